@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Writes a file so that a crash, a full disk or a failed write never leaves it half written: the new
+// content goes to a temporary file in the target's folder, is synced, and only then renamed over it.
+namespace AtomicFile {
+
+// Copies source over target. Throws KestrovaError 75 when the target exists read-only, 53 when the
+// source is missing, 75 on any other failure; the target is then as it was.
+void copy(const QString& source, const QString& target);
+
+// Lets fill() write the temporary file (given its path), then syncs and renames it over target.
+void writeWith(const QString& target, const std::function<void(const QString& tempPath)>& fill);
+
+// Test seam: called with the synced temporary file just before the rename. A throw from it
+// aborts the write as a crash at that moment would.
+void setBeforeRenameHook(std::function<void(const QString& tempPath)> hook);
+
+} // namespace AtomicFile

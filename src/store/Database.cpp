@@ -1,0 +1,402 @@
+#include "store/Database.h"
+
+#include "store/KestrovaError.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+#include <unordered_map>
+
+namespace {
+
+const QString kSource = QStringLiteral("Database");
+
+bool isAscii(const char* s, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+// Case-insensitive for every letter; an ASCII fast path with the same order as the folded one.
+int foldCompare(void*, int n1, const void* p1, int n2, const void* p2) {
+    const char* a = static_cast<const char*>(p1);
+    const char* b = static_cast<const char*>(p2);
+    if (isAscii(a, n1) && isAscii(b, n2)) {
+        const int n = std::min(n1, n2);
+        for (int i = 0; i < n; ++i) {
+            const char x = lowerAscii(a[i]), y = lowerAscii(b[i]);
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+    }
+    const QString sa = QString::fromUtf8(a, n1), sb = QString::fromUtf8(b, n2);
+    const int r = sa.compare(sb, Qt::CaseInsensitive);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+// LIKE with % and _ over case-folded text; an optional escape character.
+bool likeMatch(const QString& pattern, const QString& text, QChar escape) {
+    qsizetype p = 0, t = 0, starP = -1, starT = 0;
+    const qsizetype np = pattern.size(), nt = text.size();
+    while (t < nt) {
+        if (p < np) {
+            QChar pc = pattern[p];
+            if (pc == escape && !escape.isNull() && p + 1 < np) {
+                if (pattern[p + 1] == text[t]) {
+                    p += 2;
+                    ++t;
+                    continue;
+                }
+            } else if (pc == u'%') {
+                starP = p++;
+                starT = t;
+                continue;
+            } else if (pc == u'_' || pc == text[t]) {
+                ++p;
+                ++t;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP + 1;
+        t = ++starT;
+    }
+    while (p < np && pattern[p] == u'%')
+        ++p;
+    return p == np;
+}
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    // like(pattern, text [, escape])
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* pz = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* tz = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const QString pattern = QString::fromUtf8(pz, sqlite3_value_bytes(argv[0])).toCaseFolded();
+    const QString text = QString::fromUtf8(tz, sqlite3_value_bytes(argv[1])).toCaseFolded();
+    QChar escape;
+    if (argc == 3) {
+        const QString e = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e[0];
+    }
+    sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
+}
+
+} // namespace
+
+struct Database::Impl {
+    sqlite3* db = nullptr;
+    std::unordered_map<QString, sqlite3_stmt*> cache;
+    int savepointDepth = 0;
+
+    void check(int rc, const QString& context) const {
+        if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+            return;
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int primary = rc & 0xff;
+        const int number = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? ErrorNumber::NotACollection
+                                                                                   : ErrorNumber::Database;
+        throw KestrovaError(number, context.isEmpty() ? msg : msg + QStringLiteral(" (") + context + u')',
+                            kSource);
+    }
+
+    void clearCache() {
+        for (auto& [sql, stmt] : cache)
+            sqlite3_finalize(stmt);
+        cache.clear();
+    }
+
+    sqlite3_stmt* prepare(const QString& sql) {
+        if (!db)
+            throw KestrovaError(ErrorNumber::NoConnection, QStringLiteral("The collection is not open."), kSource);
+        auto it = cache.find(sql);
+        if (it != cache.end()) {
+            sqlite3_reset(it->second);
+            sqlite3_clear_bindings(it->second);
+            return it->second;
+        }
+        const QByteArray utf8 = translateJet(sql).toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        check(sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail),
+              sql);
+        if (!stmt)
+            throw KestrovaError(ErrorNumber::Database, QStringLiteral("Empty statement"), kSource);
+        if (tail && *tail) {
+            QByteArray rest(tail);
+            if (!rest.trimmed().isEmpty() && rest.trimmed() != ";") {
+                sqlite3_finalize(stmt);
+                throw KestrovaError(ErrorNumber::Database, QStringLiteral("Only one statement is allowed: ") + sql,
+                                    kSource);
+            }
+        }
+        if (cache.size() > 200)
+            clearCache();
+        cache.emplace(sql, stmt);
+        return stmt;
+    }
+
+    void bind(sqlite3_stmt* stmt, const QVariantList& params, const QString& sql) {
+        if (sqlite3_bind_parameter_count(stmt) != params.size())
+            throw KestrovaError(ErrorNumber::Database,
+                                QStringLiteral("%1 parameters given, %2 expected: %3")
+                                    .arg(params.size())
+                                    .arg(sqlite3_bind_parameter_count(stmt))
+                                    .arg(sql),
+                                kSource);
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant& v = params[i];
+            const int idx = i + 1;
+            int rc;
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(stmt, idx);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Bool:
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                case QMetaType::Long:
+                    rc = sqlite3_bind_int64(stmt, idx, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(stmt, idx, v.toDouble());
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray b = v.toByteArray();
+                    rc = sqlite3_bind_blob64(stmt, idx, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                default: {
+                    const QByteArray t = v.toString().toUtf8();
+                    rc = sqlite3_bind_text64(stmt, idx, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
+                                             SQLITE_UTF8);
+                }
+                }
+            }
+            check(rc, sql);
+        }
+    }
+
+    static QVariant columnValue(sqlite3_stmt* stmt, int c) {
+        switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(stmt, c)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, c));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                              sqlite3_column_bytes(stmt, c)));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                       sqlite3_column_bytes(stmt, c)));
+        default:
+            return QVariant();
+        }
+    }
+
+    // Resets the statement whatever happens, so a cached statement never holds a read lock.
+    struct Resetter {
+        sqlite3_stmt* s;
+        ~Resetter() { sqlite3_reset(s); }
+    };
+};
+
+Database::Database() : d(std::make_unique<Impl>()) {}
+
+Database::~Database() { close(); }
+
+void Database::open(const QString& path, const Options& options) {
+    close();
+    int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (options.create && !options.readOnly)
+        flags |= SQLITE_OPEN_CREATE;
+    flags |= SQLITE_OPEN_NOMUTEX;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw KestrovaError(rc == SQLITE_CANTOPEN ? ErrorNumber::FileNotFound : ErrorNumber::Database,
+                            msg + QStringLiteral(": ") + path, kSource);
+    }
+    d->db = db;
+    m_path = path;
+    try {
+        sqlite3_extended_result_codes(db, 1);
+        d->check(sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, foldCompare), QString());
+        const int fl = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        d->check(sqlite3_create_function(db, "like", 2, fl, nullptr, likeFunction, nullptr, nullptr), QString());
+        d->check(sqlite3_create_function(db, "like", 3, fl, nullptr, likeFunction, nullptr, nullptr), QString());
+        // Reading the schema proves it is a database at all.
+        executeScript(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (options.exclusive && !options.readOnly) {
+            executeScript(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+            // Take the lock now rather than at the first write.
+            executeScript(QStringLiteral("BEGIN EXCLUSIVE; COMMIT"));
+        }
+        if (options.scratch && !options.readOnly)
+            executeScript(QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF"));
+        else if (!options.readOnly)
+            executeScript(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close() {
+    if (!d->db)
+        return;
+    d->clearCache();
+    sqlite3_close_v2(d->db);
+    d->db = nullptr;
+    d->savepointDepth = 0;
+    m_path.clear();
+}
+
+bool Database::isOpen() const { return d->db != nullptr; }
+
+sqlite3* Database::handle() const { return d->db; }
+
+int Database::execute(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* stmt = d->prepare(sql);
+    Impl::Resetter reset{stmt};
+    d->bind(stmt, params, sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    d->check(rc, sql);
+    return sqlite3_changes(d->db);
+}
+
+QueryResult Database::query(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* stmt = d->prepare(sql);
+    Impl::Resetter reset{stmt};
+    d->bind(stmt, params, sql);
+    const int n = sqlite3_column_count(stmt);
+    QStringList names;
+    names.reserve(n);
+    for (int c = 0; c < n; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    QueryResult result(names);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c)
+            row.push_back(Impl::columnValue(stmt, c));
+        result.appendRow(std::move(row));
+    }
+    d->check(rc, sql);
+    return result;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* stmt = d->prepare(sql);
+    Impl::Resetter reset{stmt};
+    d->bind(stmt, params, sql);
+    const int rc = sqlite3_step(stmt);
+    d->check(rc, sql);
+    return rc == SQLITE_ROW ? Impl::columnValue(stmt, 0) : QVariant();
+}
+
+void Database::executeScript(const QString& sql) {
+    if (!d->db)
+        throw KestrovaError(ErrorNumber::NoConnection, QStringLiteral("The collection is not open."), kSource);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(d->db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        const int primary = rc & 0xff;
+        throw KestrovaError((primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? ErrorNumber::NotACollection
+                                                                                   : ErrorNumber::Database,
+                            msg, kSource);
+    }
+}
+
+bool Database::tableExists(const QString& table) {
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                  {table})
+               .toLongLong() > 0;
+}
+
+QStringList Database::tables() {
+    const QueryResult r =
+        query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' "
+                             "ESCAPE '\\' ORDER BY rowid"));
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.text(0, i);
+    return out;
+}
+
+QStringList Database::columns(const QString& table) {
+    const QueryResult r = query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.text(0, i);
+    return out;
+}
+
+QString Database::translateJet(const QString& sql) {
+    static const QRegularExpression deleteStar(QStringLiteral("^\\s*DELETE\\s+\\*\\s+FROM\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression top(QStringLiteral("^(\\s*SELECT\\s+(?:DISTINCT\\s+)?)TOP\\s+(\\d+)\\s+"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    out.replace(deleteStar, QStringLiteral("DELETE FROM"));
+    const QRegularExpressionMatch m = top.match(out);
+    if (m.hasMatch()) {
+        const QString n = m.captured(2);
+        out = m.captured(1) + out.mid(m.capturedEnd(0));
+        while (out.endsWith(u';') || out.endsWith(u' '))
+            out.chop(1);
+        out += QStringLiteral(" LIMIT ") + n;
+    }
+    return out;
+}
+
+Transaction::Transaction(Database& db) : m_db(db) {
+    m_name = QStringLiteral("k%1").arg(++m_db.d->savepointDepth);
+    try {
+        m_db.executeScript(QStringLiteral("SAVEPOINT ") + m_name);
+    } catch (...) {
+        --m_db.d->savepointDepth;
+        throw;
+    }
+}
+
+Transaction::~Transaction() {
+    if (m_done || !m_db.isOpen())
+        return;
+    try {
+        m_db.executeScript(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name);
+    } catch (...) {
+    }
+    --m_db.d->savepointDepth;
+}
+
+void Transaction::commit() {
+    if (m_done)
+        return;
+    m_db.executeScript(QStringLiteral("RELEASE ") + m_name);
+    m_done = true;
+    --m_db.d->savepointDepth;
+}

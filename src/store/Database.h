@@ -1,0 +1,72 @@
+#pragma once
+
+#include "store/QueryResult.h"
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+struct sqlite3;
+
+// The one wrapper over a collection database. Values are always bound parameters ("?"), SQL text
+// comes only from fixed identifiers. Accepts the Jet forms "DELETE * FROM" and "SELECT TOP n".
+// Text comparison and LIKE fold case for every letter, not only ASCII.
+class Database {
+public:
+    struct Options {
+        bool create = false;    // create the file when missing (template builder only)
+        bool exclusive = true;  // hold the file so no other process can use it
+        bool scratch = false;   // a working copy: trade durability for speed
+        bool readOnly = false;
+    };
+
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Throws KestrovaError; a file that is not a database fails here, not on first use.
+    void open(const QString& path, const Options& options);
+    void open(const QString& path) { open(path, Options{}); }
+    void close();
+    bool isOpen() const;
+    const QString& path() const { return m_path; }
+
+    // Runs one statement; returns the number of rows it changed.
+    int execute(const QString& sql, const QVariantList& params = {});
+    QueryResult query(const QString& sql, const QVariantList& params = {});
+    // First column of the first row; a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Runs several statements without parameters (schema text).
+    void executeScript(const QString& sql);
+
+    bool tableExists(const QString& table);
+    QStringList tables();
+    QStringList columns(const QString& table);
+
+    // Jet dialect to SQLite: "DELETE * FROM" and "SELECT [DISTINCT] TOP n".
+    static QString translateJet(const QString& sql);
+
+    sqlite3* handle() const;
+
+private:
+    friend class Transaction;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    QString m_path;
+};
+
+// All or nothing: rolls back unless commit() was called. Nests (savepoints).
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& m_db;
+    QString m_name;
+    bool m_done = false;
+};

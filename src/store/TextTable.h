@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The numbered texts: Swedish at 11000 + n, English at 21000 + n, Italian at 23000 + n.
+namespace TextTable {
+
+constexpr int Swedish = 11000;
+constexpr int English = 21000;
+constexpr int Italian = 23000;
+
+// The language base of HämtaText; the main window fixes it to English.
+int base();
+void setBase(int base);
+
+// The text with this full number (base + n); empty and false when there is none.
+bool lookup(int number, QString& text);
+
+} // namespace TextTable
+
+// Text n of the current language. Base 0 or 1 means English; a text missing in the chosen block
+// falls back to English; a text missing in English too yields the empty text.
+QString HämtaText(int n);
