@@ -4,10 +4,8 @@
 #include "store/Paths.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 TestEnvironment::TestEnvironment() {
-    QStandardPaths::setTestModeEnabled(true);
     m_oldHome = qgetenv("KESTROVA_HOME");
     m_oldConfig = qgetenv("XDG_CONFIG_HOME");
     QDir root(m_root.path());
