@@ -37,7 +37,7 @@ void refuseReadOnlyTarget(const QString& target) {
     if (!info.exists())
         return;
     // Permission bits rather than access(): root may write anything, the user asked for read-only.
-    if (!(QFile::permissions(target) & (QFileDevice::WriteOwner | QFileDevice::WriteUser)))
+    if (!(QFile::permissions(target) & QFileDevice::WriteOwner))
         throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), kSource);
     if (info.isDir())
         accessError(QStringLiteral("a folder has that name"), target);

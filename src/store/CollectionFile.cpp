@@ -459,7 +459,9 @@ void CollectionFile::AddRecent(const QString& path) {
     QStringList e;
     for (int i = 1; i <= kRecentCount; ++i)
         e << Settings::read(kSettings, recentKey(i));
-    const auto same = [](const QString& a, const QString& b) { return Paths::fromStored(a) == Paths::fromStored(b); };
+    // Entries written on Windows may double their separators.
+    const auto normal = [](QString s) { return Paths::fromStored(s.replace(QStringLiteral("\\\\"), QStringLiteral("\\"))); };
+    const auto same = [&](const QString& a, const QString& b) { return normal(a) == normal(b); };
     for (int i = 0; i < e.size(); ++i) {
         for (int j = i + 1; j < e.size(); ++j) {
             if (!e[i].isEmpty() && same(e[i], e[j]))

@@ -1,0 +1,67 @@
+#include "mainwindow/frmMain.h"
+#include "store/Settings.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QFile>
+#include <QTest>
+
+// The window as a user drives it: start-up, a change, Save through the menu, the recent menu.
+class tst_frmMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUpSaveAndReopen() {
+        TestEnvironment env;
+        ScriptedPrompter prompter;
+        const QString target = env.scratch(QStringLiteral("mine.ksv"));
+        {
+            frmMain w;
+            w.show();
+            w.startUp();
+            QCOMPARE(w.windowTitle(), QStringLiteral("QEL Software - Kestrova v2.7.7 - [noname.ksv]"));
+            QAction* save = w.findChild<QAction*>(QStringLiteral("mnuArkiv_SparaProjekt"));
+            QVERIFY(save && !save->isEnabled());
+            w.collection().db().execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, 'X')"));
+            w.collection().setChanged();
+            QVERIFY(save->isEnabled());
+            QVERIFY(w.windowTitle().endsWith(QStringLiteral(" *")));
+            prompter.choose(target);
+            save->trigger();
+            QVERIFY(QFile::exists(target));
+            QVERIFY(!save->isEnabled());
+            QAction* recent1 = w.findChild<QAction*>(QStringLiteral("mnuRecent1"));
+            QVERIFY(recent1 && recent1->isVisible());
+            QCOMPARE(recent1->text(), QStringLiteral("&1  ") + target);
+            QVERIFY(w.close());
+        }
+        QVERIFY(!QFile::exists(env.home() + QStringLiteral("/run.dat")));
+
+        // With "AutoStartProjekt" the next start opens it again.
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("AutoStartProjekt"), QStringLiteral("1"));
+        frmMain w;
+        w.startUp();
+        QCOMPARE(w.windowTitle(), QStringLiteral("QEL Software - Kestrova v2.7.7 - [mine.ksv]"));
+        QCOMPARE(w.collection().db().scalar(QStringLiteral("SELECT MovFilmNamn FROM Filmer")).toString(),
+                 QStringLiteral("X"));
+        w.close();
+        QVERIFY(prompter.unexpected.isEmpty());
+    }
+
+    void exitAsksAboutUnsavedChanges() {
+        TestEnvironment env;
+        ScriptedPrompter prompter;
+        frmMain w;
+        w.startUp();
+        w.collection().setChanged();
+        prompter.answer(Prompter::Answer::Cancel);
+        QVERIFY(!w.close());
+        QCOMPARE(prompter.texts().last(), QStringLiteral("Do you want to save changes to the database before you exit?"));
+        prompter.answer(Prompter::Answer::No);
+        QVERIFY(w.close());
+    }
+};
+
+QTEST_MAIN(tst_frmMain)
+#include "tst_frmMain.moc"
