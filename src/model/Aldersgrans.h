@@ -1,0 +1,15 @@
+#pragma once
+
+#include "model/LookupRecord.h"
+
+// Age ratings.
+class Åldersgräns : public LookupRecord {
+public:
+    explicit Åldersgräns(Database& db) : LookupRecord(db, LookupTables::Aldersgranser) {}
+};
+
+class Åldersgränser : public LookupList<Åldersgräns> {
+public:
+    explicit Åldersgränser(Database& db) : LookupList(db, LookupTables::Aldersgranser) {}
+    QueryResult HämtaÅldersgränser() { return Hämta(); }
+};

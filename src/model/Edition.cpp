@@ -1,0 +1,7 @@
+#include "model/Edition.h"
+
+#include "store/Database.h"
+
+QueryResult Editions::GetEditions() {
+    return m_db->query(QStringLiteral("SELECT * FROM Edition ORDER BY editionSort DESC,editionName"));
+}

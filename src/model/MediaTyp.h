@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class Database;
+
+// A media type found by name (the default media type of new movies and downloads).
+class MediaTyp {
+public:
+    explicit MediaTyp(Database& db) : m_db(&db) {}
+
+    qint32 ID = 0;
+    QString Namn;
+
+    // Without regard to case; sets ID and Namn.
+    bool Finns(const QString& name);
+
+private:
+    Database* m_db;
+};
