@@ -1,0 +1,315 @@
+#include "archive/ZipExtractionClass.h"
+
+#include "store/AtomicFile.h"
+#include "store/KestrovaError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr quint16 EncryptedFlag = 0x0001;
+constexpr quint16 StrongEncryptionFlag = 0x0040;
+constexpr quint16 MethodStored = 0;
+constexpr quint16 MethodDeflated = 8;
+constexpr quint8 UnixHost = 3;
+constexpr quint32 UnixTypeMask = 0xF000;
+constexpr quint32 UnixSymlink = 0xA000;
+constexpr qint64 ChunkSize = 64 * 1024;
+
+struct EntryPath {
+    QStringList parts; // the folders and the file name, without "." and empty parts
+    bool folder = false;
+};
+
+// Splits a stored name at "/" and "\". Nothing is returned for a name that could reach outside the
+// target folder: absolute, with a drive letter, with a ".." part, or with a NUL.
+std::optional<EntryPath> entryPath(const QString& name) {
+    if (name.isEmpty() || name.contains(QChar(0)) || name.startsWith(u'/') || name.startsWith(u'\\'))
+        return std::nullopt;
+    if (name.size() >= 2 && name[1] == u':' && name[0].isLetter())
+        return std::nullopt;
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    EntryPath path;
+    path.folder = name.endsWith(u'/') || name.endsWith(u'\\');
+    for (const QString& part : name.split(separators, Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return std::nullopt;
+        if (part != QLatin1String("."))
+            path.parts << part;
+    }
+    if (path.parts.isEmpty() && !path.folder)
+        return std::nullopt;
+    return path;
+}
+
+// Control characters (a NUL above all) would cut or garble a message.
+QString printable(QString name) {
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20)
+            c = u'?';
+    }
+    return name;
+}
+
+bool isSymlink(const ZipRecords::CentralHeader& header) {
+    return (header.madeBy >> 8) == UnixHost && ((header.externalAttributes >> 16) & UnixTypeMask) == UnixSymlink;
+}
+
+bool isInside(const QString& path, const QString& root) {
+    return path == root || path.startsWith(root.endsWith(u'/') ? root : root + u'/');
+}
+
+struct InflateEnd {
+    z_stream& stream;
+    ~InflateEnd() { inflateEnd(&stream); }
+};
+
+} // namespace
+
+ZipExtractionClass::ZipExtractionClass(QObject* parent) : QObject(parent) {}
+
+ZipExtractionClass::~ZipExtractionClass() = default;
+
+void ZipExtractionClass::setLimits(qint64 maxEntrySize, qint64 maxTotalSize) {
+    m_maxEntrySize = maxEntrySize;
+    m_maxTotalSize = maxTotalSize;
+}
+
+QString ZipExtractionClass::ZLibVersion() {
+    const char* version = zlibVersion();
+    if (!version || !*version) {
+        emit ZipError(ZlibMissing, QStringLiteral("Zlib is not installed"));
+        return {};
+    }
+    return QString::fromLatin1(version);
+}
+
+bool ZipExtractionClass::OpenZip(const QString& ZipPath) {
+    emit Status(QStringLiteral("Opening Zip"));
+    CloseZip();
+    if (!QFileInfo::exists(ZipPath)) {
+        emit ZipError(FileMissing, QStringLiteral("The file ") + ZipPath + QStringLiteral(" doesn't exist"));
+        return false;
+    }
+    m_file.setFileName(ZipPath);
+    if (m_file.open(QIODevice::ReadOnly))
+        m_end = ZipRecords::findEndRecord(m_file);
+    if (!m_end) {
+        m_file.close();
+        emit ZipError(NotAZipFile, QStringLiteral("The file ") + ZipPath + QStringLiteral(" is not a Zip file"));
+        return false;
+    }
+    emit Status(QStringLiteral("Zip Opened"));
+    return true;
+}
+
+void ZipExtractionClass::CloseZip() {
+    if (m_file.isOpen()) {
+        m_file.close();
+        emit Status(QStringLiteral("Zip Closed"));
+    }
+    m_end.reset();
+}
+
+bool ZipExtractionClass::Extract(const QString& FolderPath, bool PreservePath, bool Overwrite) {
+    m_failedEntries = 0;
+    m_extractedTotal = 0;
+    if (ZLibVersion().isEmpty())
+        return false;
+    emit Status(QStringLiteral("Extracting Files"));
+    if (!m_end) {
+        emit ZipError(NoZipOpen, QStringLiteral("There is no Zip File Open"));
+        return false;
+    }
+    const QString root = QDir().mkpath(FolderPath) ? QFileInfo(FolderPath).canonicalFilePath() : QString();
+    if (root.isEmpty()) {
+        emit ZipError(CannotCreateFolder, QStringLiteral("Can't create the folder ") + FolderPath);
+        return false;
+    }
+    if (m_end->disk != m_end->centralDisk || m_end->entriesOnDisk != m_end->totalEntries) {
+        emit Status(QStringLiteral("Extraction Complete"));
+        return false;
+    }
+
+    const quint64 total = m_end->totalEntries;
+    const qint64 directoryEnd = qint64(m_end->centralOffset + m_end->centralSize);
+    qint64 position = qint64(m_end->centralOffset);
+    for (quint64 i = 1; i <= total; ++i) {
+        const auto header = ZipRecords::readCentralHeader(m_file, position, directoryEnd);
+        if (!header) {
+            emit ZipError(NotAZipFile,
+                          QStringLiteral("The file ") + m_file.fileName() + QStringLiteral(" is not a Zip file"));
+            m_failedEntries += int(total - i + 1);
+            break;
+        }
+        position = header->next;
+        try {
+            extractEntry(*header, root, PreservePath, Overwrite);
+        } catch (const Fault& fault) {
+            ++m_failedEntries;
+            emit ZipError(fault.number, fault.description);
+        }
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        bool cancel = false;
+        emit Progress(int(std::lround(double(i) * 100.0 / double(total))), cancel);
+        if (cancel)
+            return false;
+    }
+    if (m_failedEntries > 0) {
+        emit ZipError(EntriesFailed,
+                      QStringLiteral("%1 of %2 entries were not extracted").arg(m_failedEntries).arg(total));
+    }
+    emit Status(QStringLiteral("Extraction Complete"));
+    return m_failedEntries == 0;
+}
+
+void ZipExtractionClass::extractEntry(const ZipRecords::CentralHeader& header, const QString& root,
+                                      bool preservePath, bool overwrite) {
+    const auto decoded = ZipRecords::decodeName(header);
+    const QString name = printable(decoded.value_or(QString::fromLatin1(header.name)));
+    emit Status(QStringLiteral("Extracting ...\\") + name);
+
+    const auto path = decoded ? entryPath(*decoded) : std::nullopt;
+    if (!path)
+        throw Fault{UnsafePath, QStringLiteral("The name ") + name + QStringLiteral(" is not a safe path in ") + root};
+    const bool encrypted = header.flags & (EncryptedFlag | StrongEncryptionFlag);
+    if (encrypted || header.zip64 || isSymlink(header) || header.disk != m_end->disk ||
+        (header.method != MethodStored && header.method != MethodDeflated)) {
+        throw Fault{UnsupportedMethod,
+                    QStringLiteral("The compression Method for ") + name + QStringLiteral(" is unsupported")};
+    }
+    if (path->folder) {
+        if (preservePath)
+            makeFolders(root, path->parts);
+        return;
+    }
+    if (qint64(header.uncompressedSize) > m_maxEntrySize ||
+        qint64(header.uncompressedSize) > m_maxTotalSize - m_extractedTotal)
+        throw Fault{EntryTooLarge, QStringLiteral("The entry ") + name + QStringLiteral(" is too large")};
+
+    const QString folder = makeFolders(root, preservePath ? path->parts.mid(0, path->parts.size() - 1) : QStringList());
+    const QString target = folder + u'/' + path->parts.last();
+    const QFileInfo existing(target);
+    if (existing.exists() || existing.isSymLink()) {
+        if (!overwrite)
+            throw Fault{FileExists, QStringLiteral("The file ") + target + QStringLiteral(" already exists")};
+        // Read-only by its permission bits, as the user asked, even though root could write it.
+        const bool readOnly = !(QFile::permissions(target) & (QFileDevice::WriteOwner | QFileDevice::WriteUser));
+        if (!existing.isSymLink() && (existing.isDir() || readOnly))
+            throw Fault{CannotRemove, QStringLiteral("Can't remove the file ") + target};
+    }
+
+    const Fault damaged{ChecksumError, QStringLiteral("Data checksum error in ") + target};
+    const qint64 directoryStart = qint64(m_end->centralOffset);
+    const auto local = ZipRecords::readLocalHeader(m_file, qint64(header.localOffset), directoryStart);
+    if (!local || local->method != header.method)
+        throw damaged;
+    if (local->zip64 || (local->flags & (EncryptedFlag | StrongEncryptionFlag)))
+        throw Fault{UnsupportedMethod,
+                    QStringLiteral("The compression Method for ") + name + QStringLiteral(" is unsupported")};
+    if (header.compressedSize > quint64(directoryStart - local->dataOffset))
+        throw damaged;
+
+    m_extractedTotal += qint64(header.uncompressedSize);
+    try {
+        AtomicFile::writeWith(target, [&](const QString& tempPath) {
+            writeData(header, local->dataOffset, tempPath, target);
+        });
+    } catch (const KestrovaError&) {
+        throw Fault{CannotWrite, QStringLiteral("Can't write the file ") + target};
+    }
+}
+
+QString ZipExtractionClass::makeFolders(const QString& root, const QStringList& parts) const {
+    QString folder = root;
+    for (const QString& part : parts) {
+        folder += u'/' + part;
+        const QFileInfo info(folder);
+        // A link could lead anywhere; an archive never gets to pass through one.
+        if (info.isSymLink())
+            throw Fault{UnsafePath, QStringLiteral("The name ") + printable(parts.join(u'/')) +
+                                        QStringLiteral(" is not a safe path in ") + root};
+        if (info.isDir())
+            continue;
+        if (info.exists() || !QDir().mkdir(folder))
+            throw Fault{CannotCreateFolder, QStringLiteral("Can't create the folder ") + folder};
+    }
+    if (!isInside(QFileInfo(folder).canonicalFilePath(), root))
+        throw Fault{UnsafePath, QStringLiteral("The name ") + printable(parts.join(u'/')) +
+                                    QStringLiteral(" is not a safe path in ") + root};
+    return folder;
+}
+
+void ZipExtractionClass::writeData(const ZipRecords::CentralHeader& header, qint64 dataOffset,
+                                   const QString& tempPath, const QString& target) {
+    const Fault damaged{ChecksumError, QStringLiteral("Data checksum error in ") + target};
+    const Fault unwritable{CannotWrite, QStringLiteral("Can't write the file ") + target};
+    QFile out(tempPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw unwritable;
+    if (!m_file.seek(dataOffset))
+        throw damaged;
+
+    uLong crc = crc32(0, nullptr, 0);
+    quint64 produced = 0;
+    const auto put = [&](const char* data, qint64 length) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), uInt(length));
+        produced += quint64(length);
+        if (produced > header.uncompressedSize)
+            throw damaged;
+        if (out.write(data, length) != length)
+            throw unwritable;
+    };
+    QByteArray input(ChunkSize, Qt::Uninitialized);
+    quint64 remaining = header.compressedSize;
+    const auto take = [&]() {
+        const qint64 length = m_file.read(input.data(), qint64(std::min<quint64>(remaining, ChunkSize)));
+        if (length <= 0)
+            throw damaged;
+        remaining -= quint64(length);
+        return length;
+    };
+
+    if (header.method == MethodStored) {
+        if (header.compressedSize != header.uncompressedSize)
+            throw damaged;
+        while (remaining > 0) {
+            const qint64 length = take();
+            put(input.constData(), length);
+        }
+    } else {
+        // Zip entries hold raw deflate data: no zlib header, no Adler-32 trailer.
+        z_stream stream{};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            throw damaged;
+        const InflateEnd end{stream};
+        QByteArray output(ChunkSize, Qt::Uninitialized);
+        int result = Z_OK;
+        while (result != Z_STREAM_END) {
+            if (stream.avail_in == 0 && remaining > 0) {
+                stream.avail_in = uInt(take());
+                stream.next_in = reinterpret_cast<Bytef*>(input.data());
+            }
+            stream.next_out = reinterpret_cast<Bytef*>(output.data());
+            stream.avail_out = uInt(ChunkSize);
+            result = inflate(&stream, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END)
+                throw damaged;
+            put(output.constData(), ChunkSize - stream.avail_out);
+        }
+    }
+    if (produced != header.uncompressedSize || crc != header.crc)
+        throw damaged;
+    if (!out.flush())
+        throw unwritable;
+    out.close();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "archive/ZipRecords.h"
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Reads a one-disk zip archive and extracts its stored and deflated entries into a folder.
+// Failures are reported through ZipError, never thrown. Everything unsafe or unsupported in an
+// archive (names leading out of the folder, links, encryption, zip64, other methods, damaged data)
+// is refused entry by entry, and a refused entry leaves no file behind.
+class ZipExtractionClass : public QObject {
+    Q_OBJECT
+
+public:
+    enum Error {
+        ZlibMissing = 1,
+        NotAZipFile = 2,
+        NoZipOpen = 3,
+        UnsupportedMethod = 4,
+        ChecksumError = 5,
+        FileMissing = 10,
+        FileExists = 11,
+        CannotRemove = 12,
+        CannotCreateFolder = 13,
+        UnsafePath = 14,
+        EntryTooLarge = 15,
+        CannotWrite = 16,
+        EntriesFailed = 17,
+    };
+
+    static constexpr qint64 DefaultMaxEntrySize = qint64(1) << 30;
+    static constexpr qint64 DefaultMaxTotalSize = qint64(4) << 30;
+
+    explicit ZipExtractionClass(QObject* parent = nullptr);
+    ~ZipExtractionClass() override;
+
+    bool OpenZip(const QString& ZipPath);
+    void CloseZip();
+    // Extracts every entry into FolderPath, with the entries' folders when PreservePath is set,
+    // replacing existing files when Overwrite is set. False when the archive could not be read,
+    // the run was cancelled, or any entry failed (FailedEntries() says how many).
+    bool Extract(const QString& FolderPath, bool PreservePath, bool Overwrite);
+    QString ZLibVersion();
+
+    int FailedEntries() const { return m_failedEntries; }
+    // Caps on the declared uncompressed size of one entry and of all entries of one Extract.
+    void setLimits(qint64 maxEntrySize, qint64 maxTotalSize);
+
+signals:
+    void Progress(int Percent, bool& Cancel);
+    void Status(const QString& Text);
+    void ZipError(int Number, const QString& Description);
+
+private:
+    struct Fault {
+        int number;
+        QString description;
+    };
+
+    // Each throws the Fault to report when it refuses an entry; the entry then leaves no file.
+    void extractEntry(const ZipRecords::CentralHeader& header, const QString& root, bool preservePath,
+                      bool overwrite);
+    // Creates the folders under root, level by level; returns the innermost.
+    QString makeFolders(const QString& root, const QStringList& parts) const;
+    // Fills tempPath with the entry's data, proven by its length and CRC-32.
+    void writeData(const ZipRecords::CentralHeader& header, qint64 dataOffset, const QString& tempPath,
+                   const QString& target);
+
+    QFile m_file;
+    std::optional<ZipRecords::EndRecord> m_end;
+    qint64 m_maxEntrySize = DefaultMaxEntrySize;
+    qint64 m_maxTotalSize = DefaultMaxTotalSize;
+    qint64 m_extractedTotal = 0;
+    int m_failedEntries = 0;
+};
