@@ -424,40 +424,43 @@ bool Film::FinnsFilmNr(const QString& filmNr) {
 
 namespace {
 
-// The column as Filmer spells it; KestrovaError for a name that is not one of its columns.
-QString filmerColumn(Database& db, const QString& column) {
-    for (const QString& c : db.columns(QStringLiteral("Filmer"))) {
-        if (c.compare(column, Qt::CaseInsensitive) == 0)
-            return c;
+struct FilmerColumn {
+    QString name; // as Filmer spells it
+    bool text;
+};
+
+// KestrovaError for a name that is not a column of Filmer.
+FilmerColumn filmerColumn(Database& db, const QString& column) {
+    const QueryResult r = db.query(QStringLiteral("SELECT name, type FROM pragma_table_info('Filmer')"));
+    for (int row = 0; row < r.rowCount(); ++row) {
+        if (r.text(0, row).compare(column, Qt::CaseInsensitive) == 0)
+            return {r.text(0, row), r.text(1, row).startsWith(QStringLiteral("VARCHAR"), Qt::CaseInsensitive)};
     }
     throw KestrovaError(ErrorNumber::Database, QStringLiteral("No column %1 in Filmer").arg(column),
                         QStringLiteral("Film"));
 }
 
-QVariant comparedValue(const QString& value, bool asText) {
+// A text column compares with the text as given; a number column with the number.
+QVariant comparedValue(const FilmerColumn& c, const QString& value) {
     bool isNumber = false;
     const qint64 n = value.trimmed().toLongLong(&isNumber);
-    return (asText || !isNumber) ? QVariant(value) : QVariant(n);
+    return (c.text || !isNumber) ? QVariant(value) : QVariant(n);
 }
 
 } // namespace
 
 bool Film::FinnsFilmMedID(const QString& column, const QString& value) {
-    const QString c = filmerColumn(*m_db, column);
-    const bool asText = c.compare(u"MovFilmNamn", Qt::CaseInsensitive) == 0 ||
-                        c.compare(u"MovUPC", Qt::CaseInsensitive) == 0;
-    return m_db
-        ->scalar(QStringLiteral("SELECT Filmer.MovFilmNr FROM Filmer WHERE %1=?").arg(c), {comparedValue(value, asText)})
+    const FilmerColumn c = filmerColumn(*m_db, column);
+    return m_db->scalar(QStringLiteral("SELECT Filmer.MovFilmNr FROM Filmer WHERE %1=?").arg(c.name),
+                        {comparedValue(c, value)})
         .isValid();
 }
 
 qint32 Film::GetMatchingMovieID(const QString& column, const QString& value) {
-    const QString c = filmerColumn(*m_db, column);
-    const bool asText = c.compare(u"MovFilmNamn", Qt::CaseInsensitive) == 0;
-    return qint32(
-        m_db->scalar(QStringLiteral("SELECT Filmer.MovFilmNr FROM Filmer WHERE %1=?").arg(c),
-                     {comparedValue(value, asText)})
-            .toLongLong());
+    const FilmerColumn c = filmerColumn(*m_db, column);
+    return qint32(m_db->scalar(QStringLiteral("SELECT Filmer.MovFilmNr FROM Filmer WHERE %1=?").arg(c.name),
+                               {comparedValue(c, value)})
+                      .toLongLong());
 }
 
 bool Film::FinnsFilmMedSkådespelare(qint32 actID) {

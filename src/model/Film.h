@@ -239,8 +239,8 @@ public:
     // Queries.
     qint64 AntalFilmer();
     bool FinnsFilmNr(const QString& filmNr);
-    // column must be a column of Filmer. The value is compared as text for movFilmNamn and movUPC
-    // (and for any value that is not a number), otherwise as a number.
+    // column must be a column of Filmer (else KestrovaError). A text column compares with the text as
+    // given, without regard to case; a number column with the number.
     bool FinnsFilmMedID(const QString& column, const QString& value);
     // The first matching movie number, or 0.
     qint32 GetMatchingMovieID(const QString& column, const QString& value);
