@@ -53,12 +53,14 @@ QString tempNameFor(const QString& target) {
 
 void AtomicFile::setBeforeRenameHook(std::function<void(const QString&)> hook) { g_beforeRename = std::move(hook); }
 
-void AtomicFile::writeWith(const QString& target, const std::function<void(const QString&)>& fill) {
+void AtomicFile::writeWith(const QString& target, const std::function<void(const QString&)>& fill,
+                           Durability durability) {
+    const bool synced = durability == Durability::Synced;
     refuseReadOnlyTarget(target);
     const QString temp = tempNameFor(target);
     try {
         fill(temp);
-        if (!syncPath(temp, false))
+        if (synced && !syncPath(temp, false))
             accessError(QStringLiteral("cannot write"), temp);
         if (QFileInfo::exists(target))
             QFile::setPermissions(temp, QFile::permissions(target));
@@ -70,29 +72,56 @@ void AtomicFile::writeWith(const QString& target, const std::function<void(const
         QFile::remove(temp);
         throw;
     }
-    syncPath(QFileInfo(target).absolutePath(), true);
+    if (synced)
+        syncPath(QFileInfo(target).absolutePath(), true);
 }
 
-void AtomicFile::copy(const QString& source, const QString& target) {
+void AtomicFile::copy(const QString& source, const QString& target, Durability durability) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("File not found: ") + source, kSource);
-    writeWith(target, [&in](const QString& temp) {
-        QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            accessError(out.errorString(), temp);
-        char buffer[1 << 16];
-        for (;;) {
-            const qint64 n = in.read(buffer, sizeof buffer);
-            if (n < 0)
-                accessError(in.errorString(), in.fileName());
-            if (n == 0)
-                break;
-            if (out.write(buffer, n) != n)
+    writeWith(
+        target,
+        [&in](const QString& temp) {
+            QFile out(temp);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 accessError(out.errorString(), temp);
-        }
-        if (!out.flush())
-            accessError(out.errorString(), temp);
-        out.close();
-    });
+            // Kernel-side copy first; a plain read/write loop where the file system cannot.
+            const int inFd = in.handle(), outFd = out.handle();
+            bool kernelCopy = true;
+            for (;;) {
+                const ssize_t n = ::copy_file_range(inFd, nullptr, outFd, nullptr, 1 << 30, 0);
+                if (n > 0)
+                    continue;
+                if (n == 0)
+                    break;
+                if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+                    kernelCopy = false;
+                    break;
+                }
+                accessError(QString::fromLocal8Bit(std::strerror(errno)), temp);
+            }
+            if (!kernelCopy) {
+                ::lseek(inFd, 0, SEEK_SET);
+                ::lseek(outFd, 0, SEEK_SET);
+                if (::ftruncate(outFd, 0) != 0)
+                    accessError(QString::fromLocal8Bit(std::strerror(errno)), temp);
+                char buffer[1 << 16];
+                for (;;) {
+                    const ssize_t n = ::read(inFd, buffer, sizeof buffer);
+                    if (n < 0)
+                        accessError(QString::fromLocal8Bit(std::strerror(errno)), in.fileName());
+                    if (n == 0)
+                        break;
+                    for (ssize_t done = 0; done < n;) {
+                        const ssize_t w = ::write(outFd, buffer + done, size_t(n - done));
+                        if (w < 0)
+                            accessError(QString::fromLocal8Bit(std::strerror(errno)), temp);
+                        done += w;
+                    }
+                }
+            }
+            out.close();
+        },
+        durability);
 }

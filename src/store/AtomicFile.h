@@ -7,12 +7,17 @@
 // content goes to a temporary file in the target's folder, is synced, and only then renamed over it.
 namespace AtomicFile {
 
+// Synced: on disk before the rename (the user's files). Unsynced: still never half written, but a
+// power cut may lose it (working copies and courtesy backups, which are made again anyway).
+enum class Durability { Synced, Unsynced };
+
 // Copies source over target. Throws KestrovaError 75 when the target exists read-only, 53 when the
 // source is missing, 75 on any other failure; the target is then as it was.
-void copy(const QString& source, const QString& target);
+void copy(const QString& source, const QString& target, Durability durability = Durability::Synced);
 
 // Lets fill() write the temporary file (given its path), then syncs and renames it over target.
-void writeWith(const QString& target, const std::function<void(const QString& tempPath)>& fill);
+void writeWith(const QString& target, const std::function<void(const QString& tempPath)>& fill,
+               Durability durability = Durability::Synced);
 
 // Test seam: called with the synced temporary file just before the rename. A throw from it
 // aborts the write as a crash at that moment would.

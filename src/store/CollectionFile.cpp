@@ -162,7 +162,7 @@ void CollectionFile::New() {
                 Prompter::current().message(HämtaText(224), Icon::Error);
                 throw KestrovaFatal(ErrorNumber::FileNotFound, HämtaText(224));
             }
-            AtomicFile::copy(templ, run);
+            AtomicFile::copy(templ, run, AtomicFile::Durability::Unsynced);
             ADOLogin(QStringLiteral("run"));
             QString version;
             if (!HämtaVersionsNr(m_db, version) || version != Version::current()) {
@@ -220,7 +220,7 @@ int CollectionFile::OpenChosenFile(const QString& chosen) {
             renameFile(run, temp);
         }
         try {
-            AtomicFile::copy(path, run);
+            AtomicFile::copy(path, run, AtomicFile::Durability::Unsynced);
             connect(QStringLiteral("run"));
         } catch (const KestrovaError& e) {
             Prompter::current().message(HämtaText(245) + u'\n' + HämtaText(246) + QStringLiteral("\n\n") + path +
@@ -282,7 +282,8 @@ int CollectionFile::Öppna(const QString& path, bool noRecent) {
     const QString versionCopy = QDir(versionFolder).filePath(Paths::fileName(path));
     QDir().mkpath(versionFolder);
     try {
-        AtomicFile::copy(path, QDir(backup).filePath(QStringLiteral("jic_") + Paths::fileName(path)));
+        AtomicFile::copy(path, QDir(backup).filePath(QStringLiteral("jic_") + Paths::fileName(path)),
+                             AtomicFile::Durability::Unsynced);
         AtomicFile::copy(path, versionCopy);
     } catch (const KestrovaError&) {
         // The backups are a courtesy; the open goes on without them.
@@ -339,7 +340,8 @@ void CollectionFile::Öppna_LaddaData(const QString& path, bool noRecent) {
         const QString backup = Paths::inProgramFolder(QStringLiteral("Backup"));
         QDir().mkpath(backup);
         try {
-            AtomicFile::copy(path, QDir(backup).filePath(QStringLiteral("jic_") + Paths::fileName(path)));
+            AtomicFile::copy(path, QDir(backup).filePath(QStringLiteral("jic_") + Paths::fileName(path)),
+                             AtomicFile::Durability::Unsynced);
         } catch (const KestrovaError&) {
         }
         m_host.reloadCollection();

@@ -1,0 +1,167 @@
+// kestrova-bench: a synthetic collection generator, and whole operations timed against a baseline
+// measured in the same run on the same data.
+#include "CollectionGenerator.h"
+
+#include "store/CollectionFile.h"
+#include "store/KestrovaError.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+double peakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+// One timed operation: setup (untimed) then the work, K times each for ours and the baseline.
+struct Operation {
+    QString name;
+    std::function<void()> setup;
+    std::function<void()> ours;
+    std::function<void()> baseline;
+};
+
+double timeIt(const std::function<void()>& setup, const std::function<void()>& work) {
+    if (setup)
+        setup();
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void copyPlain(const QString& from, const QString& to) {
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("copy failed: ") + to);
+}
+
+int run(const QString& file, const QString& only, int repeat, const QString& jsonOut) {
+    if (!QFile::exists(file)) {
+        std::fprintf(stderr, "kestrova-bench: %s: no such file\n", qPrintable(file));
+        return 1;
+    }
+    QTemporaryDir scratch;
+    qputenv("KESTROVA_HOME", scratch.filePath(QStringLiteral("home")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toLocal8Bit());
+    const QString copyTarget = scratch.filePath(QStringLiteral("copy.ksv"));
+
+    PlainCollectionHost host;
+    CollectionFile collection(host);
+    if (!collection.acquireInstanceLock())
+        return 1;
+    const auto openIt = [&] {
+        if (collection.OpenChosenFile(file) != CollectionFile::Opened)
+            throw KestrovaError(ErrorNumber::NotACollection, file + QStringLiteral(" did not open"));
+        collection.db().scalar(QStringLiteral("SELECT COUNT(*) AS thecount FROM Filmer"));
+    };
+
+    std::vector<Operation> ops;
+    ops.push_back({QStringLiteral("open"), {}, openIt, [&] { copyPlain(file, copyTarget); }});
+    ops.push_back({QStringLiteral("save_collection"),
+                   [&] {
+                       if (collection.gstrDatabaseName != u"saved.ksv")
+                           collection.SaveAs(scratch.path(), QStringLiteral("saved.ksv"));
+                   },
+                   [&] { collection.Save(); },
+                   [&] { copyPlain(collection.runFile(), copyTarget); }});
+
+    QJsonArray json;
+    for (const Operation& op : ops) {
+        if (!only.isEmpty() && op.name != only)
+            continue;
+        std::vector<double> ours, base;
+        for (int k = 0; k < repeat; ++k) {
+            ours.push_back(timeIt(op.setup, op.ours));
+            if (op.baseline)
+                base.push_back(timeIt(op.setup, op.baseline));
+        }
+        const double o = median(ours), b = median(base);
+        const double ratio = op.baseline && b > 0 ? o / b : 0;
+        const double rss = peakRssMb();
+        if (op.baseline)
+            std::printf("%s: %.2f %.2f %.2f\n", qPrintable(op.name), o, b, ratio);
+        else
+            std::printf("%s: %.2f - -\n", qPrintable(op.name), o);
+        std::fflush(stdout);
+        QJsonObject row{{QStringLiteral("name"), op.name},
+                        {QStringLiteral("ours_ms"), o},
+                        {QStringLiteral("baseline_ms"), op.baseline ? QJsonValue(b) : QJsonValue()},
+                        {QStringLiteral("ratio"), op.baseline ? QJsonValue(ratio) : QJsonValue()},
+                        {QStringLiteral("peak_rss_mb"), rss}};
+        json.append(row);
+    }
+    std::printf("peak_rss_mb: %.1f\n", peakRssMb());
+    collection.closeAtExit();
+    if (!jsonOut.isEmpty()) {
+        QFile out(jsonOut);
+        if (!out.open(QIODevice::WriteOnly))
+            return 1;
+        out.write(QJsonDocument(json).toJson());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("kestrova-bench generate --movies N --seed S FILE.ksv\n"
+                                               "kestrova-bench run FILE.ksv [--only NAME] [--repeat K] [--json OUT]"));
+    p.addHelpOption();
+    p.addOption({QStringLiteral("movies"), QStringLiteral("movies to generate"), QStringLiteral("N"),
+                 QStringLiteral("1000")});
+    p.addOption({QStringLiteral("seed"), QStringLiteral("random seed"), QStringLiteral("S"), QStringLiteral("1")});
+    p.addOption({QStringLiteral("only"), QStringLiteral("run one operation"), QStringLiteral("NAME")});
+    p.addOption({QStringLiteral("repeat"), QStringLiteral("runs per operation"), QStringLiteral("K"),
+                 QStringLiteral("5")});
+    p.addOption({QStringLiteral("json"), QStringLiteral("also write the results as JSON"), QStringLiteral("OUT")});
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("generate or run"));
+    p.addPositionalArgument(QStringLiteral("file"), QStringLiteral("collection file"));
+    p.process(app);
+    const QStringList args = p.positionalArguments();
+    if (args.size() != 2)
+        p.showHelp(2);
+    try {
+        if (args[0] == u"generate") {
+            CollectionGenerator::Options o;
+            o.movies = p.value(QStringLiteral("movies")).toInt();
+            o.seed = p.value(QStringLiteral("seed")).toUInt();
+            if (o.movies < 0) {
+                std::fprintf(stderr, "kestrova-bench: --movies must be 0 or more\n");
+                return 2;
+            }
+            CollectionGenerator::generate(args[1], o);
+            return 0;
+        }
+        if (args[0] == u"run")
+            return run(args[1], p.value(QStringLiteral("only")), std::max(1, p.value(QStringLiteral("repeat")).toInt()),
+                       p.value(QStringLiteral("json")));
+    } catch (const KestrovaError& e) {
+        std::fprintf(stderr, "kestrova-bench: %s\n", qPrintable(e.description()));
+        return 1;
+    }
+    p.showHelp(2);
+}

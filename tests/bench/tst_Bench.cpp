@@ -1,0 +1,80 @@
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+// The benchmark program keeps working: it generates a small collection and runs every operation
+// once. Only the shape of its output is checked, never its speed.
+class tst_Bench : public QObject {
+    Q_OBJECT
+
+    QProcess::ExitStatus m_status{};
+    int run(const QStringList& args, QString* out = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(KESTROVA_BENCH), args);
+        if (!p.waitForFinished(240000))
+            return -1;
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        const QByteArray err = p.readAllStandardError();
+        if (p.exitCode() != 0)
+            qWarning("%s", err.constData());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+private slots:
+    void generateAndRun() {
+        TestEnvironment env;
+        const QString file = env.scratch(QStringLiteral("bench.ksv"));
+        QCOMPARE(run({QStringLiteral("generate"), QStringLiteral("--movies"), QStringLiteral("500"),
+                      QStringLiteral("--seed"), QStringLiteral("7"), file}),
+                 0);
+        // The same seed gives the same file content.
+        const QString again = env.scratch(QStringLiteral("again.ksv"));
+        QCOMPARE(run({QStringLiteral("generate"), QStringLiteral("--movies"), QStringLiteral("500"),
+                      QStringLiteral("--seed"), QStringLiteral("7"), again}),
+                 0);
+        QFile a(file), b(again);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY(a.readAll() == b.readAll());
+        // It never overwrites.
+        QVERIFY(run({QStringLiteral("generate"), file}) != 0);
+
+        QString out;
+        const QString json = env.scratch(QStringLiteral("out.json"));
+        QCOMPARE(run({QStringLiteral("run"), file, QStringLiteral("--repeat"), QStringLiteral("1"),
+                      QStringLiteral("--json"), json},
+                     &out),
+                 0);
+        const QRegularExpression line(QStringLiteral("^([a-z_]+): (\\d+\\.\\d+) (\\d+\\.\\d+|-) (\\d+\\.\\d+|-)$"));
+        QStringList names;
+        for (const QString& l : out.split(u'\n', Qt::SkipEmptyParts)) {
+            if (l.startsWith(QStringLiteral("peak_rss_mb: ")))
+                continue;
+            const QRegularExpressionMatch m = line.match(l);
+            QVERIFY2(m.hasMatch(), qPrintable(l));
+            names << m.captured(1);
+        }
+        for (const char* expected : {"open", "save_collection"})
+            QVERIFY2(names.contains(QLatin1String(expected)), expected);
+
+        QFile j(json);
+        QVERIFY(j.open(QIODevice::ReadOnly));
+        const QJsonArray rows = QJsonDocument::fromJson(j.readAll()).array();
+        QCOMPARE(rows.size(), names.size());
+        for (const QJsonValue& r : rows) {
+            const QJsonObject o = r.toObject();
+            for (const char* key : {"name", "ours_ms", "baseline_ms", "ratio", "peak_rss_mb"})
+                QVERIFY2(o.contains(QLatin1String(key)), key);
+            QVERIFY(o.value(QStringLiteral("ours_ms")).toDouble() > 0);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Bench)
+#include "tst_Bench.moc"
