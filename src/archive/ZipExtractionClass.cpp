@@ -203,7 +203,7 @@ void ZipExtractionClass::extractEntry(const ZipRecords::CentralHeader& header, c
         if (!overwrite)
             throw Fault{FileExists, QStringLiteral("The file ") + target + QStringLiteral(" already exists")};
         // Read-only by its permission bits, as the user asked, even though root could write it.
-        const bool readOnly = !(QFile::permissions(target) & (QFileDevice::WriteOwner | QFileDevice::WriteUser));
+        const bool readOnly = !(QFile::permissions(target) & QFileDevice::WriteOwner);
         if (!existing.isSymLink() && (existing.isDir() || readOnly))
             throw Fault{CannotRemove, QStringLiteral("Can't remove the file ") + target};
     }

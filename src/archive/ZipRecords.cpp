@@ -86,6 +86,9 @@ std::optional<ZipRecords::EndRecord> ZipRecords::findEndRecord(QFile& file) {
     const auto tail = readAt(file, tailStart, size - tailStart);
     if (!tail)
         return std::nullopt;
+    // A comment may itself hold the signature; a record whose comment ends the file wins over one
+    // that only fits inside it.
+    std::optional<EndRecord> fallback;
     for (qsizetype i = tail->size() - EndRecordSize; i >= 0; --i) {
         if (le32(*tail, i) != EndSignature)
             continue;
@@ -111,9 +114,12 @@ std::optional<ZipRecords::EndRecord> ZipRecords::findEndRecord(QFile& file) {
             continue;
         if (end.totalEntries > end.centralSize / CentralHeaderSize || end.entriesOnDisk > end.totalEntries)
             continue;
-        return end;
+        if (end.position + EndRecordSize + commentLength == size)
+            return end;
+        if (!fallback)
+            fallback = end;
     }
-    return std::nullopt;
+    return fallback;
 }
 
 std::optional<ZipRecords::CentralHeader> ZipRecords::readCentralHeader(QFile& file, qint64 position,
