@@ -1,0 +1,474 @@
+#include "search/Criteria.h"
+
+#include "model/Filmer.h"
+#include "store/Database.h"
+#include "store/KestrovaError.h"
+#include "store/TextTable.h"
+
+namespace {
+
+using Id = SearchFieldId;
+using Kind = SearchFieldKind;
+
+struct FieldDef {
+    Id id;
+    int text; // text number of the caption; 0 when literal
+    const char* literal;
+    Kind kind;
+};
+
+// In the order the composer recognises them.
+const FieldDef kFields[] = {
+    {Id::MovieId, 101, nullptr, Kind::Numeric},
+    {Id::Actor, 336, nullptr, Kind::List},
+    {Id::Dubbing, 333, nullptr, Kind::List},
+    {Id::LentTo, 148, nullptr, Kind::List},
+    {Id::Media, 118, nullptr, Kind::List},
+    {Id::MediaFileType, 0, "Media file type", Kind::List},
+    {Id::MediaCodec, 0, "Media codec", Kind::List},
+    {Id::PictureFormat, 210, nullptr, Kind::List},
+    {Id::Rating, 114, nullptr, Kind::List},
+    {Id::Region, 313, nullptr, Kind::List},
+    {Id::AudioFormat, 211, nullptr, Kind::List},
+    {Id::Subtitle, 334, nullptr, Kind::List},
+    {Id::SpokenLanguage, 335, nullptr, Kind::List},
+    {Id::LengthOfTape, 130, nullptr, Kind::List},
+    {Id::TypeOfTape, 129, nullptr, Kind::List},
+    {Id::Color, 154, nullptr, Kind::List},
+    {Id::Format, 347, nullptr, Kind::List},
+    {Id::Grade, 142, nullptr, Kind::List},
+    {Id::Quality, 143, nullptr, Kind::List},
+    {Id::SoundQuality, 144, nullptr, Kind::List},
+    {Id::MarkedForReplacement, 21, nullptr, Kind::List},
+    {Id::Recording, 122, nullptr, Kind::List},
+    {Id::RecordingSpeed, 127, nullptr, Kind::List},
+    {Id::TypeOfCover, 150, nullptr, Kind::List},
+    {Id::Genre, 0, "Genre", Kind::List},
+    {Id::Writer, 191, nullptr, Kind::List},
+    {Id::Comment, 337, nullptr, Kind::Text},
+    {Id::DateOfLending, 149, nullptr, Kind::Text},
+    {Id::DateOfPurchase, 165, nullptr, Kind::Text},
+    {Id::Director, 105, nullptr, Kind::Text},
+    {Id::Title, 100, nullptr, Kind::Text},
+    {Id::Upc, 0, "UPC", Kind::Text},
+    {Id::Custom1, 0, nullptr, Kind::Text},
+    {Id::Custom2, 0, nullptr, Kind::Text},
+    {Id::Custom3, 0, nullptr, Kind::Text},
+    {Id::Custom4, 0, nullptr, Kind::Text},
+    {Id::Custom5, 0, nullptr, Kind::Text},
+    {Id::Custom6, 0, nullptr, Kind::Text},
+    {Id::Order, 131, nullptr, Kind::Text},
+    {Id::OriginalTitle, 103, nullptr, Kind::Text},
+    {Id::PlayingTime, 110, nullptr, Kind::Text},
+    {Id::Producer, 106, nullptr, Kind::Text},
+    {Id::ProductionYear, 109, nullptr, Kind::Text},
+    {Id::PurchasePrice, 163, nullptr, Kind::Text},
+    {Id::SpecialFeatures, 214, nullptr, Kind::Text},
+    {Id::StorageRoom, 338, nullptr, Kind::Text},
+    {Id::StoragePlace, 339, nullptr, Kind::Text},
+    {Id::StorageShelf, 340, nullptr, Kind::Text},
+    {Id::MovieNumber, 102, nullptr, Kind::Text},
+    {Id::TitleExtension, 0, "Title extension", Kind::Text},
+    {Id::Tagline, 0, "Tagline", Kind::Text},
+    {Id::CoverPictureAdded, 346, nullptr, Kind::List},
+    {Id::DigitallyMastered, 341, nullptr, Kind::List},
+    {Id::EnhancedForWidescreen, 212, nullptr, Kind::List},
+    {Id::Gift, 166, nullptr, Kind::List},
+    {Id::GradeUnknown, 342, nullptr, Kind::List},
+    {Id::QualityUnknown, 343, nullptr, Kind::List},
+    {Id::SoundQualityUnknown, 344, nullptr, Kind::List},
+    {Id::LentOut, 345, nullptr, Kind::List},
+    {Id::Original, 111, nullptr, Kind::List},
+    {Id::CommercialStop, 0, "Recording - Commercial stop", Kind::List},
+    {Id::SeenTheMovie, 141, nullptr, Kind::List},
+    {Id::Uncut, 112, nullptr, Kind::List},
+};
+
+const FieldDef& def(Id id) {
+    for (const FieldDef& f : kFields) {
+        if (f.id == id)
+            return f;
+    }
+    throw KestrovaError(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("AdvancedSearch"));
+}
+
+int customIndex(Id id) {
+    switch (id) {
+    case Id::Custom1: return 0;
+    case Id::Custom2: return 1;
+    case Id::Custom3: return 2;
+    case Id::Custom4: return 3;
+    case Id::Custom5: return 4;
+    case Id::Custom6: return 5;
+    default: return -1;
+    }
+}
+
+bool isFlagField(Id id) {
+    switch (id) {
+    case Id::Original: case Id::Uncut: case Id::EnhancedForWidescreen: case Id::DigitallyMastered:
+    case Id::SeenTheMovie: case Id::GradeUnknown: case Id::QualityUnknown: case Id::SoundQualityUnknown:
+    case Id::LentOut: case Id::Gift: case Id::CoverPictureAdded: case Id::CommercialStop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Fields whose search-string value is a name shown between quotes after " = ".
+bool quotedNameField(Id id) {
+    switch (id) {
+    case Id::Writer: case Id::Genre: case Id::Dubbing: case Id::Media: case Id::MediaFileType: case Id::MediaCodec:
+    case Id::LentTo: case Id::PictureFormat: case Id::Rating: case Id::Region: case Id::AudioFormat:
+    case Id::LengthOfTape: case Id::TypeOfTape:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char* flagColumn(Id id) {
+    switch (id) {
+    case Id::Original: return "MovOriginal";
+    case Id::Uncut: return "MovOklippt";
+    case Id::EnhancedForWidescreen: return "MovEnhancedForWSTV";
+    case Id::DigitallyMastered: return "MovDigitallyMastered";
+    case Id::SeenTheMovie: return "MovSettFilmen";
+    case Id::GradeUnknown: return "MovVetEjBetyg";
+    case Id::QualityUnknown: return "MovVetEjKvalitet";
+    case Id::SoundQualityUnknown: return "MovVetEjLjudKvalitet";
+    case Id::LentOut: return "MovUtlanad";
+    case Id::Gift: return "MovGava";
+    case Id::CommercialStop: return "MovPaus";
+    default: return nullptr;
+    }
+}
+
+const char* textColumn(Id id) {
+    switch (id) {
+    case Id::DateOfLending: return "MovUtlaningsDatum";
+    case Id::DateOfPurchase: return "MovInforskDatum";
+    case Id::Director: return "MovRegissor";
+    case Id::Title: return "MovFilmNamn";
+    case Id::Upc: return "MovUPC";
+    case Id::Custom1: return "MovCustom1";
+    case Id::Custom2: return "MovCustom2";
+    case Id::Custom3: return "MovCustom3";
+    case Id::Custom4: return "MovCustom4";
+    case Id::Custom5: return "MovCustom5";
+    case Id::Custom6: return "MovCustom6";
+    case Id::Order: return "MovOrdning";
+    case Id::OriginalTitle: return "MovOriginalTitel";
+    case Id::PlayingTime: return "MovFilmLangd";
+    case Id::Producer: return "MovProducent";
+    case Id::ProductionYear: return "MovProdAr";
+    case Id::PurchasePrice: return "MovInkopsPris";
+    case Id::StorageRoom: return "MovRum";
+    case Id::StoragePlace: return "MovPlats";
+    case Id::StorageShelf: return "MovHylla";
+    case Id::MovieNumber: return "MovBandNr";
+    case Id::TitleExtension: return "MovTitleExtension";
+    case Id::Tagline: return "MovTagline";
+    default: return nullptr;
+    }
+}
+
+// A name that a movie links to through one of its columns: table, key, name, the movie's column.
+struct NameLink {
+    const char* table;
+    const char* key;
+    const char* name;
+    const char* column;
+};
+
+bool nameLink(Id id, NameLink& link) {
+    switch (id) {
+    case Id::Dubbing: link = {"Dubbningar", "DubID", "DubNamn", "MovDubID"}; return true;
+    case Id::LentTo: link = {"Personer", "PerID", "PerNamn", "MovPerID"}; return true;
+    case Id::Media: link = {"MediaTyp", "MetID", "MetNamn", "MovMetID"}; return true;
+    case Id::MediaFileType: link = {"MediaFil", "MefID", "MefNamn", "MovMefID"}; return true;
+    case Id::MediaCodec: link = {"MediaCodec", "MecID", "MecNamn", "MovMecID"}; return true;
+    case Id::PictureFormat: link = {"Bildformat", "BifID", "BifNamn", "MovBifID"}; return true;
+    case Id::Rating: link = {"Aldersgranser", "AlgID", "AlgNamn", "MovAlgID"}; return true;
+    case Id::Region: link = {"Regioner", "RegID", "RegNamn", "MovRegID"}; return true;
+    case Id::AudioFormat: link = {"Ljudformat", "LjfID", "LjfNamn", "MovLjfID"}; return true;
+    case Id::LengthOfTape: link = {"Bandlangder", "BalID", "BalNamn", "MovBalID"}; return true;
+    case Id::TypeOfTape: link = {"Bandtyper", "BatID", "BatNamn", "MovBatID"}; return true;
+    default: return false;
+    }
+}
+
+bool isTextCondition(const QString& c) {
+    return c == u"CONTAINS STRING" || c == u"BEGINS WITH";
+}
+
+bool isOperator(const QString& c) {
+    return c == u"=" || c == u">" || c == u">=" || c == u"<" || c == u"<=";
+}
+
+QString likePattern(const Criteria& c) {
+    return (c.Condition == u"BEGINS WITH" ? QString() : QStringLiteral("%")) + c.Value + QStringLiteral("%");
+}
+
+QString lookupName(Database& db, Id id, const QString& value) {
+    const char* sql = nullptr;
+    switch (id) {
+    case Id::Actor: sql = "SELECT ActNamn FROM Skadespelare WHERE ActID=?"; break;
+    case Id::SpokenLanguage: sql = "SELECT DubNamn FROM Dubbningar WHERE DubID=?"; break;
+    case Id::Subtitle: sql = "SELECT UntNamn FROM Undertexter WHERE UntID=?"; break;
+    default: return value;
+    }
+    bool ok = false;
+    const qlonglong key = value.toLongLong(&ok);
+    return ok ? db.scalar(QString::fromLatin1(sql), {key}).toString() : QString();
+}
+
+// One criterion's condition and its values; false when the field has no rule for the value.
+bool condition(const Criteria& c, QString& sql, QVariantList& params) {
+    const Id id = c.FieldId;
+    const QString& v = c.Value;
+    if (id == Id::MovieId) {
+        bool ok = false;
+        const qlonglong n = v.trimmed().toLongLong(&ok);
+        if (!ok || !isOperator(c.Condition))
+            return false;
+        sql = QStringLiteral("MovFilmNr ") + c.Condition + QStringLiteral(" ?");
+        params << n;
+        return true;
+    }
+    const auto exists = [&](const char* table, const char* movieColumn, const char* keyColumn) {
+        bool ok = false;
+        const qlonglong key = v.toLongLong(&ok);
+        if (!ok)
+            return false;
+        sql = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %1.%2 = Filmer.MovFilmNr AND %1.%3 = ?)")
+                  .arg(QLatin1String(table), QLatin1String(movieColumn), QLatin1String(keyColumn));
+        params << key;
+        return true;
+    };
+    switch (id) {
+    case Id::Actor:
+        return exists("SkadespelareRad", "AcrMovFilmNr", "AcrActID");
+    case Id::Subtitle:
+        return exists("UndertexterRad", "UnrMovFilmNr", "UnrUntID");
+    case Id::SpokenLanguage:
+        return exists("DubbningarRad", "DurMovFilmNr", "DurDubID");
+    case Id::Genre:
+        sql = QStringLiteral("EXISTS (SELECT 1 FROM MovieGenre INNER JOIN Genre ON Genre.genID = MovieGenre.mgGenreID "
+                             "WHERE MovieGenre.mgMovieID = Filmer.MovFilmNr AND Genre.genName = ?)");
+        params << v;
+        return true;
+    case Id::Writer:
+        sql = QStringLiteral("EXISTS (SELECT 1 FROM Credits INNER JOIN CreditedPeople ON "
+                             "CreditedPeople.crepID = Credits.creCrepID WHERE Credits.creMovFilmNr = Filmer.MovFilmNr "
+                             "AND Credits.creCretID = 3 AND CreditedPeople.crepName = ?)");
+        params << v;
+        return true;
+    case Id::Color: {
+        const QString code = v == HämtaText(154) ? QStringLiteral("F")
+                             : v == HämtaText(155) ? QStringLiteral("S")
+                             : v == HämtaText(162) ? QStringLiteral("E")
+                                                   : QString();
+        if (code.isEmpty())
+            return false;
+        sql = QStringLiteral("MovFarg = ?");
+        params << code;
+        return true;
+    }
+    case Id::Format: {
+        const QString code = v == u"PAL" ? QStringLiteral("P") : v == u"NTSC" ? QStringLiteral("N") : QString();
+        if (code.isEmpty())
+            return false;
+        sql = QStringLiteral("MovFormat = ?");
+        params << code;
+        return true;
+    }
+    case Id::Grade:
+    case Id::Quality:
+    case Id::SoundQuality: {
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        if (!ok)
+            return false;
+        sql = QLatin1String(id == Id::Grade ? "MovBetyg" : id == Id::Quality ? "MovKvalitet" : "MovLjudKvalitet") +
+              QStringLiteral(" = ?");
+        params << n;
+        return true;
+    }
+    case Id::MarkedForReplacement:
+        if (v == HämtaText(116))
+            sql = QStringLiteral("MovOverspKlar = 1");
+        else if (v == HämtaText(133))
+            sql = QStringLiteral("MovOverspEv = 1");
+        else if (v == HämtaText(134))
+            sql = QStringLiteral("MovOverspIgen = 1");
+        return !sql.isEmpty();
+    case Id::Recording: {
+        const QString code = v == HämtaText(123) ? QStringLiteral("K")
+                             : v == HämtaText(124) ? QStringLiteral("T")
+                             : v == u"Commercial channel" ? QStringLiteral("R")
+                                                            : QString();
+        if (code.isEmpty())
+            return false;
+        sql = QStringLiteral("(MovInspelning = ? AND MovOriginal = 0)");
+        params << code;
+        return true;
+    }
+    case Id::RecordingSpeed:
+        if (v == u"Standardplay")
+            sql = QStringLiteral("(MovShortPlay = 1 AND MovOriginal = 0)");
+        else if (v == HämtaText(349))
+            sql = QStringLiteral("(MovShortPlay = 0 AND MovOriginal = 0)");
+        return !sql.isEmpty();
+    case Id::TypeOfCover:
+        // The older cover flags: an ordinary case, or the original cover.
+        if (v == HämtaText(151))
+            sql = QStringLiteral("MovFordral <> 0");
+        else if (v == HämtaText(153))
+            sql = QStringLiteral("MovOmslag <> 0");
+        return !sql.isEmpty();
+    case Id::CoverPictureAdded:
+        sql = v.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0
+                  ? QStringLiteral("MovOmslagSokvag <> ''")
+                  : QStringLiteral("(MovOmslagSokvag = '' OR MovOmslagSokvag IS NULL)");
+        return true;
+    case Id::Comment:
+    case Id::SpecialFeatures: {
+        const QString p = id == Id::Comment ? QStringLiteral("MovKommentar") : QStringLiteral("MovSpecFeat");
+        if (!isTextCondition(c.Condition))
+            return false;
+        // The four pieces are one text: a match may cross a piece boundary.
+        QStringList pieces;
+        for (int i = 1; i <= 4; ++i)
+            pieces << QStringLiteral("IFNULL(%1%2,'')").arg(p).arg(i);
+        sql = u'(' + pieces.join(QStringLiteral(" || ")) + QStringLiteral(") LIKE ?");
+        params << likePattern(c);
+        return true;
+    }
+    default:
+        break;
+    }
+    if (const char* flag = flagColumn(id)) {
+        const bool yes = v.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
+        sql = yes ? QStringLiteral("%1 <> 0").arg(QLatin1String(flag))
+                  : QStringLiteral("(%1 = 0 OR %1 IS NULL)").arg(QLatin1String(flag));
+        return true;
+    }
+    if (const char* column = textColumn(id)) {
+        if (!isTextCondition(c.Condition))
+            return false;
+        sql = QStringLiteral("%1 LIKE ?").arg(QLatin1String(column));
+        params << likePattern(c);
+        return true;
+    }
+    NameLink link{};
+    if (nameLink(id, link)) {
+        sql = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %1.%2 = Filmer.%4 AND %1.%3 = ?)")
+                  .arg(QLatin1String(link.table), QLatin1String(link.key), QLatin1String(link.name),
+                       QLatin1String(link.column));
+        params << v;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<SearchField> SearchFields::all(const std::array<QString, 6>& customCaptions) {
+    QList<SearchField> out;
+    for (const FieldDef& f : kFields) {
+        const int custom = customIndex(f.id);
+        const QString caption = custom >= 0 ? customCaptions[size_t(custom)]
+                                : f.text ? HämtaText(f.text)
+                                         : QString::fromUtf8(f.literal);
+        out.append({f.id, caption, f.kind});
+    }
+    return out;
+}
+
+SearchFieldKind SearchFields::kind(SearchFieldId id) { return def(id).kind; }
+
+bool SearchFields::storesId(SearchFieldId id) {
+    return id == Id::Actor || id == Id::SpokenLanguage || id == Id::Subtitle;
+}
+
+QStringList SearchFields::fixedValues(SearchFieldId id) {
+    if (isFlagField(id))
+        return {QStringLiteral("TRUE"), QStringLiteral("FALSE")};
+    switch (id) {
+    case Id::Color: return {HämtaText(154), HämtaText(155), HämtaText(162)};
+    case Id::Format: return {QStringLiteral("PAL"), QStringLiteral("NTSC")};
+    case Id::Grade:
+    case Id::Quality:
+    case Id::SoundQuality: {
+        QStringList v;
+        for (int i = 1; i <= 10; ++i)
+            v << QString::number(i);
+        return v;
+    }
+    case Id::MarkedForReplacement: return {HämtaText(116), HämtaText(133), HämtaText(134)};
+    case Id::Recording: return {HämtaText(123), HämtaText(124), QStringLiteral("Commercial channel")};
+    case Id::RecordingSpeed: return {QStringLiteral("Standardplay"), HämtaText(349)};
+    case Id::TypeOfCover: return {HämtaText(151), HämtaText(153)};
+    default: return {};
+    }
+}
+
+Criteria& Criterias::Add(SearchFieldId fieldId, const QString& field, const QString& condition,
+                         const QString& value) {
+    m_items.append({fieldId, field, condition, value});
+    return m_items.last();
+}
+
+void Criterias::Remove(int index) {
+    if (index < 1 || index > m_items.size())
+        throw KestrovaError(9, QStringLiteral("Subscript out of range"), QStringLiteral("Criterias"));
+    m_items.removeAt(index - 1);
+}
+
+const Criteria& Criterias::Item(int index) const {
+    if (index < 1 || index > m_items.size())
+        throw KestrovaError(9, QStringLiteral("Subscript out of range"), QStringLiteral("Criterias"));
+    return m_items[index - 1];
+}
+
+ComposedQuery AdvancedSearch::compose(const Criterias& criterias) {
+    ComposedQuery q{Filmer::FilmListSQL(), {}};
+    QStringList parts;
+    for (const Criteria& c : criterias) {
+        QString sql;
+        QVariantList params;
+        if (condition(c, sql, params)) {
+            parts << sql;
+            q.params << params;
+        }
+    }
+    if (!parts.isEmpty())
+        q.sql += QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    return q;
+}
+
+QString AdvancedSearch::searchString(const Criterias& criterias, Database& db) {
+    QString s = QStringLiteral("SELECT ALL Movies");
+    bool first = true;
+    for (const Criteria& c : criterias) {
+        s += first ? QStringLiteral(" WHERE\n") : QStringLiteral(" AND\n");
+        first = false;
+        if (SearchFields::storesId(c.FieldId))
+            s += c.Field + QStringLiteral(" = \"") + lookupName(db, c.FieldId, c.Value) + u'"';
+        else if (quotedNameField(c.FieldId))
+            s += c.Field + QStringLiteral(" = \"") + c.Value + u'"';
+        else if (SearchFields::kind(c.FieldId) == SearchFieldKind::Text)
+            s += c.Field + u' ' + c.Condition + QStringLiteral(" \"") + c.Value + u'"';
+        else
+            s += c.Field + u' ' + c.Condition + u' ' + c.Value;
+    }
+    return s;
+}
+
+QString AdvancedSearch::describe(const Criteria& c, Database& db) {
+    const bool ids = SearchFields::storesId(c.FieldId);
+    const QString value = ids ? lookupName(db, c.FieldId, c.Value) : c.Value;
+    const bool quoted = ids || isTextCondition(c.Condition);
+    return c.Field + u' ' + c.Condition + u' ' + (quoted ? u'"' + value + u'"' : value);
+}
