@@ -24,7 +24,8 @@ bool Actor::FinnsID(qint32 id) {
 }
 
 qint32 Actor::GetNextAvailableNumber() {
-    const QVariant last = m_db->scalar(QStringLiteral("SELECT TOP 1 ActID FROM Skadespelare ORDER BY ActID DESC"));
+    const QVariant last =
+        m_db->scalar(QStringLiteral("SELECT TOP 1 ActID FROM Skadespelare ORDER BY ActID DESC"));
     ActID = last.isNull() ? 1 : qint32(last.toLongLong() + 1);
     return ActID;
 }
@@ -45,8 +46,9 @@ int Actor::Remove() {
 }
 
 void Actor::SaveRole(qint32 filmNr, qint32 actID, const QString& role) {
-    m_db->execute(QStringLiteral("UPDATE SkadespelareRad SET acrRoleText=? WHERE acrMovFilmNr=? AND acrActID=?"),
-                  {role, filmNr, actID});
+    m_db->execute(
+        QStringLiteral("UPDATE SkadespelareRad SET acrRoleText=? WHERE acrMovFilmNr=? AND acrActID=?"),
+        {role, filmNr, actID});
 }
 
 bool Actor::KonvSpara() {
@@ -55,13 +57,18 @@ bool Actor::KonvSpara() {
 }
 
 void Actor::KonvSparaRad(qint32 actID, qint32 filmNr, const QString& role) {
-    m_db->execute(QStringLiteral("INSERT INTO SkadespelareRad(acrActID,acrMovFilmNr,acrRoleText) VALUES (?,?,?)"),
-                  {actID, filmNr, role});
+    m_db->execute(
+        QStringLiteral("INSERT INTO SkadespelareRad(acrActID,acrMovFilmNr,acrRoleText) VALUES (?,?,?)"),
+        {actID, filmNr, role});
 }
 
-int Actor::KonvTöm() { return m_db->execute(QStringLiteral("DELETE * FROM Skadespelare")); }
+int Actor::KonvTöm() {
+    return m_db->execute(QStringLiteral("DELETE * FROM Skadespelare"));
+}
 
-int Actor::KonvTömRader() { return m_db->execute(QStringLiteral("DELETE * FROM SkadespelareRad")); }
+int Actor::KonvTömRader() {
+    return m_db->execute(QStringLiteral("DELETE * FROM SkadespelareRad"));
+}
 
 Actor& Actors::Add(qint32 actID, const QString& name, const QString& role, const QString& key) {
     Actor a(*m_db);
@@ -93,4 +100,6 @@ QueryResult Actors::GetActorsWithMovieNr(qint32 filmNr) {
                        {filmNr});
 }
 
-int Actors::TömSkådespelare() { return m_db->execute(QStringLiteral("DELETE * FROM Skadespelare")); }
+int Actors::TömSkådespelare() {
+    return m_db->execute(QStringLiteral("DELETE * FROM Skadespelare"));
+}

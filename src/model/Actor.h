@@ -56,7 +56,8 @@ public:
     auto end() const { return m_cast.end(); }
 
     // Keyed by imdbID when key is not empty.
-    Actor& AddIMDb(const QString& name, const QString& role, const QString& imdbID, const QString& key = QString());
+    Actor& AddIMDb(const QString& name, const QString& role, const QString& imdbID,
+                   const QString& key = QString());
     Actor& ItemIMDb(int index) const { return m_imdb.item(index); }
     Actor& ItemIMDb(const QString& key) const { return m_imdb.item(key); }
     int CountIMDb() const { return m_imdb.count(); }

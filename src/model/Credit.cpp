@@ -17,8 +17,7 @@ bool Credit::Finns(qint32 id) {
 }
 
 bool Credit::FinnsCredit(qint32 filmNr, qint32 creditTypeID, const QString& personName) {
-    return m_db
-               ->scalar(QStringLiteral("SELECT count(*) AS antal FROM Credits "
+    return m_db->scalar(QStringLiteral("SELECT count(*) AS antal FROM Credits "
                                        "LEFT JOIN CreditedPeople ON Credits.creCrepID=CreditedPeople.crepID "
                                        "WHERE creMovFilmNr=? AND creCretID=? AND crepName=?"),
                         {filmNr, creditTypeID, personName})
@@ -26,7 +25,8 @@ bool Credit::FinnsCredit(qint32 filmNr, qint32 creditTypeID, const QString& pers
 }
 
 bool Credit::FinnsCreditPaFilm(qint32 filmNr) {
-    return m_db->scalar(QStringLiteral("SELECT count(*) AS antal FROM Credits WHERE creMovFilmNr=?"), {filmNr})
+    return m_db->scalar(QStringLiteral("SELECT count(*) AS antal FROM Credits WHERE creMovFilmNr=?"),
+                        {filmNr})
                .toLongLong() != 0;
 }
 
@@ -88,7 +88,9 @@ Credit& Credits::AddIMDbItem(qint32 creditTypeID, const QString& personName, con
     return m_imdb.add(std::move(c));
 }
 
-qint32 Credits::GetAvailableID() { return Credit(*m_db).GetAvailableID(); }
+qint32 Credits::GetAvailableID() {
+    return Credit(*m_db).GetAvailableID();
+}
 
 qint32 Credits::ConsiderAvailableIDInCollection(qint32 id) const {
     for (bool taken = true; taken;) {

@@ -14,8 +14,8 @@ bool CreditedPeople::Finns(qint32 id) {
 }
 
 bool CreditedPeople::FinnsMedNamn(const QString& name) {
-    const QueryResult r =
-        m_db->query(QStringLiteral("SELECT crepID,crepName,crepIMDbID FROM CreditedPeople WHERE crepName=?"), {name});
+    const QueryResult r = m_db->query(
+        QStringLiteral("SELECT crepID,crepName,crepIMDbID FROM CreditedPeople WHERE crepName=?"), {name});
     if (r.isEmpty())
         return false;
     ID = qint32(r.number(0, 0));
@@ -42,8 +42,9 @@ bool CreditedPeople::Insert(qint32 id, const QString& name, const QString& zemab
 }
 
 bool CreditedPeople::Update(qint32 id, const QString& name, const QString& imdbID, const QString& zemabID) {
-    m_db->execute(QStringLiteral("UPDATE CreditedPeople SET crepName=?,crepIMDbID=?,crepZEMAbID=? WHERE crepID=?"),
-                  {name, imdbID, zemabID, id});
+    m_db->execute(
+        QStringLiteral("UPDATE CreditedPeople SET crepName=?,crepIMDbID=?,crepZEMAbID=? WHERE crepID=?"),
+        {name, imdbID, zemabID, id});
     return true;
 }
 
@@ -65,6 +66,6 @@ CreditedPeople& CreditedPeoples::Add(qint32 id, const QString& name, const QStri
 }
 
 QueryResult CreditedPeoples::GetCreditedPeople() {
-    return m_db->query(
-        QStringLiteral("SELECT crepID,crepName,crepIMDbID,crepZEMAbID FROM CreditedPeople ORDER BY crepName"));
+    return m_db->query(QStringLiteral(
+        "SELECT crepID,crepName,crepIMDbID,crepZEMAbID FROM CreditedPeople ORDER BY crepName"));
 }

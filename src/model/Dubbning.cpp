@@ -3,7 +3,10 @@
 #include "store/Database.h"
 
 void Dubbning::KonvSparaRad(qint32 dubID, qint32 filmNr) {
-    m_db->execute(QStringLiteral("INSERT INTO DubbningarRad(DurDubID,DurMovFilmNr) VALUES (?,?)"), {dubID, filmNr});
+    m_db->execute(QStringLiteral("INSERT INTO DubbningarRad(DurDubID,DurMovFilmNr) VALUES (?,?)"),
+                  {dubID, filmNr});
 }
 
-int Dubbning::KonvTömRader() { return m_db->execute(QStringLiteral("DELETE * FROM DubbningarRad")); }
+int Dubbning::KonvTömRader() {
+    return m_db->execute(QStringLiteral("DELETE * FROM DubbningarRad"));
+}

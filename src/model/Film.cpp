@@ -52,115 +52,157 @@ struct Film::Column {
 // The columns of Filmer that a movie writes, in the order of an insert.
 const std::vector<Film::Column>& Film::columns() {
     static const std::vector<Column> table = {
-    {"MovFilmNr", &Film::m_FilmNr, -1},
-    {"MovBandNr", &Film::m_BandNr, -1},
-    {"MovUPC", &Film::m_UPC, -1},
-    {"MovFilmNamn", &Film::m_FilmNamn, -1},
-    {"MovGenreText", &Film::m_GenreText, -1},
-    {"MovShortPlay", &Film::m_ShortPlay, -1},
-    {"MovBetyg", &Film::m_Betyg, -1},
-    {"MovKvalitet", &Film::m_Kvalitet, -1},
-    {"MovLjudKvalitet", &Film::m_LjudKvalitet, -1},
-    {"MovRegissor", &Film::m_Regissör, -1},
-    {"MovProducent", &Film::m_Producent, -1},
-    {"MovFilmLangd", &Film::m_FilmLängd, -1},
-    {"MovBalID", &Film::m_BandLängdID, -1},
-    {"MovSkadespelare", &Film::m_Skådespelare, -1},
-    {"MovBatID", &Film::m_BandTypID, -1},
-    {"MovMedID", &Film::m_MediaID, -1},
-    {"MovUntID", &Film::m_UndertextID, -1},
-    {"MovOriginal", &Film::m_Original, -1},
-    {"MovPerID", &Film::m_PersonID, -1},
-    {"MovRegID", &Film::m_RegionID, -1},
-    {"MovBifID", &Film::m_BildformatID, -1},
-    {"MovLjfID", &Film::m_LjudformatID, -1},
-    {"MovUtlanad", &Film::m_Utlånad, -1},
-    {"MovInspelning", &Film::m_Inspelning, -1},
-    {"MovPaus", &Film::m_PausVidReklam, -1},
-    {"MovOrdning", &Film::m_Ordning, -1},
-    {"MovProdAr", &Film::m_ProduktionsÅr, -1},
-    {"MovBildFormat", &Film::m_Bildformat, -1},
-    {"MovOklippt", &Film::m_Oklippt, -1},
-    {"MovAlgID", &Film::m_ÅldersgränsID, -1},
-    {"MovOriginalTitel", &Film::m_OriginalTitel, -1},
-    {"MovTitleExtension", &Film::m_TitleExtension, -1},
-    {"MovFormat", &Film::m_Format, -1},
-    {"MovLjud", &Film::m_Ljud, -1},
-    {"MovDubID", &Film::m_DubbadID, -1},
-    {"MovSettFilmen", &Film::m_SettFilmen, -1},
-    {"MovRecommended", &Film::m_Recommended, -1},
-    {"MovVetEjBetyg", &Film::m_VetEjBetyg, -1},
-    {"MovVetEjKvalitet", &Film::m_VetEjKvalitet, -1},
-    {"MovVetEjLjudKvalitet", &Film::m_VetEjLjudKvalitet, -1},
-    {"MovUtlaningsDatum", &Film::m_UtlåningsDatum, -1},
-    {"MovFarg", &Film::m_Färg, -1},
-    {"MovInkopsPris", &Film::m_InköpsPris, -1},
-    {"MovInforskDatum", &Film::m_InförskDatum, -1},
-    {"MovGava", &Film::m_Gåva, -1},
-    {"MovRum", &Film::m_Rum, -1},
-    {"MovPlats", &Film::m_Plats, -1},
-    {"MovHylla", &Film::m_Hylla, -1},
-    {"MovOverspKlar", &Film::m_ÖverspKlar, -1},
-    {"MovOverspEv", &Film::m_ÖverspEv, -1},
-    {"MovOverspIgen", &Film::m_ÖverspIgen, -1},
-    {"MovOmslagSokvag", &Film::m_OmslagSökväg1, -1},
-    {"MovOmslagSokvag2", &Film::m_OmslagSökväg2, -1},
-    {"MovKommentar1", &Film::m_Kommentar, 0},
-    {"MovKommentar2", &Film::m_Kommentar, 1},
-    {"MovKommentar3", &Film::m_Kommentar, 2},
-    {"MovKommentar4", &Film::m_Kommentar, 3},
-    {"MovEnhancedForWSTV", &Film::m_EnhancedForWidescreenTVs, -1},
-    {"MovSpecFeat1", &Film::m_SpecialFeatures, 0},
-    {"MovSpecFeat2", &Film::m_SpecialFeatures, 1},
-    {"MovSpecFeat3", &Film::m_SpecialFeatures, 2},
-    {"MovSpecFeat4", &Film::m_SpecialFeatures, 3},
-    {"MovDigitallyMastered", &Film::m_DigitallyMastered, -1},
-    {"MovCustom1", &Film::m_Custom1, -1},
-    {"MovCustom2", &Film::m_Custom2, -1},
-    {"MovCustom3", &Film::m_Custom3, -1},
-    {"MovCustom4", &Film::m_Custom4, -1},
-    {"MovMetID", &Film::m_MediaTypID, -1},
-    {"MovMefID", &Film::m_MediaFilID, -1},
-    {"MovMecID", &Film::m_MediaCodecID, -1},
-    {"MovCret10", &Film::m_Cret10, -1},
-    {"MovIMDbID", &Film::m_IMDbID, -1},
-    {"MovTagline", &Film::m_Tagline, -1},
-    {"MovCret3", &Film::m_Cret3, -1},
-    {"MovCustom5", &Film::m_Custom5, -1},
-    {"MovCustom6", &Film::m_Custom6, -1},
-    {"movMoviePath", &Film::m_MoviePath, -1},
-    {"MovZEMAbID", &Film::m_ZEMAbID, -1},
-    {"MovOnline", &Film::m_Online, -1},
-    {"MovNew", &Film::m_NewFlag, -1},
-    {"MovEditionID", &Film::m_EditionID, -1},
-    {"MovDiscs", &Film::m_Discs, -1},
+        {"MovFilmNr", &Film::m_FilmNr, -1},
+        {"MovBandNr", &Film::m_BandNr, -1},
+        {"MovUPC", &Film::m_UPC, -1},
+        {"MovFilmNamn", &Film::m_FilmNamn, -1},
+        {"MovGenreText", &Film::m_GenreText, -1},
+        {"MovShortPlay", &Film::m_ShortPlay, -1},
+        {"MovBetyg", &Film::m_Betyg, -1},
+        {"MovKvalitet", &Film::m_Kvalitet, -1},
+        {"MovLjudKvalitet", &Film::m_LjudKvalitet, -1},
+        {"MovRegissor", &Film::m_Regissör, -1},
+        {"MovProducent", &Film::m_Producent, -1},
+        {"MovFilmLangd", &Film::m_FilmLängd, -1},
+        {"MovBalID", &Film::m_BandLängdID, -1},
+        {"MovSkadespelare", &Film::m_Skådespelare, -1},
+        {"MovBatID", &Film::m_BandTypID, -1},
+        {"MovMedID", &Film::m_MediaID, -1},
+        {"MovUntID", &Film::m_UndertextID, -1},
+        {"MovOriginal", &Film::m_Original, -1},
+        {"MovPerID", &Film::m_PersonID, -1},
+        {"MovRegID", &Film::m_RegionID, -1},
+        {"MovBifID", &Film::m_BildformatID, -1},
+        {"MovLjfID", &Film::m_LjudformatID, -1},
+        {"MovUtlanad", &Film::m_Utlånad, -1},
+        {"MovInspelning", &Film::m_Inspelning, -1},
+        {"MovPaus", &Film::m_PausVidReklam, -1},
+        {"MovOrdning", &Film::m_Ordning, -1},
+        {"MovProdAr", &Film::m_ProduktionsÅr, -1},
+        {"MovBildFormat", &Film::m_Bildformat, -1},
+        {"MovOklippt", &Film::m_Oklippt, -1},
+        {"MovAlgID", &Film::m_ÅldersgränsID, -1},
+        {"MovOriginalTitel", &Film::m_OriginalTitel, -1},
+        {"MovTitleExtension", &Film::m_TitleExtension, -1},
+        {"MovFormat", &Film::m_Format, -1},
+        {"MovLjud", &Film::m_Ljud, -1},
+        {"MovDubID", &Film::m_DubbadID, -1},
+        {"MovSettFilmen", &Film::m_SettFilmen, -1},
+        {"MovRecommended", &Film::m_Recommended, -1},
+        {"MovVetEjBetyg", &Film::m_VetEjBetyg, -1},
+        {"MovVetEjKvalitet", &Film::m_VetEjKvalitet, -1},
+        {"MovVetEjLjudKvalitet", &Film::m_VetEjLjudKvalitet, -1},
+        {"MovUtlaningsDatum", &Film::m_UtlåningsDatum, -1},
+        {"MovFarg", &Film::m_Färg, -1},
+        {"MovInkopsPris", &Film::m_InköpsPris, -1},
+        {"MovInforskDatum", &Film::m_InförskDatum, -1},
+        {"MovGava", &Film::m_Gåva, -1},
+        {"MovRum", &Film::m_Rum, -1},
+        {"MovPlats", &Film::m_Plats, -1},
+        {"MovHylla", &Film::m_Hylla, -1},
+        {"MovOverspKlar", &Film::m_ÖverspKlar, -1},
+        {"MovOverspEv", &Film::m_ÖverspEv, -1},
+        {"MovOverspIgen", &Film::m_ÖverspIgen, -1},
+        {"MovOmslagSokvag", &Film::m_OmslagSökväg1, -1},
+        {"MovOmslagSokvag2", &Film::m_OmslagSökväg2, -1},
+        {"MovKommentar1", &Film::m_Kommentar, 0},
+        {"MovKommentar2", &Film::m_Kommentar, 1},
+        {"MovKommentar3", &Film::m_Kommentar, 2},
+        {"MovKommentar4", &Film::m_Kommentar, 3},
+        {"MovEnhancedForWSTV", &Film::m_EnhancedForWidescreenTVs, -1},
+        {"MovSpecFeat1", &Film::m_SpecialFeatures, 0},
+        {"MovSpecFeat2", &Film::m_SpecialFeatures, 1},
+        {"MovSpecFeat3", &Film::m_SpecialFeatures, 2},
+        {"MovSpecFeat4", &Film::m_SpecialFeatures, 3},
+        {"MovDigitallyMastered", &Film::m_DigitallyMastered, -1},
+        {"MovCustom1", &Film::m_Custom1, -1},
+        {"MovCustom2", &Film::m_Custom2, -1},
+        {"MovCustom3", &Film::m_Custom3, -1},
+        {"MovCustom4", &Film::m_Custom4, -1},
+        {"MovMetID", &Film::m_MediaTypID, -1},
+        {"MovMefID", &Film::m_MediaFilID, -1},
+        {"MovMecID", &Film::m_MediaCodecID, -1},
+        {"MovCret10", &Film::m_Cret10, -1},
+        {"MovIMDbID", &Film::m_IMDbID, -1},
+        {"MovTagline", &Film::m_Tagline, -1},
+        {"MovCret3", &Film::m_Cret3, -1},
+        {"MovCustom5", &Film::m_Custom5, -1},
+        {"MovCustom6", &Film::m_Custom6, -1},
+        {"movMoviePath", &Film::m_MoviePath, -1},
+        {"MovZEMAbID", &Film::m_ZEMAbID, -1},
+        {"MovOnline", &Film::m_Online, -1},
+        {"MovNew", &Film::m_NewFlag, -1},
+        {"MovEditionID", &Film::m_EditionID, -1},
+        {"MovDiscs", &Film::m_Discs, -1},
     };
     return table;
 }
 
 Film::Film(Database& db) : m_db(&db), m_GenreCollection(db) {}
 
-void Film::setBandNr(const QString& v) { m_BandNr = leftChars(v, 10); }
-void Film::setUPC(const QString& v) { m_UPC = leftChars(v, 15); }
-void Film::setRegissör(const QString& v) { m_Regissör = leftChars(v, 100); }
-void Film::setProducent(const QString& v) { m_Producent = leftChars(v, 100); }
-void Film::setFilmLängd(const QString& v) { m_FilmLängd = leftChars(v, 10); }
-void Film::setSkådespelare(const QString& v) { m_Skådespelare = leftChars(v, 255); }
-void Film::setProduktionsÅr(const QString& v) { m_ProduktionsÅr = leftChars(v, 4); }
-void Film::setOriginalTitel(const QString& v) { m_OriginalTitel = leftChars(v, 100); }
-void Film::setTitleExtension(const QString& v) { m_TitleExtension = leftChars(v, 60); }
-void Film::setInköpsPris(const QString& v) { m_InköpsPris = leftChars(v, 10); }
-void Film::setKommentar(const QString& v) { m_Kommentar = leftChars(v, 1000); }
-void Film::setSpecialFeatures(const QString& v) { m_SpecialFeatures = leftChars(v, 1000); }
-void Film::setCustom1(const QString& v) { m_Custom1 = leftChars(v, 50); }
-void Film::setCustom2(const QString& v) { m_Custom2 = leftChars(v, 50); }
-void Film::setCustom3(const QString& v) { m_Custom3 = leftChars(v, 50); }
-void Film::setCustom4(const QString& v) { m_Custom4 = leftChars(v, 50); }
-void Film::setCret10(const QString& v) { m_Cret10 = leftChars(v, 100); }
-void Film::setTagline(const QString& v) { m_Tagline = leftChars(v, 250); }
-void Film::setCret3(const QString& v) { m_Cret3 = leftChars(v, 100); }
-void Film::setCustom5(const QString& v) { m_Custom5 = leftChars(v, 50); }
-void Film::setCustom6(const QString& v) { m_Custom6 = leftChars(v, 50); }
+void Film::setBandNr(const QString& v) {
+    m_BandNr = leftChars(v, 10);
+}
+void Film::setUPC(const QString& v) {
+    m_UPC = leftChars(v, 15);
+}
+void Film::setRegissör(const QString& v) {
+    m_Regissör = leftChars(v, 100);
+}
+void Film::setProducent(const QString& v) {
+    m_Producent = leftChars(v, 100);
+}
+void Film::setFilmLängd(const QString& v) {
+    m_FilmLängd = leftChars(v, 10);
+}
+void Film::setSkådespelare(const QString& v) {
+    m_Skådespelare = leftChars(v, 255);
+}
+void Film::setProduktionsÅr(const QString& v) {
+    m_ProduktionsÅr = leftChars(v, 4);
+}
+void Film::setOriginalTitel(const QString& v) {
+    m_OriginalTitel = leftChars(v, 100);
+}
+void Film::setTitleExtension(const QString& v) {
+    m_TitleExtension = leftChars(v, 60);
+}
+void Film::setInköpsPris(const QString& v) {
+    m_InköpsPris = leftChars(v, 10);
+}
+void Film::setKommentar(const QString& v) {
+    m_Kommentar = leftChars(v, 1000);
+}
+void Film::setSpecialFeatures(const QString& v) {
+    m_SpecialFeatures = leftChars(v, 1000);
+}
+void Film::setCustom1(const QString& v) {
+    m_Custom1 = leftChars(v, 50);
+}
+void Film::setCustom2(const QString& v) {
+    m_Custom2 = leftChars(v, 50);
+}
+void Film::setCustom3(const QString& v) {
+    m_Custom3 = leftChars(v, 50);
+}
+void Film::setCustom4(const QString& v) {
+    m_Custom4 = leftChars(v, 50);
+}
+void Film::setCret10(const QString& v) {
+    m_Cret10 = leftChars(v, 100);
+}
+void Film::setTagline(const QString& v) {
+    m_Tagline = leftChars(v, 250);
+}
+void Film::setCret3(const QString& v) {
+    m_Cret3 = leftChars(v, 100);
+}
+void Film::setCustom5(const QString& v) {
+    m_Custom5 = leftChars(v, 50);
+}
+void Film::setCustom6(const QString& v) {
+    m_Custom6 = leftChars(v, 50);
+}
 
 void Film::setFilmNamn(const QString& v) {
     QString t = v;
@@ -193,26 +235,27 @@ bool Film::Finns(const QString& filmNr) {
 
 bool Film::Finns(qint32 filmNr) {
     const QueryResult r = m_db->query(
-        QStringLiteral("SELECT movFilmNr,movFilmNamn,movBandNr,"
-                       "MovGenreText,MovShortPlay,MovBetyg,MovKvalitet,MovLjudKvalitet,"
-                       "MovRegissor,MovProducent,MovFilmLangd,MovBalID,MovSkadespelare,"
-                       "MovBatID,MovMedID,MovUntID,MovOriginal,MovPerID,"
-                       "MovRegID,MovBifID,MovLjfID,MovUtlanad,MovInspelning,"
-                       "MovPaus,MovOrdning,MovFordral,MovOmslag,MovEtikett,"
-                       "MovProdAr,MovBildFormat,MovOklippt,MovAlgID,"
-                       "MovOriginalTitel,MovFormat,MovLjud,MovDubID,MovSettFilmen,"
-                       "MovVetEjBetyg,MovVetEjKvalitet,MovVetEjLjudKvalitet,MovUtlaningsDatum,MovFarg,"
-                       "MovInkopsPris,MovInforskDatum,MovGava,MovRum,MovPlats,"
-                       "MovHylla,MovOverspKlar,MovOverspEv,MovOverspIgen,MovOmslagSokvag,"
-                       "MovKommentar1,MovKommentar2,MovKommentar3,MovKommentar4,MovEnhancedForWSTV,"
-                       "MovDigitallyMastered,MovSpecFeat1,MovSpecFeat2,MovSpecFeat3,MovSpecFeat4,"
-                       "MovUPC,MovCustom1,MovCustom2,MovCustom3,MovCustom4,MovOmslagSokvag2,MovRecommended,"
-                       "MovMetID,MovMefID,MovMecID,MovTitleExtension,MovCret10,MovIMDbID,movTagline,movCret3,"
-                       "movCustom5,movCustom6,movMoviePath,movZEMAbID,movOnline,movNew,movEditionID,editionName,"
-                       "movDiscs"
-                       " FROM Filmer"
-                       " LEFT JOIN Edition ON Filmer.movEditionID=Edition.editionID"
-                       " WHERE MovFilmNr=?"),
+        QStringLiteral(
+            "SELECT movFilmNr,movFilmNamn,movBandNr,"
+            "MovGenreText,MovShortPlay,MovBetyg,MovKvalitet,MovLjudKvalitet,"
+            "MovRegissor,MovProducent,MovFilmLangd,MovBalID,MovSkadespelare,"
+            "MovBatID,MovMedID,MovUntID,MovOriginal,MovPerID,"
+            "MovRegID,MovBifID,MovLjfID,MovUtlanad,MovInspelning,"
+            "MovPaus,MovOrdning,MovFordral,MovOmslag,MovEtikett,"
+            "MovProdAr,MovBildFormat,MovOklippt,MovAlgID,"
+            "MovOriginalTitel,MovFormat,MovLjud,MovDubID,MovSettFilmen,"
+            "MovVetEjBetyg,MovVetEjKvalitet,MovVetEjLjudKvalitet,MovUtlaningsDatum,MovFarg,"
+            "MovInkopsPris,MovInforskDatum,MovGava,MovRum,MovPlats,"
+            "MovHylla,MovOverspKlar,MovOverspEv,MovOverspIgen,MovOmslagSokvag,"
+            "MovKommentar1,MovKommentar2,MovKommentar3,MovKommentar4,MovEnhancedForWSTV,"
+            "MovDigitallyMastered,MovSpecFeat1,MovSpecFeat2,MovSpecFeat3,MovSpecFeat4,"
+            "MovUPC,MovCustom1,MovCustom2,MovCustom3,MovCustom4,MovOmslagSokvag2,MovRecommended,"
+            "MovMetID,MovMefID,MovMecID,MovTitleExtension,MovCret10,MovIMDbID,movTagline,movCret3,"
+            "movCustom5,movCustom6,movMoviePath,movZEMAbID,movOnline,movNew,movEditionID,editionName,"
+            "movDiscs"
+            " FROM Filmer"
+            " LEFT JOIN Edition ON Filmer.movEditionID=Edition.editionID"
+            " WHERE MovFilmNr=?"),
         {filmNr});
     if (r.isEmpty())
         return false;
@@ -262,9 +305,9 @@ bool Film::insertRow() {
         marks << QStringLiteral("?");
         values << columnValue(c);
     }
-    return m_db->execute(QStringLiteral("INSERT INTO Filmer(%1) VALUES (%2)")
-                             .arg(names.join(u','), marks.join(u',')),
-                         values) == 1;
+    return m_db->execute(
+               QStringLiteral("INSERT INTO Filmer(%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
+               values) == 1;
 }
 
 bool Film::updateRow() {
@@ -277,8 +320,8 @@ bool Film::updateRow() {
         values << columnValue(c);
     }
     values << m_FilmNr;
-    return m_db->execute(QStringLiteral("UPDATE Filmer SET %1 WHERE movFilmNr=?").arg(sets.join(u',')), values) ==
-           1;
+    return m_db->execute(QStringLiteral("UPDATE Filmer SET %1 WHERE movFilmNr=?").arg(sets.join(u',')),
+                         values) == 1;
 }
 
 bool Film::Save(const FilmChildren& children) {
@@ -334,8 +377,9 @@ void Film::SparaSkådespelare(const Actors& cast) {
     Transaction tx(*m_db);
     m_db->execute(QStringLiteral("DELETE * FROM SkadespelareRad WHERE AcrMovFilmNr=?"), {m_FilmNr});
     for (const Actor& a : cast) {
-        m_db->execute(QStringLiteral("INSERT INTO SkadespelareRad(AcrActID,AcrMovFilmNr,AcrRoleText) VALUES (?,?,?)"),
-                      {a.ActID, m_FilmNr, a.RoleText});
+        m_db->execute(
+            QStringLiteral("INSERT INTO SkadespelareRad(AcrActID,AcrMovFilmNr,AcrRoleText) VALUES (?,?,?)"),
+            {a.ActID, m_FilmNr, a.RoleText});
     }
     tx.commit();
 }
@@ -364,16 +408,21 @@ void Film::writeCredits(const Credits& credits, bool ownNumbers) {
     Transaction tx(*m_db);
     m_db->execute(QStringLiteral("DELETE * FROM Credits WHERE creMovFilmNr=?"), {m_FilmNr});
     for (const Credit& c : credits) {
-        m_db->execute(QStringLiteral("INSERT INTO Credits(creID,creMovFilmNr,creCretID,creCrepID,creComment) "
-                                     "VALUES (?,?,?,?,?)"),
-                      {c.ID, ownNumbers ? c.FilmNr : m_FilmNr, c.CreditTypeID, c.CreditedPeopleID, c.Comment});
+        m_db->execute(
+            QStringLiteral("INSERT INTO Credits(creID,creMovFilmNr,creCretID,creCrepID,creComment) "
+                           "VALUES (?,?,?,?,?)"),
+            {c.ID, ownNumbers ? c.FilmNr : m_FilmNr, c.CreditTypeID, c.CreditedPeopleID, c.Comment});
     }
     tx.commit();
 }
 
-void Film::SaveCredits(const Credits& credits) { writeCredits(credits, true); }
+void Film::SaveCredits(const Credits& credits) {
+    writeCredits(credits, true);
+}
 
-void Film::SparaCredits(const Credits& credits) { writeCredits(credits, false); }
+void Film::SparaCredits(const Credits& credits) {
+    writeCredits(credits, false);
+}
 
 void Film::SaveGenres() {
     Transaction tx(*m_db);
@@ -388,19 +437,30 @@ void Film::SaveMovieGenre(qint32 id, qint32 filmNr, qint32 genreID) {
                   {id, filmNr, genreID});
 }
 
-int Film::DeleteAllMovieGenres() { return m_db->execute(QStringLiteral("DELETE * FROM MovieGenre")); }
+int Film::DeleteAllMovieGenres() {
+    return m_db->execute(QStringLiteral("DELETE * FROM MovieGenre"));
+}
 
 qint32 Film::GetNextAvailableMovieGenreNumber() {
-    const QVariant last = m_db->scalar(QStringLiteral("SELECT TOP 1 mgID FROM MovieGenre ORDER BY mgID DESC"));
+    const QVariant last =
+        m_db->scalar(QStringLiteral("SELECT TOP 1 mgID FROM MovieGenre ORDER BY mgID DESC"));
     return last.isNull() ? 1 : qint32(last.toLongLong() + 1);
 }
 
 // Conversion
 
-int Film::KonvTöm() { return m_db->execute(QStringLiteral("DELETE * FROM Filmer")); }
-int Film::KonvTömSkådespelarRader() { return m_db->execute(QStringLiteral("DELETE * FROM SkadespelareRad")); }
-int Film::KonvTömUndertexterRader() { return m_db->execute(QStringLiteral("DELETE * FROM UndertexterRad")); }
-int Film::KonvTömDubbningarRader() { return m_db->execute(QStringLiteral("DELETE * FROM DubbningarRad")); }
+int Film::KonvTöm() {
+    return m_db->execute(QStringLiteral("DELETE * FROM Filmer"));
+}
+int Film::KonvTömSkådespelarRader() {
+    return m_db->execute(QStringLiteral("DELETE * FROM SkadespelareRad"));
+}
+int Film::KonvTömUndertexterRader() {
+    return m_db->execute(QStringLiteral("DELETE * FROM UndertexterRad"));
+}
+int Film::KonvTömDubbningarRader() {
+    return m_db->execute(QStringLiteral("DELETE * FROM DubbningarRad"));
+}
 
 void Film::ConvVerifyField(const QString& column) {
     const QStringList existing = m_db->columns(QStringLiteral("Filmer"));
@@ -419,7 +479,8 @@ qint64 Film::AntalFilmer() {
 
 bool Film::FinnsFilmNr(const QString& filmNr) {
     const auto n = movieNumber(filmNr);
-    return n && m_db->scalar(QStringLiteral("SELECT Filmer.MovFilmNr FROM Filmer WHERE MovFilmNr=?"), {*n}).isValid();
+    return n && m_db->scalar(QStringLiteral("SELECT Filmer.MovFilmNr FROM Filmer WHERE MovFilmNr=?"), {*n})
+                    .isValid();
 }
 
 namespace {
@@ -434,7 +495,8 @@ FilmerColumn filmerColumn(Database& db, const QString& column) {
     const QueryResult r = db.query(QStringLiteral("SELECT name, type FROM pragma_table_info('Filmer')"));
     for (int row = 0; row < r.rowCount(); ++row) {
         if (r.text(0, row).compare(column, Qt::CaseInsensitive) == 0)
-            return {r.text(0, row), r.text(1, row).startsWith(QStringLiteral("VARCHAR"), Qt::CaseInsensitive)};
+            return {r.text(0, row),
+                    r.text(1, row).startsWith(QStringLiteral("VARCHAR"), Qt::CaseInsensitive)};
     }
     throw KestrovaError(ErrorNumber::Database, QStringLiteral("No column %1 in Filmer").arg(column),
                         QStringLiteral("Film"));
@@ -451,8 +513,9 @@ QVariant comparedValue(const FilmerColumn& c, const QString& value) {
 
 bool Film::FinnsFilmMedID(const QString& column, const QString& value) {
     const FilmerColumn c = filmerColumn(*m_db, column);
-    return m_db->scalar(QStringLiteral("SELECT Filmer.MovFilmNr FROM Filmer WHERE %1=?").arg(c.name),
-                        {comparedValue(c, value)})
+    return m_db
+        ->scalar(QStringLiteral("SELECT Filmer.MovFilmNr FROM Filmer WHERE %1=?").arg(c.name),
+                 {comparedValue(c, value)})
         .isValid();
 }
 
@@ -464,7 +527,8 @@ qint32 Film::GetMatchingMovieID(const QString& column, const QString& value) {
 }
 
 bool Film::FinnsFilmMedSkådespelare(qint32 actID) {
-    return m_db->scalar(QStringLiteral("SELECT TOP 1 AcrActID FROM SkadespelareRad WHERE AcrActID=?"), {actID})
+    return m_db
+        ->scalar(QStringLiteral("SELECT TOP 1 AcrActID FROM SkadespelareRad WHERE AcrActID=?"), {actID})
         .isValid();
 }
 
@@ -479,13 +543,15 @@ bool Film::FinnsFilmMedUndertext(qint32 untID) {
 }
 
 bool Film::FinnsFilmMedGenre(qint32 genreID) {
-    return m_db->scalar(QStringLiteral("SELECT TOP 1 mgID FROM MovieGenre WHERE mgGenreID=?"), {genreID}).isValid();
+    return m_db->scalar(QStringLiteral("SELECT TOP 1 mgID FROM MovieGenre WHERE mgGenreID=?"), {genreID})
+        .isValid();
 }
 
 bool Film::FinnsFilmMedGenres() {
     return m_db
-        ->scalar(QStringLiteral("SELECT TOP 1 mgID FROM MovieGenre LEFT JOIN Genre ON MovieGenre.mgGenreID=Genre.genID"
-                                " WHERE genSystem=0"))
+        ->scalar(QStringLiteral(
+            "SELECT TOP 1 mgID FROM MovieGenre LEFT JOIN Genre ON MovieGenre.mgGenreID=Genre.genID"
+            " WHERE genSystem=0"))
         .isValid();
 }
 
@@ -500,11 +566,13 @@ QString Film::FinnsRegionPåFilm(const QString& filmNr) {
     return r.isEmpty() ? QString() : r.text(1, 0);
 }
 
-QueryResult Film::HämtaAllaFilmNr() { return m_db->query(QStringLiteral("SELECT Filmer.MovFilmNr FROM Filmer")); }
+QueryResult Film::HämtaAllaFilmNr() {
+    return m_db->query(QStringLiteral("SELECT Filmer.MovFilmNr FROM Filmer"));
+}
 
 qint32 Film::HämtaSistaFilmNr() {
-    return qint32(
-        m_db->scalar(QStringLiteral("SELECT TOP 1 MovFilmNr FROM Filmer ORDER BY MovFilmNr DESC")).toLongLong());
+    return qint32(m_db->scalar(QStringLiteral("SELECT TOP 1 MovFilmNr FROM Filmer ORDER BY MovFilmNr DESC"))
+                      .toLongLong());
 }
 
 QueryResult Film::HämtaAllaZEMAbID() {
@@ -521,8 +589,8 @@ QueryResult Film::HämtaFilmensMovieGenres() {
 }
 
 qint32 Film::CalculateNextAvailableMovieNr(bool* lastNumber) {
-    if (Settings::read(QStringLiteral("Settings"), QStringLiteral("ForceFirstAvailable"), QStringLiteral("0")) ==
-        QStringLiteral("0")) {
+    if (Settings::read(QStringLiteral("Settings"), QStringLiteral("ForceFirstAvailable"),
+                       QStringLiteral("0")) == QStringLiteral("0")) {
         if (lastNumber)
             *lastNumber = true;
         return HämtaSistaFilmNr() + 1;

@@ -5,10 +5,13 @@
 
 QString Filmer::FilmListSQL() {
     return QStringLiteral(
-        "SELECT MovFilmNr,MovBandNr,MovFilmNamn,MovGenreText,MovUtlanad,MovOverspKlar,MovOverspEv,MovOverspIgen,"
-        "MedNamn,MovFilmLangd,MovRegissor,MovProducent,MovSkadespelare,MovUPC,MovCustom1,MovCustom2,MovCustom3,"
+        "SELECT "
+        "MovFilmNr,MovBandNr,MovFilmNamn,MovGenreText,MovUtlanad,MovOverspKlar,MovOverspEv,MovOverspIgen,"
+        "MedNamn,MovFilmLangd,MovRegissor,MovProducent,MovSkadespelare,MovUPC,MovCustom1,MovCustom2,"
+        "MovCustom3,"
         "MovCustom4,"
-        "PerNamn,RegNamn,movCret10,MovRegID,movOriginalTitel,movProdAr,movBifID,movLjfID,movAlgID,metNamn,mefNamn,"
+        "PerNamn,RegNamn,movCret10,MovRegID,movOriginalTitel,movProdAr,movBifID,movLjfID,movAlgID,metNamn,"
+        "mefNamn,"
         "mecNamn,"
         "movMetID,movMefID,movMecID,movTitleExtension,movIMDbID,movTagline,movCret3,movCustom5,movCustom6,"
         "movGenreText,editionName,movZEMAbID,movNew,movOnline "
@@ -23,10 +26,13 @@ QString Filmer::FilmListSQL() {
 
 QString Filmer::PrintSQL() {
     return QStringLiteral(
-        "SELECT MovFilmNr,MovBandNr,MovFilmNamn,MovGenreText,MovUtlanad,MovOverspKlar,MovOverspEv,MovOverspIgen,"
-        "MedNamn,MovFilmLangd,MovRegissor,MovProducent,MovSkadespelare,MovUPC,MovCustom1,MovCustom2,MovCustom3,"
+        "SELECT "
+        "MovFilmNr,MovBandNr,MovFilmNamn,MovGenreText,MovUtlanad,MovOverspKlar,MovOverspEv,MovOverspIgen,"
+        "MedNamn,MovFilmLangd,MovRegissor,MovProducent,MovSkadespelare,MovUPC,MovCustom1,MovCustom2,"
+        "MovCustom3,"
         "MovCustom4,"
-        "PerNamn,RegNamn,movCret10,MovRegID,movOriginalTitel,movProdAr,movBifID,movLjfID,movAlgID,MovGenreText,"
+        "PerNamn,RegNamn,movCret10,MovRegID,movOriginalTitel,movProdAr,movBifID,movLjfID,movAlgID,"
+        "MovGenreText,"
         "bifNamn,ljfNamn,algNamn,movRecommended,"
         "metNamn,mefNamn,mecNamn,movTitleExtension,movIMDbID,movTagline,movCret3,movCustom5,movCustom6 "
         "FROM ((((((((Filmer LEFT JOIN Media ON Filmer.MovMedID = Media.MedID) "
@@ -40,14 +46,17 @@ QString Filmer::PrintSQL() {
         "LEFT JOIN Personer ON Filmer.MovPerID = Personer.PerID");
 }
 
-QueryResult Filmer::HämtaFilmer() { return m_db->query(FilmListSQL()); }
+QueryResult Filmer::HämtaFilmer() {
+    return m_db->query(FilmListSQL());
+}
 
 QueryResult Filmer::HämtaUtlånadeFilmer() {
     return m_db->query(FilmListSQL() + QStringLiteral(" WHERE MovUtlanad=1"));
 }
 
 QueryResult Filmer::HämtaMarkeradeFörÖverspelning() {
-    return m_db->query(FilmListSQL() + QStringLiteral(" WHERE MovOverspKlar=1 OR MovOverspEv=1 OR MovOverspIgen=1"));
+    return m_db->query(FilmListSQL() +
+                       QStringLiteral(" WHERE MovOverspKlar=1 OR MovOverspEv=1 OR MovOverspIgen=1"));
 }
 
 QueryResult Filmer::GetRecommendedMovies() {
@@ -116,18 +125,19 @@ QueryResult Filmer::HämtaFilmerAvanceradSök(const QString& statement, const QV
 }
 
 QueryResult Filmer::HämtaFilmerFörUtskrift(const QString& condition, const QString& order,
-                                          const QVariantList& params) {
+                                           const QVariantList& params) {
     return m_db->query(PrintSQL() + condition + order, params);
 }
 
 QueryResult Filmer::GetCredits(qint32 filmNr) {
     return m_db->query(
-        QStringLiteral("SELECT creID,creMovFilmNr,creCretID,creCrepID,creComment,cretName,crepName,crepIMDbID,"
-                       "crepZEMAbID"
-                       " FROM (Credits"
-                       " LEFT JOIN CreditedPeople ON Credits.creCrepID = CreditedPeople.crepID)"
-                       " LEFT JOIN CreditType ON Credits.creCretID = CreditType.cretID"
-                       " WHERE creMovFilmNr=? ORDER BY creCretID"),
+        QStringLiteral(
+            "SELECT creID,creMovFilmNr,creCretID,creCrepID,creComment,cretName,crepName,crepIMDbID,"
+            "crepZEMAbID"
+            " FROM (Credits"
+            " LEFT JOIN CreditedPeople ON Credits.creCrepID = CreditedPeople.crepID)"
+            " LEFT JOIN CreditType ON Credits.creCretID = CreditType.cretID"
+            " WHERE creMovFilmNr=? ORDER BY creCretID"),
         {filmNr});
 }
 

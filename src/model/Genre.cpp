@@ -12,7 +12,9 @@ bool Genre::load(const QueryResult& r) {
     return true;
 }
 
-bool Genre::Finns(qint32 id) { return load(m_db->query(QStringLiteral("SELECT * FROM Genre WHERE genID=?"), {id})); }
+bool Genre::Finns(qint32 id) {
+    return load(m_db->query(QStringLiteral("SELECT * FROM Genre WHERE genID=?"), {id}));
+}
 
 bool Genre::FinnsMedNamn(const QString& name) {
     return load(m_db->query(QStringLiteral("SELECT * FROM Genre WHERE genName=?"), {name}));
@@ -26,8 +28,9 @@ qint32 Genre::GetNextAvailableNumber() {
 }
 
 bool Genre::SaveNew() {
-    return m_db->execute(QStringLiteral("INSERT INTO Genre(genID,genName,genSystem,genEnabled) VALUES (?,?,0,?)"),
-                         {ID, Name, Enabled ? 1 : 0}) == 1;
+    return m_db->execute(
+               QStringLiteral("INSERT INTO Genre(genID,genName,genSystem,genEnabled) VALUES (?,?,0,?)"),
+               {ID, Name, Enabled ? 1 : 0}) == 1;
 }
 
 bool Genre::Update() {
@@ -35,7 +38,9 @@ bool Genre::Update() {
                          {Name, Enabled ? 1 : 0, ID}) == 1;
 }
 
-int Genre::Remove() { return m_db->execute(QStringLiteral("DELETE * FROM Genre WHERE genID=?"), {ID}); }
+int Genre::Remove() {
+    return m_db->execute(QStringLiteral("DELETE * FROM Genre WHERE genID=?"), {ID});
+}
 
 Genre& Genres::Add(qint32 id, const QString& name, const QString& key) {
     if (const int i = m_items.indexOf(key); i >= 0)
@@ -46,10 +51,14 @@ Genre& Genres::Add(qint32 id, const QString& name, const QString& key) {
     return m_items.add(std::move(g), key);
 }
 
-QueryResult Genres::GetGenres() { return m_db->query(QStringLiteral("SELECT * FROM Genre ORDER BY genName")); }
+QueryResult Genres::GetGenres() {
+    return m_db->query(QStringLiteral("SELECT * FROM Genre ORDER BY genName"));
+}
 
 QueryResult Genres::GetEnabledGenres() {
     return m_db->query(QStringLiteral("SELECT * FROM Genre WHERE genEnabled=1 ORDER BY genName"));
 }
 
-int Genres::DeleteAllGenres() { return m_db->execute(QStringLiteral("DELETE * FROM Genre WHERE genSystem=0")); }
+int Genres::DeleteAllGenres() {
+    return m_db->execute(QStringLiteral("DELETE * FROM Genre WHERE genSystem=0"));
+}

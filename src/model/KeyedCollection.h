@@ -9,8 +9,7 @@
 // The list side of the record classes: items in insertion order, each optionally under a text key
 // that is unique without regard to case. Indexes are 0-based. Items live on the heap, so a reference
 // returned by add() or item() stays valid until that item is removed.
-template <class T>
-class KeyedCollection {
+template <class T> class KeyedCollection {
 public:
     class iterator {
     public:
@@ -32,8 +31,9 @@ public:
     // A key already present raises KestrovaError 457; an empty key adds the item without a key.
     T& add(T item, const QString& key = QString()) {
         if (!key.isEmpty() && indexOf(key) >= 0)
-            throw KestrovaError(457, QStringLiteral("This key is already associated with an element of this collection"),
-                                QStringLiteral("Collection"));
+            throw KestrovaError(
+                457, QStringLiteral("This key is already associated with an element of this collection"),
+                QStringLiteral("Collection"));
         m_items.push_back(std::make_unique<T>(std::move(item)));
         m_keys.push_back(key);
         return *m_items.back();
@@ -74,7 +74,8 @@ public:
 private:
     size_t checked(int index) const {
         if (index < 0 || index >= count())
-            throw KestrovaError(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("Collection"));
+            throw KestrovaError(5, QStringLiteral("Invalid procedure call or argument"),
+                                QStringLiteral("Collection"));
         return size_t(index);
     }
 

@@ -10,17 +10,20 @@ const LookupTable Bandlangder{"Bandlangder", "BalID", "BalNamn", {}, {}, "BalNam
 const LookupTable Forfattare{"Forfattare", "FofID", "FofNamn", {}, {}, "FofNamn"};
 const LookupTable Aldersgranser{"Aldersgranser", "AlgID", "AlgNamn", {}, {}, "AlgNamn"};
 const LookupTable Dubbningar{"Dubbningar", "DubID", "DubNamn", {}, {}, "DubNamn"};
-const LookupTable Media{"Media", "MedID", "MedNamn", "MedSystem", {"DVD", "VHS", "LaserDisc", "SVCD", "VCD", "DivX"},
-                        "MedNamn"};
-const LookupTable Regioner{"Regioner", "RegID", "RegNamn", "RegSystem",
-                           {"0 - Not region coded", "1 - USA", "2 - Europe"}, "RegNamn"};
-const LookupTable Bildformat{"Bildformat", "BifID", "BifNamn", "BifSystem", {"Normal", "Widescreen"}, "BifNamn"};
+const LookupTable Media{
+    "Media", "MedID", "MedNamn", "MedSystem", {"DVD", "VHS", "LaserDisc", "SVCD", "VCD", "DivX"}, "MedNamn"};
+const LookupTable Regioner{
+    "Regioner", "RegID", "RegNamn", "RegSystem", {"0 - Not region coded", "1 - USA", "2 - Europe"},
+    "RegNamn"};
+const LookupTable Bildformat{"Bildformat", "BifID", "BifNamn", "BifSystem", {"Normal", "Widescreen"},
+                             "BifNamn"};
 const LookupTable Ljudformat{"Ljudformat",
                              "LjfID",
                              "LjfNamn",
                              "LjfSystem",
-                             {"Mono", "HiFi Stereo", "Dolby Surround", "Dolby Digital 1.0", "Dolby Digital 2.0",
-                              "Dolby Digital 4.0", "Dolby Digital 5.0", "Dolby Digital 5.1"},
+                             {"Mono", "HiFi Stereo", "Dolby Surround", "Dolby Digital 1.0",
+                              "Dolby Digital 2.0", "Dolby Digital 4.0", "Dolby Digital 5.0",
+                              "Dolby Digital 5.1"},
                              "LjfNamn"};
 } // namespace LookupTables
 
@@ -35,16 +38,18 @@ bool LookupRecord::load(const QueryResult& r) {
 }
 
 bool LookupRecord::Finns(const QString& name) {
-    return load(m_db->query(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(m_table->table, m_table->name), {name}));
+    return load(m_db->query(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(m_table->table, m_table->name),
+                            {name}));
 }
 
 bool LookupRecord::FinnsID(qint32 id) {
-    return load(m_db->query(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(m_table->table, m_table->id), {id}));
+    return load(
+        m_db->query(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(m_table->table, m_table->id), {id}));
 }
 
 qint32 LookupRecord::GetNextAvailableNumber() {
-    const QVariant last =
-        m_db->scalar(QStringLiteral("SELECT TOP 1 %2 FROM %1 ORDER BY %2 DESC").arg(m_table->table, m_table->id));
+    const QVariant last = m_db->scalar(
+        QStringLiteral("SELECT TOP 1 %2 FROM %1 ORDER BY %2 DESC").arg(m_table->table, m_table->id));
     ID = last.isNull() ? 1 : qint32(last.toLongLong() + 1);
     return ID;
 }
@@ -60,7 +65,8 @@ bool LookupRecord::Save() {
 }
 
 int LookupRecord::Remove() {
-    return m_db->execute(QStringLiteral("DELETE * FROM %1 WHERE %2=?").arg(m_table->table, m_table->name), {Namn});
+    return m_db->execute(QStringLiteral("DELETE * FROM %1 WHERE %2=?").arg(m_table->table, m_table->name),
+                         {Namn});
 }
 
 bool LookupRecord::KonvSpara() {
@@ -76,7 +82,9 @@ bool LookupRecord::KonvSpara() {
                          {NyttNamn, ID, System ? 1 : 0}) == 1;
 }
 
-int LookupRecord::KonvTöm() { return lookupClearTable(*m_db, *m_table); }
+int LookupRecord::KonvTöm() {
+    return lookupClearTable(*m_db, *m_table);
+}
 
 QueryResult lookupReadAll(Database& db, const LookupTable& t) {
     return db.query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(t.table, t.orderBy));

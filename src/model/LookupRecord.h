@@ -14,9 +14,9 @@ struct LookupTable {
     QString table;
     QString id;
     QString name;
-    QString system;      // empty when the table has no flag
+    QString system;       // empty when the table has no flag
     QStringList reserved; // names that carry the flag
-    QString orderBy;     // order of the list read
+    QString orderBy;      // order of the list read
 };
 
 namespace LookupTables {
@@ -32,9 +32,9 @@ int lookupClearTable(Database& db, const LookupTable& t);
 class LookupRecord {
 public:
     qint32 ID = 0;
-    QString Namn;     // the name the row has in the database: finds the row to rename or delete
-    QString NyttNamn; // the name Save writes
-    bool Ny = false;  // true: Save inserts; false: it renames the row found by Namn
+    QString Namn;        // the name the row has in the database: finds the row to rename or delete
+    QString NyttNamn;    // the name Save writes
+    bool Ny = false;     // true: Save inserts; false: it renames the row found by Namn
     bool System = false; // reserved row (tables with a flag only; false elsewhere)
 
     // Sets ID, Namn (and System) from the row found.
@@ -60,8 +60,7 @@ protected:
 };
 
 // The list side: records in insertion order (0-based), optionally keyed by a caller's text.
-template <class Record>
-class LookupList {
+template <class Record> class LookupList {
 public:
     // key is used only when not empty; a key already present raises KestrovaError 457.
     Record& Add(qint32 id, const QString& name, bool ny, const QString& key = QString()) {
@@ -94,4 +93,3 @@ private:
     const LookupTable* m_table;
     KeyedCollection<Record> m_items;
 };
-

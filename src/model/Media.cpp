@@ -2,9 +2,15 @@
 
 #include "store/Database.h"
 
-int Media::ClearMediaType() { return m_db->execute(QStringLiteral("DELETE * FROM MediaTyp")); }
-int Media::ClearMediaFile() { return m_db->execute(QStringLiteral("DELETE * FROM MediaFil")); }
-int Media::ClearMediaCodec() { return m_db->execute(QStringLiteral("DELETE * FROM MediaCodec")); }
+int Media::ClearMediaType() {
+    return m_db->execute(QStringLiteral("DELETE * FROM MediaTyp"));
+}
+int Media::ClearMediaFile() {
+    return m_db->execute(QStringLiteral("DELETE * FROM MediaFil"));
+}
+int Media::ClearMediaCodec() {
+    return m_db->execute(QStringLiteral("DELETE * FROM MediaCodec"));
+}
 
 void Media::InsertMediaType(qint32 id, const QString& name) {
     m_db->execute(QStringLiteral("INSERT INTO MediaTyp(metID,metNamn) VALUES (?,?)"), {id, name});
@@ -18,8 +24,12 @@ void Media::InsertMediaCodec(qint32 id, const QString& name) {
     m_db->execute(QStringLiteral("INSERT INTO MediaCodec(mecID,mecNamn) VALUES (?,?)"), {id, name});
 }
 
-QueryResult Medium::HämtaMediaTyp() { return m_db->query(QStringLiteral("SELECT * FROM MediaTyp ORDER BY MetNamn")); }
-QueryResult Medium::HämtaMediaFil() { return m_db->query(QStringLiteral("SELECT * FROM MediaFil ORDER BY MefNamn")); }
+QueryResult Medium::HämtaMediaTyp() {
+    return m_db->query(QStringLiteral("SELECT * FROM MediaTyp ORDER BY MetNamn"));
+}
+QueryResult Medium::HämtaMediaFil() {
+    return m_db->query(QStringLiteral("SELECT * FROM MediaFil ORDER BY MefNamn"));
+}
 QueryResult Medium::HämtaMediaCodec() {
     return m_db->query(QStringLiteral("SELECT * FROM MediaCodec ORDER BY MecNamn"));
 }

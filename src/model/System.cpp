@@ -28,14 +28,19 @@ bool System::GetSystemParams() {
 }
 
 bool System::SaveSystemParams() {
-    m_db->execute(QStringLiteral("UPDATE System SET sysCustom1Caption=?,sysCustom2Caption=?,sysCustom3Caption=?,"
-                                 "sysCustom4Caption=?,sysCustom5Caption=?,sysCustom6Caption=?,"
-                                 "sysAlternativeZEMAURL=?,sysDefaultCoverPath=?,sysDefaultMoviePath=? WHERE SysID=1"),
-                  {m_captions[0], m_captions[1], m_captions[2], m_captions[3], m_captions[4], m_captions[5],
-                   m_alternativeZEMAURL, m_defaultCoverPath, m_defaultMoviePath});
+    m_db->execute(
+        QStringLiteral("UPDATE System SET sysCustom1Caption=?,sysCustom2Caption=?,sysCustom3Caption=?,"
+                       "sysCustom4Caption=?,sysCustom5Caption=?,sysCustom6Caption=?,"
+                       "sysAlternativeZEMAURL=?,sysDefaultCoverPath=?,sysDefaultMoviePath=? WHERE SysID=1"),
+        {m_captions[0], m_captions[1], m_captions[2], m_captions[3], m_captions[4], m_captions[5],
+         m_alternativeZEMAURL, m_defaultCoverPath, m_defaultMoviePath});
     return true;
 }
 
-bool System::HämtaVersionsNr(QString& version) { return ::HämtaVersionsNr(*m_db, version); }
+bool System::HämtaVersionsNr(QString& version) {
+    return ::HämtaVersionsNr(*m_db, version);
+}
 
-void System::SparaVersionsNr() { ::SparaVersionsNr(*m_db); }
+void System::SparaVersionsNr() {
+    ::SparaVersionsNr(*m_db);
+}

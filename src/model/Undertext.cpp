@@ -3,7 +3,8 @@
 #include "store/Database.h"
 
 void Undertext::KonvSparaRad(qint32 untID, qint32 filmNr) {
-    m_db->execute(QStringLiteral("INSERT INTO UndertexterRad(UnrUntID,UnrMovFilmNr) VALUES (?,?)"), {untID, filmNr});
+    m_db->execute(QStringLiteral("INSERT INTO UndertexterRad(UnrUntID,UnrMovFilmNr) VALUES (?,?)"),
+                  {untID, filmNr});
 }
 
 void Undertext::KonvSparaUndertextRad(qint32 untID, qint32 filmNr) {

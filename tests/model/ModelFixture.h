@@ -22,5 +22,7 @@ struct ModelFixture {
         db.reset();
         env.reset();
     }
-    qint64 count(const QString& sql, const QVariantList& params = {}) { return db->scalar(sql, params).toLongLong(); }
+    qint64 count(const QString& sql, const QVariantList& params = {}) {
+        return db->scalar(sql, params).toLongLong();
+    }
 };

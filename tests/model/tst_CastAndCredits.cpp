@@ -51,8 +51,8 @@ private slots:
     }
 
     void castOrderAndRoles() {
-        m.db->executeScript(QStringLiteral(
-            "INSERT INTO Skadespelare(ActID,ActNamn,ActImportance) VALUES (5,'Bo',2),(3,'Ann',2),(9,'Cid',7)"));
+        m.db->executeScript(QStringLiteral("INSERT INTO Skadespelare(ActID,ActNamn,ActImportance) VALUES "
+                                           "(5,'Bo',2),(3,'Ann',2),(9,'Cid',7)"));
         Actor a(*m.db);
         a.KonvSparaRad(5, 1, QStringLiteral("x"));
         a.KonvSparaRad(3, 1, QStringLiteral("y"));
@@ -76,7 +76,8 @@ private slots:
         Actors actors(*m.db);
         actors.Add(1, QStringLiteral("Ann"), QStringLiteral("Lead"), QStringLiteral("k"));
         actors.Add(2, QStringLiteral("Bo"), QString());
-        actors.AddIMDb(QStringLiteral("Cid"), QStringLiteral("r"), QStringLiteral("nm7"), QStringLiteral("any"));
+        actors.AddIMDb(QStringLiteral("Cid"), QStringLiteral("r"), QStringLiteral("nm7"),
+                       QStringLiteral("any"));
         actors.AddIMDb(QStringLiteral("Dan"), QStringLiteral("r"), QStringLiteral("nm8"));
         QCOMPARE(actors.Count(), 2);
         QCOMPARE(actors.Item(QStringLiteral("k")).RoleText, QStringLiteral("Lead"));
@@ -177,7 +178,8 @@ private slots:
         QFETCH(QString, names);
         QFETCH(QStringList, people);
         addPerson(1, QStringLiteral("Known"));
-        QCOMPARE(AddCreditsFromText(*m.db, names, 10, 7, QStringLiteral("Z"), QStringLiteral("nm")), people.size());
+        QCOMPARE(AddCreditsFromText(*m.db, names, 10, 7, QStringLiteral("Z"), QStringLiteral("nm")),
+                 people.size());
         const QueryResult r = Filmer(*m.db).GetCredits(7);
         QCOMPARE(r.rowCount(), people.size());
         QStringList got;
@@ -197,17 +199,28 @@ private slots:
     void decodeHtmlEntities_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("decoded");
-        QTest::newRow("amp") << "Tom &amp; Jerry" << "Tom & Jerry";
-        QTest::newRow("e acute") << "Ren&#233;e" << "Renée";
-        QTest::newRow("euro from 128") << "&#128;5" << "€5";
-        QTest::newRow("Windows-1252 150") << "a&#150;b" << "a–b";
-        QTest::newRow("no-break space") << "a&#160;b" << "a b";
-        QTest::newRow("apostrophe") << "O&#39;Neil" << "O'Neil";
-        QTest::newRow("amp before a reference") << "&amp;#233;" << "é";
-        QTest::newRow("below 33 stays") << "&#10;" << "&#10;";
-        QTest::newRow("above 255 stays") << "&#256;" << "&#256;";
-        QTest::newRow("named stays") << "&lt;" << "&lt;";
-        QTest::newRow("plain") << "Plain" << "Plain";
+        QTest::newRow("amp") << "Tom &amp; Jerry"
+                             << "Tom & Jerry";
+        QTest::newRow("e acute") << "Ren&#233;e"
+                                 << "Renée";
+        QTest::newRow("euro from 128") << "&#128;5"
+                                       << "€5";
+        QTest::newRow("Windows-1252 150") << "a&#150;b"
+                                          << "a–b";
+        QTest::newRow("no-break space") << "a&#160;b"
+                                        << "a b";
+        QTest::newRow("apostrophe") << "O&#39;Neil"
+                                    << "O'Neil";
+        QTest::newRow("amp before a reference") << "&amp;#233;"
+                                                << "é";
+        QTest::newRow("below 33 stays") << "&#10;"
+                                        << "&#10;";
+        QTest::newRow("above 255 stays") << "&#256;"
+                                         << "&#256;";
+        QTest::newRow("named stays") << "&lt;"
+                                     << "&lt;";
+        QTest::newRow("plain") << "Plain"
+                               << "Plain";
     }
     void decodeHtmlEntities() {
         QFETCH(QString, text);

@@ -11,9 +11,22 @@
 #include <functional>
 
 // Every stored property of a movie, by kind.
-#define FILM_TEXTS(X) X(BandNr) X(UPC) X(FilmNamn) X(GenreText) X(Regissör) X(Producent) X(FilmLängd) X(Skådespelare) X(Inspelning) X(ProduktionsÅr) X(Bildformat) X(OriginalTitel) X(TitleExtension) X(Format) X(Ljud) X(UtlåningsDatum) X(Färg) X(InköpsPris) X(InförskDatum) X(Rum) X(Plats) X(Hylla) X(OmslagSökväg1) X(OmslagSökväg2) X(Custom1) X(Custom2) X(Custom3) X(Custom4) X(Cret10) X(IMDbID) X(Tagline) X(Cret3) X(Custom5) X(Custom6) X(MoviePath) X(ZEMAbID)
-#define FILM_NUMBERS(X) X(FilmNr) X(Betyg) X(Kvalitet) X(LjudKvalitet) X(BandLängdID) X(BandTypID) X(MediaID) X(UndertextID) X(PersonID) X(RegionID) X(BildformatID) X(LjudformatID) X(Ordning) X(ÅldersgränsID) X(DubbadID) X(MediaTypID) X(MediaFilID) X(MediaCodecID) X(EditionID) X(Discs)
-#define FILM_FLAGS(X) X(ShortPlay) X(Original) X(Utlånad) X(PausVidReklam) X(Oklippt) X(SettFilmen) X(Recommended) X(VetEjBetyg) X(VetEjKvalitet) X(VetEjLjudKvalitet) X(Gåva) X(ÖverspKlar) X(ÖverspEv) X(ÖverspIgen) X(EnhancedForWidescreenTVs) X(DigitallyMastered) X(Online) X(NewFlag)
+// clang-format off
+#define FILM_TEXTS(X) \
+    X(BandNr) X(UPC) X(FilmNamn) X(GenreText) X(Regissör) X(Producent) X(FilmLängd) X(Skådespelare) \
+    X(Inspelning) X(ProduktionsÅr) X(Bildformat) X(OriginalTitel) X(TitleExtension) X(Format) X(Ljud) \
+    X(UtlåningsDatum) X(Färg) X(InköpsPris) X(InförskDatum) X(Rum) X(Plats) X(Hylla) X(OmslagSökväg1) \
+    X(OmslagSökväg2) X(Custom1) X(Custom2) X(Custom3) X(Custom4) X(Cret10) X(IMDbID) X(Tagline) X(Cret3) \
+    X(Custom5) X(Custom6) X(MoviePath) X(ZEMAbID)
+#define FILM_NUMBERS(X) \
+    X(FilmNr) X(Betyg) X(Kvalitet) X(LjudKvalitet) X(BandLängdID) X(BandTypID) X(MediaID) X(UndertextID) \
+    X(PersonID) X(RegionID) X(BildformatID) X(LjudformatID) X(Ordning) X(ÅldersgränsID) X(DubbadID) \
+    X(MediaTypID) X(MediaFilID) X(MediaCodecID) X(EditionID) X(Discs)
+#define FILM_FLAGS(X) \
+    X(ShortPlay) X(Original) X(Utlånad) X(PausVidReklam) X(Oklippt) X(SettFilmen) X(Recommended) \
+    X(VetEjBetyg) X(VetEjKvalitet) X(VetEjLjudKvalitet) X(Gåva) X(ÖverspKlar) X(ÖverspEv) X(ÖverspIgen) \
+    X(EnhancedForWidescreenTVs) X(DigitallyMastered) X(Online) X(NewFlag)
+// clang-format on
 
 namespace {
 
@@ -38,8 +51,8 @@ void fillAll(Film& f, qint32 filmNr, bool flagsStartTrue) {
     f.setFilmNr(filmNr);
     f.setEditionID(3);
     bool flag = flagsStartTrue;
-#define SET_FLAG(p)                                                                                                    \
-    f.set##p(flag);                                                                                                    \
+#define SET_FLAG(p)                                                                                          \
+    f.set##p(flag);                                                                                          \
     flag = !flag;
     FILM_FLAGS(SET_FLAG)
 #undef SET_FLAG
@@ -63,7 +76,8 @@ class tst_Film : public QObject {
     ModelFixture m;
 
     // A movie with one row in every child table, saved through Save.
-    void saveWithChildren(qint32 filmNr, qint32 actID, qint32 creditID, qint32 untID, qint32 dubID, qint32 genreID) {
+    void saveWithChildren(qint32 filmNr, qint32 actID, qint32 creditID, qint32 untID, qint32 dubID,
+                          qint32 genreID) {
         Film f(*m.db);
         f.setFilmNr(filmNr);
         f.setFilmNamn(QStringLiteral("Movie %1").arg(filmNr));
@@ -81,7 +95,8 @@ class tst_Film : public QObject {
     }
 
     qint64 childRows(qint32 filmNr) {
-        return m.count(QStringLiteral("SELECT COUNT(*) FROM SkadespelareRad WHERE AcrMovFilmNr=?"), {filmNr}) +
+        return m.count(QStringLiteral("SELECT COUNT(*) FROM SkadespelareRad WHERE AcrMovFilmNr=?"),
+                       {filmNr}) +
                m.count(QStringLiteral("SELECT COUNT(*) FROM Credits WHERE creMovFilmNr=?"), {filmNr}) +
                m.count(QStringLiteral("SELECT COUNT(*) FROM UndertexterRad WHERE UnrMovFilmNr=?"), {filmNr}) +
                m.count(QStringLiteral("SELECT COUNT(*) FROM DubbningarRad WHERE DurMovFilmNr=?"), {filmNr}) +
@@ -112,8 +127,9 @@ private slots:
         QCOMPARE(loaded.GenreCollection().Item(QStringLiteral("8")).Name, QStringLiteral("Drama"));
 
         // Stored as typed: one apostrophe stays one apostrophe, and the comments are cut in pieces of 250.
-        const QueryResult row = m.db->query(QStringLiteral("SELECT MovFilmNamn,MovKommentar1,MovKommentar4,"
-                                                           "MovSpecFeat1,MovSpecFeat2,MovSpecFeat3 FROM Filmer"));
+        const QueryResult row =
+            m.db->query(QStringLiteral("SELECT MovFilmNamn,MovKommentar1,MovKommentar4,"
+                                       "MovSpecFeat1,MovSpecFeat2,MovSpecFeat3 FROM Filmer"));
         QCOMPARE(row.text(0, 0), kApostropheTitle.left(100));
         QCOMPARE(row.text(1, 0), saved.Kommentar().left(250));
         QCOMPARE(row.text(2, 0), saved.Kommentar().mid(750));
@@ -171,7 +187,8 @@ private slots:
         cast.Add(3, QStringLiteral("C"), QString());
         f.SparaSkådespelare(cast);
         QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM SkadespelareRad WHERE AcrMovFilmNr=4")), 2);
-        QCOMPARE(m.db->scalar(QStringLiteral("SELECT AcrRoleText FROM SkadespelareRad WHERE AcrActID=2")).toString(),
+        QCOMPARE(m.db->scalar(QStringLiteral("SELECT AcrRoleText FROM SkadespelareRad WHERE AcrActID=2"))
+                     .toString(),
                  QStringLiteral("Ann's role"));
 
         // SaveCredits keeps each credit's own number; SparaCredits files them under the movie.
@@ -230,8 +247,8 @@ private slots:
     void failingSaveLeavesNothingBehind() {
         saveWithChildren(1, 1, 1, 1, 1, 5);
         // The genres are written last: a fault there comes after every other child row.
-        m.db->executeScript(QStringLiteral(
-            "CREATE TEMP TRIGGER fault BEFORE INSERT ON MovieGenre BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+        m.db->executeScript(QStringLiteral("CREATE TEMP TRIGGER fault BEFORE INSERT ON MovieGenre BEGIN "
+                                           "SELECT RAISE(ABORT, 'injected'); END"));
 
         Film f(*m.db);
         f.setFilmNr(2);
@@ -279,7 +296,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString s120 = QString(120, u'a');
         QTest::newRow("quoted title") << "FilmNamn" << u'"' + s120 + u'"' << s120.left(100);
-        QTest::newRow("title, one quote") << "FilmNamn" << u'"' + QStringLiteral("abc") << QStringLiteral("\"abc");
+        QTest::newRow("title, one quote")
+            << "FilmNamn" << u'"' + QStringLiteral("abc") << QStringLiteral("\"abc");
         QTest::newRow("title, lone quote") << "FilmNamn" << QStringLiteral("\"") << QStringLiteral("\"");
         QTest::newRow("movie #") << "BandNr" << QStringLiteral("12345678901") << QStringLiteral("1234567890");
         QTest::newRow("year") << "ProduktionsÅr" << QStringLiteral("19999") << QStringLiteral("1999");
@@ -299,14 +317,46 @@ private slots:
         QFETCH(QString, expected);
         Film f(*m.db);
         const QHash<QString, std::function<QString()>> apply = {
-            {"FilmNamn", [&] { f.setFilmNamn(value); return f.FilmNamn(); }},
-            {"BandNr", [&] { f.setBandNr(value); return f.BandNr(); }},
-            {"ProduktionsÅr", [&] { f.setProduktionsÅr(value); return f.ProduktionsÅr(); }},
-            {"Custom6", [&] { f.setCustom6(value); return f.Custom6(); }},
-            {"TitleExtension", [&] { f.setTitleExtension(value); return f.TitleExtension(); }},
-            {"Skådespelare", [&] { f.setSkådespelare(value); return f.Skådespelare(); }},
-            {"Kommentar", [&] { f.setKommentar(value); return f.Kommentar(); }},
-            {"Tagline", [&] { f.setTagline(value); return f.Tagline(); }},
+            {"FilmNamn",
+             [&] {
+                 f.setFilmNamn(value);
+                 return f.FilmNamn();
+             }},
+            {"BandNr",
+             [&] {
+                 f.setBandNr(value);
+                 return f.BandNr();
+             }},
+            {"ProduktionsÅr",
+             [&] {
+                 f.setProduktionsÅr(value);
+                 return f.ProduktionsÅr();
+             }},
+            {"Custom6",
+             [&] {
+                 f.setCustom6(value);
+                 return f.Custom6();
+             }},
+            {"TitleExtension",
+             [&] {
+                 f.setTitleExtension(value);
+                 return f.TitleExtension();
+             }},
+            {"Skådespelare",
+             [&] {
+                 f.setSkådespelare(value);
+                 return f.Skådespelare();
+             }},
+            {"Kommentar",
+             [&] {
+                 f.setKommentar(value);
+                 return f.Kommentar();
+             }},
+            {"Tagline",
+             [&] {
+                 f.setTagline(value);
+                 return f.Tagline();
+             }},
         };
         QCOMPARE(apply.value(property)(), expected);
     }
@@ -370,8 +420,9 @@ private slots:
     }
 
     void countGoesBeyondSixteenBits() {
-        m.db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
-                                     "INSERT INTO Filmer(MovFilmNr) SELECT i FROM n"));
+        m.db->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                           "INSERT INTO Filmer(MovFilmNr) SELECT i FROM n"));
         Film f(*m.db);
         QCOMPARE(f.AntalFilmer(), qint64(40000));
         QCOMPARE(f.HämtaSistaFilmNr(), 40000);
@@ -408,7 +459,8 @@ private slots:
 
         m.db->execute(QStringLiteral("INSERT INTO MovieGenre(mgID,mgMovieID,mgGenreID) VALUES (1,3,5)"));
         QVERIFY(!a.FinnsFilmMedGenres());
-        m.db->execute(QStringLiteral("INSERT INTO Genre(genID,genName,genSystem,genEnabled) VALUES (100,'Mine',0,1)"));
+        m.db->execute(
+            QStringLiteral("INSERT INTO Genre(genID,genName,genSystem,genEnabled) VALUES (100,'Mine',0,1)"));
         m.db->execute(QStringLiteral("INSERT INTO MovieGenre(mgID,mgMovieID,mgGenreID) VALUES (2,3,100)"));
         QVERIFY(a.FinnsFilmMedGenres());
     }

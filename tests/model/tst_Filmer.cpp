@@ -63,29 +63,52 @@ private slots:
         QTest::addColumn<QString>("linked");
         QTest::addColumn<QString>("bare");
         using namespace FilmListColumn;
-        QTest::newRow("0 number") << int(MovFilmNr) << "1" << "2";
-        QTest::newRow("1 movie #") << int(MovBandNr) << "B12" << "0";
-        QTest::newRow("2 title") << int(MovFilmNamn) << "Linked" << "Bare";
-        QTest::newRow("3 genres") << int(MovGenreText) << "Comedy, Drama" << "";
-        QTest::newRow("8 medium") << int(MedNamn) << "DVD" << "";
-        QTest::newRow("12 cast") << int(MovSkadespelare) << "Ann, Bo" << "";
-        QTest::newRow("17 custom 4") << int(MovCustom4) << "" << "";
-        QTest::newRow("18 borrower") << int(PerNamn) << "Ann's friend" << "";
-        QTest::newRow("19 region") << int(RegNamn) << "2 - Europe" << "";
-        QTest::newRow("21 region id") << int(MovRegID) << "3" << "0";
-        QTest::newRow("26 age rating id") << int(MovAlgID) << "6" << "0";
-        QTest::newRow("27 media type") << int(MetNamn) << "DVD+R" << "";
-        QTest::newRow("28 file format") << int(MefNamn) << "MP4" << "";
-        QTest::newRow("29 codec") << int(MecNamn) << "MPEG-2" << "";
-        QTest::newRow("32 codec id") << int(MovMecID) << "4" << "0";
-        QTest::newRow("33 extension") << int(MovTitleExtension) << "ext" << "";
-        QTest::newRow("36 writer") << int(MovCret3) << "writer" << "";
-        QTest::newRow("38 custom 6") << int(MovCustom6) << "c6" << "";
-        QTest::newRow("39 genres again") << int(MovGenreText2) << "Comedy, Drama" << "";
-        QTest::newRow("40 edition") << int(EditionName) << "Director's Cut" << "";
-        QTest::newRow("41 online id") << int(MovZEMAbID) << "Z9" << "";
-        QTest::newRow("42 new") << int(MovNew) << "1" << "0";
-        QTest::newRow("43 online") << int(MovOnline) << "0" << "0";
+        QTest::newRow("0 number") << int(MovFilmNr) << "1"
+                                  << "2";
+        QTest::newRow("1 movie #") << int(MovBandNr) << "B12"
+                                   << "0";
+        QTest::newRow("2 title") << int(MovFilmNamn) << "Linked"
+                                 << "Bare";
+        QTest::newRow("3 genres") << int(MovGenreText) << "Comedy, Drama"
+                                  << "";
+        QTest::newRow("8 medium") << int(MedNamn) << "DVD"
+                                  << "";
+        QTest::newRow("12 cast") << int(MovSkadespelare) << "Ann, Bo"
+                                 << "";
+        QTest::newRow("17 custom 4") << int(MovCustom4) << ""
+                                     << "";
+        QTest::newRow("18 borrower") << int(PerNamn) << "Ann's friend"
+                                     << "";
+        QTest::newRow("19 region") << int(RegNamn) << "2 - Europe"
+                                   << "";
+        QTest::newRow("21 region id") << int(MovRegID) << "3"
+                                      << "0";
+        QTest::newRow("26 age rating id") << int(MovAlgID) << "6"
+                                          << "0";
+        QTest::newRow("27 media type") << int(MetNamn) << "DVD+R"
+                                       << "";
+        QTest::newRow("28 file format") << int(MefNamn) << "MP4"
+                                        << "";
+        QTest::newRow("29 codec") << int(MecNamn) << "MPEG-2"
+                                  << "";
+        QTest::newRow("32 codec id") << int(MovMecID) << "4"
+                                     << "0";
+        QTest::newRow("33 extension") << int(MovTitleExtension) << "ext"
+                                      << "";
+        QTest::newRow("36 writer") << int(MovCret3) << "writer"
+                                   << "";
+        QTest::newRow("38 custom 6") << int(MovCustom6) << "c6"
+                                     << "";
+        QTest::newRow("39 genres again") << int(MovGenreText2) << "Comedy, Drama"
+                                         << "";
+        QTest::newRow("40 edition") << int(EditionName) << "Director's Cut"
+                                    << "";
+        QTest::newRow("41 online id") << int(MovZEMAbID) << "Z9"
+                                      << "";
+        QTest::newRow("42 new") << int(MovNew) << "1"
+                                << "0";
+        QTest::newRow("43 online") << int(MovOnline) << "0"
+                                   << "0";
     }
     void listColumnsByPosition() {
         QFETCH(int, position);
@@ -138,7 +161,7 @@ private slots:
             r = filmer.GetMoviesWithMedia(2);
         else
             r = filmer.HämtaFilmerAvanceradSök(Filmer::FilmListSQL() + QStringLiteral(" WHERE MovFilmNamn=?"),
-                                                {QStringLiteral("nothing")});
+                                               {QStringLiteral("nothing")});
         QCOMPARE(r.isEmpty(), expected.isEmpty());
         QCOMPARE(movieNumbers(r), expected);
     }
@@ -150,17 +173,28 @@ private slots:
         QTest::addColumn<QString>("mediaSetting");
         QTest::addColumn<QList<qint64>>("expected");
         const QList<qint64> all{1, 2, 3, 4};
-        QTest::newRow("empty title lists all") << "title" << "" << 0 << "1" << all;
-        QTest::newRow("title with apostrophe") << "title" << "n's" << 0 << "1" << QList<qint64>{1, 2};
-        QTest::newRow("åsa finds Åsa") << "title" << "åsa" << 0 << "1" << QList<qint64>{3};
-        QTest::newRow("director contains") << "director" << "o'n" << 0 << "1" << QList<qint64>{2};
-        QTest::newRow("original title, box 8") << "original" << "orig" << 8 << "1" << QList<qint64>{4};
-        QTest::newRow("original title, other box") << "original" << "orig" << 3 << "1" << all;
-        QTest::newRow("room") << "room" << "attic" << 0 << "1" << QList<qint64>{3};
-        QTest::newRow("custom 5") << "custom5" << "X" << 0 << "1" << QList<qint64>{4};
-        QTest::newRow("borrower equals") << "borrower" << "2" << 0 << "1" << QList<qint64>{2};
-        QTest::newRow("media ignored by default") << "media" << "2" << 0 << "1" << all;
-        QTest::newRow("media when included") << "media" << "2" << 0 << "0" << QList<qint64>{1};
+        QTest::newRow("empty title lists all") << "title"
+                                               << "" << 0 << "1" << all;
+        QTest::newRow("title with apostrophe") << "title"
+                                               << "n's" << 0 << "1" << QList<qint64>{1, 2};
+        QTest::newRow("åsa finds Åsa") << "title"
+                                       << "åsa" << 0 << "1" << QList<qint64>{3};
+        QTest::newRow("director contains") << "director"
+                                           << "o'n" << 0 << "1" << QList<qint64>{2};
+        QTest::newRow("original title, box 8") << "original"
+                                               << "orig" << 8 << "1" << QList<qint64>{4};
+        QTest::newRow("original title, other box") << "original"
+                                                   << "orig" << 3 << "1" << all;
+        QTest::newRow("room") << "room"
+                              << "attic" << 0 << "1" << QList<qint64>{3};
+        QTest::newRow("custom 5") << "custom5"
+                                  << "X" << 0 << "1" << QList<qint64>{4};
+        QTest::newRow("borrower equals") << "borrower"
+                                         << "2" << 0 << "1" << QList<qint64>{2};
+        QTest::newRow("media ignored by default") << "media"
+                                                  << "2" << 0 << "1" << all;
+        QTest::newRow("media when included") << "media"
+                                             << "2" << 0 << "0" << QList<qint64>{1};
     }
     void fastSearch() {
         QFETCH(QString, field);
@@ -180,7 +214,8 @@ private slots:
             f.setMediaTypID(nr == 1 ? 2 : 1);
             save(f, nr, titles[nr - 1]);
         }
-        Settings::save(QStringLiteral("Settings"), QStringLiteral("DontIncludeMediaInFastSearch"), mediaSetting);
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("DontIncludeMediaInFastSearch"),
+                       mediaSetting);
         SökVärden v;
         if (field == u"title")
             v.FilmNamn = text;
@@ -215,13 +250,14 @@ private slots:
 
     void childLists() {
         linkedAndBareMovie();
-        m.db->executeScript(QStringLiteral(
-            "INSERT INTO Skadespelare(ActID,ActNamn,ActImportance) VALUES (1,'Low',0),(2,'High',5),(3,'Tie',0);"
-            "INSERT INTO SkadespelareRad(AcrActID,AcrMovFilmNr,AcrRoleText) VALUES (3,1,'c'),(1,1,'a'),(2,1,'b');"
-            "INSERT INTO Undertexter(UntNamn,UntID) VALUES ('Svenska',4);"
-            "INSERT INTO UndertexterRad(UnrUntID,UnrMovFilmNr) VALUES (4,1);"
-            "INSERT INTO Dubbningar(DubNamn,DubID) VALUES ('English',6);"
-            "INSERT INTO DubbningarRad(DurDubID,DurMovFilmNr) VALUES (6,1);"));
+        m.db->executeScript(QStringLiteral("INSERT INTO Skadespelare(ActID,ActNamn,ActImportance) VALUES "
+                                           "(1,'Low',0),(2,'High',5),(3,'Tie',0);"
+                                           "INSERT INTO SkadespelareRad(AcrActID,AcrMovFilmNr,AcrRoleText) "
+                                           "VALUES (3,1,'c'),(1,1,'a'),(2,1,'b');"
+                                           "INSERT INTO Undertexter(UntNamn,UntID) VALUES ('Svenska',4);"
+                                           "INSERT INTO UndertexterRad(UnrUntID,UnrMovFilmNr) VALUES (4,1);"
+                                           "INSERT INTO Dubbningar(DubNamn,DubID) VALUES ('English',6);"
+                                           "INSERT INTO DubbningarRad(DurDubID,DurMovFilmNr) VALUES (6,1);"));
         Filmer filmer(*m.db);
         const QueryResult cast = filmer.HämtaSkådespelare(1);
         QCOMPARE(cast.rowCount(), 3);

@@ -82,11 +82,16 @@ private slots:
     void folderRule_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("blanks, no separator") << "  /home/me/Covers  " << "/home/me/Covers/";
-        QTest::newRow("separator kept") << "/home/me/Covers/" << "/home/me/Covers/";
-        QTest::newRow("Windows path kept") << "C:\\Covers\\" << "C:\\Covers\\";
-        QTest::newRow("empty stays empty") << "" << "";
-        QTest::newRow("blanks only") << "   " << "";
+        QTest::newRow("blanks, no separator") << "  /home/me/Covers  "
+                                              << "/home/me/Covers/";
+        QTest::newRow("separator kept") << "/home/me/Covers/"
+                                        << "/home/me/Covers/";
+        QTest::newRow("Windows path kept") << "C:\\Covers\\"
+                                           << "C:\\Covers\\";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
+        QTest::newRow("blanks only") << "   "
+                                     << "";
     }
     void folderRule() {
         QFETCH(QString, typed);
@@ -126,7 +131,8 @@ private slots:
         QString version;
         QVERIFY(s.HämtaVersionsNr(version));
         QCOMPARE(version, QStringLiteral("v2.7.7"));
-        m.db->execute(QStringLiteral("UPDATE System SET SysVersion=? WHERE SysID=1"), {QStringLiteral("v2.7.6")});
+        m.db->execute(QStringLiteral("UPDATE System SET SysVersion=? WHERE SysID=1"),
+                      {QStringLiteral("v2.7.6")});
         s.SparaVersionsNr();
         QVERIFY(s.HämtaVersionsNr(version));
         QCOMPARE(version, QStringLiteral("v2.7.7"));

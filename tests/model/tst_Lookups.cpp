@@ -22,8 +22,7 @@ class tst_Lookups : public QObject {
 
     ModelFixture m;
 
-    template <class Record>
-    void insert(Record r, qint32 id, const QString& name) {
+    template <class Record> void insert(Record r, qint32 id, const QString& name) {
         r.ID = id;
         r.NyttNamn = name;
         r.Ny = true;
@@ -70,9 +69,10 @@ private slots:
         QVERIFY(found.Finns(QStringLiteral("E-240 'long'")));
         QCOMPARE(found.ID, 5);
         QVERIFY(!found.Finns(QStringLiteral("E-180")));
-        QCOMPARE(m.db->scalar(QStringLiteral("SELECT BatNamn FROM Filmer LEFT JOIN Bandtyper ON MovBatID=BatID"))
-                     .toString(),
-                 QStringLiteral("E-240 'long'"));
+        QCOMPARE(
+            m.db->scalar(QStringLiteral("SELECT BatNamn FROM Filmer LEFT JOIN Bandtyper ON MovBatID=BatID"))
+                .toString(),
+            QStringLiteral("E-240 'long'"));
         // A rename of a row that is not there changes nothing.
         t.Namn = QStringLiteral("missing");
         QVERIFY(!t.Save());
@@ -90,10 +90,14 @@ private slots:
     void systemFlag_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reservedName");
-        QTest::newRow("media") << "media" << "DivX";
-        QTest::newRow("region") << "region" << "2 - Europe";
-        QTest::newRow("picture format") << "picture" << "Widescreen";
-        QTest::newRow("audio format") << "audio" << "Dolby Digital 5.1";
+        QTest::newRow("media") << "media"
+                               << "DivX";
+        QTest::newRow("region") << "region"
+                                << "2 - Europe";
+        QTest::newRow("picture format") << "picture"
+                                        << "Widescreen";
+        QTest::newRow("audio format") << "audio"
+                                      << "Dolby Digital 5.1";
     }
     void systemFlag() {
         QFETCH(QString, kind);
@@ -173,7 +177,8 @@ private slots:
         QCOMPARE(people.Count(), 2);
         QCOMPARE(people.Item(QStringLiteral("A")).Namn, QStringLiteral("Ann"));
         QVERIFY(people.Item(1).Ny);
-        QVERIFY_THROWS_EXCEPTION(KestrovaError, people.Add(3, QStringLiteral("C"), false, QStringLiteral("a")));
+        QVERIFY_THROWS_EXCEPTION(KestrovaError,
+                                 people.Add(3, QStringLiteral("C"), false, QStringLiteral("a")));
         QVERIFY_THROWS_EXCEPTION(KestrovaError, people.Item(5));
         people.Remove(QStringLiteral("a"));
         QCOMPARE(people.Item(0).Namn, QStringLiteral("Bo"));
