@@ -1,0 +1,9 @@
+#include "archive/fuzz/FuzzTargets.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!fuzzUnCompress(data, size))
+        std::abort();
+    return 0;
+}
