@@ -2,6 +2,8 @@
 // measured in the same run on the same data.
 #include "CollectionGenerator.h"
 
+#include "model/Filmer.h"
+#include "search/Criteria.h"
 #include "store/CollectionFile.h"
 #include "store/KestrovaError.h"
 
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace {
@@ -57,6 +60,42 @@ void copyPlain(const QString& from, const QString& to) {
         throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("copy failed: ") + to);
 }
 
+// The physical limit: the same SQL on plain SQLite, every column of every row read as text.
+class RawSqlite {
+public:
+    explicit RawSqlite(const QString& path) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("raw open failed: ") + path);
+    }
+    ~RawSqlite() { sqlite3_close(m_db); }
+    qint64 readAll(const QString& sql, const QVariantList& params) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            throw KestrovaError(ErrorNumber::Database, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        for (int i = 0; i < params.size(); ++i) {
+            if (params[i].typeId() == QMetaType::QString) {
+                const QByteArray t = params[i].toString().toUtf8();
+                sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(st, i + 1, params[i].toLongLong());
+            }
+        }
+        qint64 bytes = 0;
+        const int n = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < n; ++c) {
+                sqlite3_column_text(st, c);
+                bytes += sqlite3_column_bytes(st, c);
+            }
+        }
+        sqlite3_finalize(st);
+        return bytes;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
 int run(const QString& file, const QString& only, int repeat, const QString& jsonOut) {
     if (!QFile::exists(file)) {
         std::fprintf(stderr, "kestrova-bench: %s: no such file\n", qPrintable(file));
@@ -86,6 +125,37 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
                    },
                    [&] { collection.Save(); },
                    [&] { copyPlain(collection.runFile(), copyTarget); }});
+
+    RawSqlite raw(file);
+    const auto ensureOpen = [&] {
+        if (!collection.isConnected() || collection.gblnDatabaseChanged)
+            openIt();
+    };
+
+    SökVärden quick;
+    quick.FilmNamn = QStringLiteral("man");
+    ops.push_back({QStringLiteral("fast_search"), ensureOpen,
+                   [&] { Filmer(collection.db()).SökFilmer(quick, 0); },
+                   [&] {
+                       raw.readAll(Filmer::FilmListSQL() + QStringLiteral(" WHERE MovFilmNamn LIKE ?"),
+                                   {QStringLiteral("%man%")});
+                   }});
+
+    Criterias four;
+    four.Add(SearchFieldId::Title, QStringLiteral("Movie title"), QStringLiteral("CONTAINS STRING"),
+             QStringLiteral("e"));
+    four.Add(SearchFieldId::Grade, QStringLiteral("Grade"), QStringLiteral("="), QStringLiteral("3"));
+    four.Add(SearchFieldId::Original, QStringLiteral("Original"), QStringLiteral("="), QStringLiteral("FALSE"));
+    four.Add(SearchFieldId::Genre, QStringLiteral("Genre"), QStringLiteral("="), QStringLiteral("Drama"));
+    ops.push_back({QStringLiteral("advanced_search"), ensureOpen,
+                   [&] {
+                       const ComposedQuery q = AdvancedSearch::compose(four);
+                       Filmer(collection.db()).HämtaFilmerAvanceradSök(q.sql, q.params);
+                   },
+                   [&] {
+                       const ComposedQuery q = AdvancedSearch::compose(four);
+                       raw.readAll(q.sql, q.params);
+                   }});
 
     QJsonArray json;
     for (const Operation& op : ops) {

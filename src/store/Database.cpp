@@ -38,24 +38,25 @@ int foldCompare(void*, int n1, const void* p1, int n2, const void* p2) {
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-// LIKE with % and _ over case-folded text; an optional escape character.
-bool likeMatch(const QString& pattern, const QString& text, QChar escape) {
+// LIKE with % and _ over case-folded characters; an optional escape character. Works on folded
+// QString text and, for the common all-ASCII case, on the bytes themselves.
+template <typename Char, typename Fold>
+bool likeMatch(const Char* pattern, qsizetype np, const Char* text, qsizetype nt, int escape, Fold fold) {
     qsizetype p = 0, t = 0, starP = -1, starT = 0;
-    const qsizetype np = pattern.size(), nt = text.size();
     while (t < nt) {
         if (p < np) {
-            QChar pc = pattern[p];
-            if (pc == escape && !escape.isNull() && p + 1 < np) {
-                if (pattern[p + 1] == text[t]) {
+            const int pc = fold(pattern[p]);
+            if (escape >= 0 && pc == escape && p + 1 < np) {
+                if (fold(pattern[p + 1]) == fold(text[t])) {
                     p += 2;
                     ++t;
                     continue;
                 }
-            } else if (pc == u'%') {
+            } else if (pc == '%') {
                 starP = p++;
                 starT = t;
                 continue;
-            } else if (pc == u'_' || pc == text[t]) {
+            } else if (pc == '_' || pc == fold(text[t])) {
                 ++p;
                 ++t;
                 continue;
@@ -66,7 +67,7 @@ bool likeMatch(const QString& pattern, const QString& text, QChar escape) {
         p = starP + 1;
         t = ++starT;
     }
-    while (p < np && pattern[p] == u'%')
+    while (p < np && fold(pattern[p]) == '%')
         ++p;
     return p == np;
 }
@@ -78,19 +79,29 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const auto* pz = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int pn = sqlite3_value_bytes(argv[0]);
     const auto* tz = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-    const QString pattern = QString::fromUtf8(pz, sqlite3_value_bytes(argv[0])).toCaseFolded();
-    const QString text = QString::fromUtf8(tz, sqlite3_value_bytes(argv[1])).toCaseFolded();
-    QChar escape;
+    const int tn = sqlite3_value_bytes(argv[1]);
+    QString escapeText;
     if (argc == 3) {
-        const QString e = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
-        if (e.size() != 1) {
+        escapeText = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
+        if (escapeText.size() != 1) {
             sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
             return;
         }
-        escape = e[0];
     }
-    sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
+    bool match;
+    if (isAscii(pz, pn) && isAscii(tz, tn) && (escapeText.isEmpty() || escapeText[0].unicode() < 0x80)) {
+        const int escape = escapeText.isEmpty() ? -1 : lowerAscii(char(escapeText[0].unicode()));
+        match = likeMatch(pz, pn, tz, tn, escape, [](char c) { return int(lowerAscii(c)); });
+    } else {
+        const QString pattern = QString::fromUtf8(pz, pn).toCaseFolded();
+        const QString text = QString::fromUtf8(tz, tn).toCaseFolded();
+        const int escape = escapeText.isEmpty() ? -1 : int(escapeText.toCaseFolded()[0].unicode());
+        match = likeMatch(pattern.constData(), pattern.size(), text.constData(), text.size(), escape,
+                          [](QChar c) { return int(c.unicode()); });
+    }
+    sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
 } // namespace
@@ -297,11 +308,25 @@ QueryResult Database::query(const QString& sql, const QVariantList& params) {
     QueryResult result(names);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::vector<QVariant> row;
-        row.reserve(n);
-        for (int c = 0; c < n; ++c)
-            row.push_back(Impl::columnValue(stmt, c));
-        result.appendRow(std::move(row));
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                result.appendInteger(c, sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                result.appendDouble(c, sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT:
+                result.appendText(c, reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                  sqlite3_column_bytes(stmt, c));
+                break;
+            case SQLITE_BLOB:
+                result.appendBlob(c, sqlite3_column_blob(stmt, c), sqlite3_column_bytes(stmt, c));
+                break;
+            default:
+                result.appendNull(c);
+            }
+        }
     }
     d->check(rc, sql);
     return result;

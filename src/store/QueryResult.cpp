@@ -22,27 +22,109 @@ int QueryResult::checkedIndex(const QString& name) const {
     return i;
 }
 
-const QVariant& QueryResult::value(int column, int row) const {
+const QueryResult::Cell& QueryResult::cell(int column, int row) const {
     if (column < 0 || column >= columnCount() || row < 0 || row >= rowCount())
         throw KestrovaError(9, QStringLiteral("Subscript out of range"), QStringLiteral("QueryResult"));
-    return m_columns[column][row];
+    return m_columns[size_t(column)][size_t(row)];
+}
+
+bool QueryResult::isNull(int column, int row) const { return cell(column, row).type == Type::Null; }
+
+QVariant QueryResult::value(int column, int row) const {
+    const Cell& c = cell(column, row);
+    switch (c.type) {
+    case Type::Integer:
+        return QVariant(qlonglong(c.i));
+    case Type::Double:
+        return QVariant(c.d);
+    case Type::Text:
+        return QVariant(QString::fromUtf8(m_bytes.constData() + c.s.offset, c.s.length));
+    case Type::Blob:
+        return QVariant(QByteArray(m_bytes.constData() + c.s.offset, c.s.length));
+    case Type::Null:
+        break;
+    }
+    return QVariant();
 }
 
 QString QueryResult::text(int column, int row) const {
-    const QVariant& v = value(column, row);
-    return v.isNull() ? QString() : v.toString();
+    const Cell& c = cell(column, row);
+    switch (c.type) {
+    case Type::Text:
+        return QString::fromUtf8(m_bytes.constData() + c.s.offset, c.s.length);
+    case Type::Integer:
+        return QString::number(c.i);
+    case Type::Null:
+        return QString();
+    default:
+        return value(column, row).toString();
+    }
 }
 
 qint64 QueryResult::number(int column, int row) const {
-    const QVariant& v = value(column, row);
-    return v.isNull() ? 0 : v.toLongLong();
+    const Cell& c = cell(column, row);
+    switch (c.type) {
+    case Type::Integer:
+        return c.i;
+    case Type::Null:
+        return 0;
+    default:
+        return value(column, row).toLongLong();
+    }
 }
 
 QString QueryResult::text(const QString& column, int row) const { return text(checkedIndex(column), row); }
 
 qint64 QueryResult::number(const QString& column, int row) const { return number(checkedIndex(column), row); }
 
-void QueryResult::appendRow(std::vector<QVariant>&& row) {
-    for (size_t c = 0; c < m_columns.size() && c < row.size(); ++c)
-        m_columns[c].push_back(std::move(row[c]));
+void QueryResult::appendNull(int column) {
+    Cell c{};
+    c.type = Type::Null;
+    m_columns[size_t(column)].push_back(c);
+}
+
+void QueryResult::appendInteger(int column, qint64 v) {
+    Cell c{};
+    c.i = v;
+    c.type = Type::Integer;
+    m_columns[size_t(column)].push_back(c);
+}
+
+void QueryResult::appendDouble(int column, double v) {
+    Cell c{};
+    c.d = v;
+    c.type = Type::Double;
+    m_columns[size_t(column)].push_back(c);
+}
+
+void QueryResult::appendBytes(int column, const void* data, int bytes, Type type) {
+    Cell c{};
+    c.s.offset = quint32(m_bytes.size());
+    c.s.length = quint32(bytes);
+    c.type = type;
+    m_bytes.append(static_cast<const char*>(data), bytes);
+    m_columns[size_t(column)].push_back(c);
+}
+
+void QueryResult::appendText(int column, const char* utf8, int bytes) { appendBytes(column, utf8, bytes, Type::Text); }
+
+void QueryResult::appendBlob(int column, const void* data, int bytes) { appendBytes(column, data, bytes, Type::Blob); }
+
+void QueryResult::appendRow(const std::vector<QVariant>& row) {
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const QVariant v = c < row.size() ? row[c] : QVariant();
+        const int col = int(c);
+        if (v.isNull())
+            appendNull(col);
+        else if (v.typeId() == QMetaType::Double)
+            appendDouble(col, v.toDouble());
+        else if (v.typeId() == QMetaType::QByteArray)
+            appendBlob(col, v.toByteArray().constData(), int(v.toByteArray().size()));
+        else if (v.canConvert<qlonglong>() && v.typeId() != QMetaType::QString)
+            appendInteger(col, v.toLongLong());
+        else {
+            const QByteArray t = v.toString().toUtf8();
+            appendText(col, t.constData(), int(t.size()));
+        }
+    }
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
 
 // A query's rows as a column-major table: value(column, row). A result without rows is empty;
-// callers test isEmpty() before reading.
+// callers test isEmpty() before reading. Cells are kept compact (numbers as numbers, texts as their
+// UTF-8 bytes) and become QString or QVariant only when read, so a 50,000-row list costs little.
 class QueryResult {
 public:
     QueryResult() = default;
@@ -19,19 +21,39 @@ public:
     // Column position by name, without regard to case; -1 when absent.
     int columnIndex(const QString& name) const;
 
-    const QVariant& value(int column, int row) const;
+    QVariant value(int column, int row) const;
+    bool isNull(int column, int row) const;
     // Null reads as the empty text or 0.
     QString text(int column, int row) const;
     qint64 number(int column, int row) const;
     QString text(const QString& column, int row) const;
     qint64 number(const QString& column, int row) const;
 
-    // Builder side, used by the database wrapper.
-    void appendRow(std::vector<QVariant>&& row);
+    // Builder side, used by the database wrapper: one call per column, in order, then the next row.
+    void appendNull(int column);
+    void appendInteger(int column, qint64 v);
+    void appendDouble(int column, double v);
+    void appendText(int column, const char* utf8, int bytes);
+    void appendBlob(int column, const void* data, int bytes);
+    void appendRow(const std::vector<QVariant>& row);
 
 private:
+    enum class Type : quint8 { Null, Integer, Double, Text, Blob };
+    struct Cell {
+        union {
+            qint64 i;
+            double d;
+            struct {
+                quint32 offset, length;
+            } s;
+        };
+        Type type;
+    };
+    const Cell& cell(int column, int row) const;
     int checkedIndex(const QString& name) const;
+    void appendBytes(int column, const void* data, int bytes, Type type);
 
     QStringList m_names;
-    std::vector<std::vector<QVariant>> m_columns;
+    std::vector<std::vector<Cell>> m_columns;
+    QByteArray m_bytes;
 };

@@ -51,6 +51,10 @@ private slots:
         QTest::newRow("like, no match") << "Åsa" << like << "%x%" << false;
         QTest::newRow("like, apostrophe") << "O'Brien" << like << "%o'b%" << true;
         QTest::newRow("like, percent only") << "" << like << "%" << true;
+        const QString escaped = QStringLiteral("SELECT COUNT(*) FROM Personer WHERE PerNamn LIKE ? ESCAPE '!'");
+        QTest::newRow("like, escaped percent") << "100% sure" << escaped << "100!%%" << true;
+        QTest::newRow("like, escaped percent is literal") << "1000 sure" << escaped << "100!%%" << false;
+        QTest::newRow("like, escaped, non-ASCII") << "Å_b" << escaped << "å!_B" << true;
     }
     void textComparisonFoldsEveryLetter() {
         QFETCH(QString, stored);
