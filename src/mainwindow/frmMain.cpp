@@ -1,90 +1,618 @@
 #include "mainwindow/frmMain.h"
 
+#include "mainwindow/DetailPane.h"
+#include "mainwindow/Icons.h"
+#include "mainwindow/MovieListModel.h"
+#include "mainwindow/frmAskQuestion.h"
+#include "model/Credit.h"
+#include "model/Actor.h"
+#include "model/Film.h"
+#include "model/Filmer.h"
+#include "model/SpokenLanguage.h"
+#include "model/System.h"
+#include "model/Undertext.h"
 #include "store/Felrapport.h"
+#include "store/Paths.h"
+#include "store/Prompter.h"
 #include "store/Settings.h"
 #include "store/TextTable.h"
+#include "store/Version.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+const QString kColumns = QStringLiteral("Columns");
+const QString kForm = QStringLiteral("frmMain");
+constexpr int kTwipsPerPixel = 15;
+constexpr int kMinWidth = 850;
+constexpr int kMinHeight = 650;
+
+// Web addresses of the product, its maker and the online service.
+const QString kProductSite = QStringLiteral("https://www.kestrova.org");
+const QString kMakerSite = QStringLiteral("https://www.qelsoftware.org");
+const QString kServiceSite = QStringLiteral("https://www.zemab.org");
+
+using Icon = Prompter::Icon;
+
+bool isTextBox(QWidget* w) {
+    if (qobject_cast<QPlainTextEdit*>(w))
+        return true;
+    auto* e = qobject_cast<QLineEdit*>(w);
+    return e && !qobject_cast<QComboBox*>(e->parentWidget());
+}
+
+} // namespace
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     setObjectName(QStringLiteral("frmMain"));
     TextTable::setBase(TextTable::English);
+    setWindowIcon(Icons::windowIcon());
+
+    m_model = new MovieListModel(this);
+    m_list = new QTableView;
+    m_list->setObjectName(QStringLiteral("lvwStd"));
+    m_list->setModel(m_model);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setWordWrap(false);
+    m_list->setShowGrid(Settings::read(kSettings, QStringLiteral("UseGridlines"), QStringLiteral("1")) != u"0");
+    m_list->verticalHeader()->setVisible(false);
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
+    m_list->horizontalHeader()->setSectionsMovable(true);
+    m_list->horizontalHeader()->setSectionsClickable(true);
+    m_list->horizontalHeader()->setSortIndicatorShown(true);
+    m_list->horizontalHeader()->setHighlightSections(false);
+    m_list->horizontalHeader()->setStretchLastSection(false);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        runReported(QStringLiteral("frmMain_lvwStd_ColumnClick"), [&] {
+            if (c == m_sortColumn)
+                m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+            m_sortColumn = c;
+            sortList();
+        });
+    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!m_programmaticSelection && current.isValid())
+                    onCurrentRowChanged(current.row());
+            });
+
+    m_pane = new DetailPane(m_collection.db());
+    connect(m_pane, &DetailPane::edited, this, [this] { FixaKnappar({}, true); });
+    connect(m_pane, &DetailPane::titleChanged, this, [this](const QString& t) { m_panels[0]->setText(t); });
+    connect(m_pane, &DetailPane::lookupsChanged, this, [this] { refreshListNames(); });
+
+    auto* central = new QWidget;
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->addWidget(m_list, 1);
+    v->addWidget(m_pane, 0);
+    m_pane->setMinimumHeight(340);
+    setCentralWidget(central);
+
     buildMenus();
-    m_count = new QLabel(this);
-    m_count->setObjectName(QStringLiteral("lblAntal"));
-    statusBar()->addPermanentWidget(m_count);
-    resize(900, 600);
+    buildToolbar();
+    buildStatusBar();
+    InitieraKolumner();
+    FixaKnappar(false, false);
+    qApp->installEventFilter(this);
+    resize(654, 560);
+    applyMinimumSize();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    qApp->removeEventFilter(this);
+}
+
+// Menus and toolbar
+
+QAction* frmMain::addCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
+                             std::function<void()> command) {
+    QAction* a = menu->addAction(caption);
+    const QString objectName = QString::fromUtf8(name);
+    a->setObjectName(objectName);
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    if (command) {
+        connect(a, &QAction::triggered, this, [objectName, command] {
+            runReported(QStringLiteral("frmMain_") + objectName + QStringLiteral("_Click"), command);
+        });
+    } else {
+        // Its window is not part of this program yet; shown so the menu keeps its shape.
+        a->setEnabled(false);
+    }
+    m_actions.insert(objectName, a);
+    return a;
+}
 
 void frmMain::buildMenus() {
-    QMenu* file = menuBar()->addMenu(HämtaText(0));
-    file->setObjectName(QStringLiteral("mnuArkiv"));
-    const auto add = [&](const char* name, int text, QKeySequence key, auto slot) {
-        QAction* a = file->addAction(HämtaText(text));
-        a->setObjectName(QString::fromUtf8(name));
-        a->setShortcut(key);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+    const auto menu = [&](QMenu* parent, const char* name, const QString& caption) {
+        QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromUtf8(name));
+        return m;
     };
-    add("mnuArkiv_Ny", 10, QKeySequence(Qt::Key_F2), [this] { m_collection.New(); showCount(); });
-    add("mnuArkiv_Öppna", 11, QKeySequence(Qt::Key_F3), [this] { m_collection.Open(); showCount(); });
-    m_save = add("mnuArkiv_SparaProjekt", 12, QKeySequence(Qt::Key_F4), [this] { m_collection.Save(); });
-    m_save->setEnabled(false);
-    add("mnuArkiv_SparaProjektSom", 13, QKeySequence(Qt::Key_F5), [this] { m_collection.SaveAs(); });
+    using K = QKeySequence;
+
+    QMenu* file = menu(nullptr, "mnuArkiv", HämtaText(0));
+    addCommand(file, "mnuArkiv_Ny", HämtaText(10), K(Qt::Key_F2), [this] {
+        if (!KollaOmSparaFilm())
+            return;
+        m_collection.New();
+    });
+    addCommand(file, "mnuArkiv_Öppna", HämtaText(11), K(Qt::Key_F3), [this] {
+        if (!KollaOmSparaFilm())
+            return;
+        m_collection.Open();
+        m_pane->RensaForm();
+        FixaKnappar(false, false);
+        clearSelection();
+        showCount();
+    });
+    addCommand(file, "mnuArkiv_SparaProjekt", HämtaText(12), K(Qt::Key_F4), [this] { m_collection.Save(); })
+        ->setEnabled(false);
+    addCommand(file, "mnuArkiv_SparaProjektSom", HämtaText(13), K(Qt::Key_F5), [this] { m_collection.SaveAs(); });
+    file->addSeparator();
+    addCommand(file, "mnuFilm_Print", HämtaText(41), K(Qt::CTRL | Qt::Key_P), nullptr);
+    addCommand(file, "mnuPrintDVDCover", QStringLiteral("Print DVD cover"), {}, nullptr);
+    QMenu* exportMenu = menu(file, "mnuExportera", HämtaText(52));
+    addCommand(exportMenu, "mnuExporteraXML", QStringLiteral("XML"), {}, nullptr);
+    addCommand(exportMenu, "mnuExporteraCSV", QStringLiteral("CSV"), {}, nullptr);
+    QMenu* importMenu = menu(file, "mnuImportera", QStringLiteral("Import"));
+    addCommand(importMenu, "mnuImporteraCSV", QStringLiteral("CSV"), {}, nullptr);
+    file->addSeparator();
+    addCommand(file, "mnuProjekt_Språk", HämtaText(44), {}, nullptr)->setVisible(false);
+    addCommand(file, "mnuDatabaseMaintenance", QStringLiteral("Database maintenance"), {}, nullptr)
+        ->setVisible(false);
+    addCommand(file, "mnuProjekt_Inställningar", HämtaText(28), K(Qt::Key_F6), nullptr);
     file->addSeparator();
     for (int i = 0; i < 8; ++i) {
         m_recent[i] = file->addAction(QString());
         m_recent[i]->setObjectName(QStringLiteral("mnuRecent%1").arg(i + 1));
         m_recent[i]->setVisible(false);
         connect(m_recent[i], &QAction::triggered, this, [this, i] {
-            m_collection.mnuRecent(i + 1);
-            showCount();
+            runReported(QStringLiteral("frmMain_mnuRecent_Click"), [&] {
+                if (!KollaOmSparaFilm())
+                    return;
+                m_collection.mnuRecent(i + 1);
+                m_pane->RensaForm();
+                FixaKnappar(false, false);
+                clearSelection();
+                showCount();
+            });
         });
     }
     m_recentSeparator = file->addSeparator();
     m_recentSeparator->setObjectName(QStringLiteral("mnuSeparator7"));
     m_recentSeparator->setVisible(false);
-    QAction* exit = file->addAction(HämtaText(14));
-    exit->setObjectName(QStringLiteral("mnuArkiv_Avsluta"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    addCommand(file, "mnuArkiv_Avsluta", HämtaText(14), {}, [this] { close(); });
+
+    QMenu* zema = menu(nullptr, "mnuZEMA", QStringLiteral("Z&EMAb"));
+    addCommand(zema, "mnuZEMA_DownloadMovieData", QStringLiteral("ZEMAb Downloader"), K(Qt::Key_F7), nullptr);
+    addCommand(zema, "mnuZEMA_SendMovieData", QStringLiteral("ZEMAb Administrator"), K(Qt::Key_F8), nullptr);
+    addCommand(zema, "mnuZEMAbThumbnails", QStringLiteral("ZEMAb Thumbnails"), K(Qt::Key_F9), nullptr);
+    addCommand(zema, "mnuZEMA_ContributorSettings", QStringLiteral("ZEMAb User Manager"), {}, nullptr);
+    QMenu* online = menu(zema, "mnuZEMAbOnlineMovieCollection", QStringLiteral("ZEMAb Online Movie Collection"));
+    addCommand(online, "mnuUploadMovieList", QStringLiteral("Upload your movie list to ZEMAb"), {}, nullptr);
+    addCommand(online, "mnuDeleteMovieList", QStringLiteral("Delete your movie list from ZEMAb"), {}, nullptr);
+    addCommand(online, "mnuViewMovieList", QStringLiteral("View your movie collection online"), {}, nullptr);
+    QMenu* backup = menu(zema, "mnuZEMAbOnlineBackup", QStringLiteral("ZEMAb Online Backup"));
+    addCommand(backup, "mnuOnlineBackup", QStringLiteral("Backup your KSV-file online"), {}, nullptr);
+    addCommand(backup, "mnuOnlineRestore", QStringLiteral("Restore your KSV-file from online backup"), {}, nullptr);
+    QMenu* tools = menu(zema, "mnuZEMAbTools", QStringLiteral("ZEMAb Tools"));
+    addCommand(tools, "mnuThumbnailGenerator", QStringLiteral("Thumbnail generator"), {}, nullptr);
+    QMenu* stats = menu(zema, "mnuZEMAbStats", QStringLiteral("ZEMAb Statistics"));
+    const struct {
+        const char* caption;
+        int view;
+    } top100[] = {{"Top 100 collected movies", 6}, {"Top 100 movie collectors", 5}, {"Top 100 movie uploaders", 1},
+                  {"Top 100 movie updaters", 2},   {"Top 100 UPC uploaders", 3},    {"Top 100 Image Uploaders", 4}};
+    for (int i = 0; i < 6; ++i) {
+        const QString url = kServiceSite + QStringLiteral("/stats.asp?viewall=%1").arg(top100[i].view);
+        addCommand(stats, QStringLiteral("mnuTop100_%1").arg(i).toUtf8().constData(),
+                   QString::fromLatin1(top100[i].caption), {}, [this, url] { openPage(url); });
+    }
+    addCommand(zema, "mnuZEMAb_VisitOnTheWeb", QStringLiteral("www.zemab.org"), {},
+               [this] { openPage(kServiceSite); });
+    addCommand(zema, "mnuZEMAbSupporter", QStringLiteral("Become a ZEMAb Supporter"), {},
+               [this] { openPage(kServiceSite + QStringLiteral("/supporter.asp")); });
+
+    QMenu* edit = menu(nullptr, "mnuRedigera", HämtaText(1));
+    addCommand(edit, "mnuEditCredits", QStringLiteral("Edit credits"), K(Qt::Key_F11), nullptr);
+    edit->addSeparator();
+    const struct {
+        const char* caption;
+        int text;
+        QKeySequence key;
+    } editors[] = {{nullptr, 47, K(Qt::CTRL | Qt::Key_F1)},  {nullptr, 51, K(Qt::CTRL | Qt::Key_F2)},
+                   {nullptr, 36, K(Qt::CTRL | Qt::Key_F3)},  {"Edit genres", -1, K(Qt::CTRL | Qt::Key_F4)},
+                   {nullptr, 33, K(Qt::CTRL | Qt::Key_F5)},  {nullptr, 48, K(Qt::CTRL | Qt::Key_F6)},
+                   {nullptr, 50, K(Qt::CTRL | Qt::Key_F7)},  {nullptr, 32, K(Qt::CTRL | Qt::Key_F8)},
+                   {nullptr, 49, K(Qt::CTRL | Qt::Key_F9)},  {nullptr, 31, K(Qt::CTRL | Qt::Key_F11)},
+                   {nullptr, 35, K(Qt::CTRL | Qt::Key_F12)}, {nullptr, 34, K(Qt::SHIFT | Qt::Key_F1)},
+                   {"Edit credited people", -1, K(Qt::SHIFT | Qt::Key_F2)}};
+    for (int i = 0; i < 13; ++i) {
+        const QString caption = editors[i].caption ? QString::fromLatin1(editors[i].caption) : HämtaText(editors[i].text);
+        QAction* a = addCommand(edit, QStringLiteral("mnuUnderhåll_%1").arg(i).toUtf8().constData(), caption,
+                                editors[i].key, nullptr);
+        if (i == 5 || i == 8)
+            a->setVisible(false);
+    }
+    edit->addSeparator();
+    addCommand(edit, "mnuRedigera_KlippUt", HämtaText(16), K(Qt::CTRL | Qt::Key_X), [this] { clipboardCommand(0); });
+    addCommand(edit, "mnuRedigera_Kopiera", HämtaText(15), K(Qt::CTRL | Qt::Key_C), [this] { clipboardCommand(1); });
+    addCommand(edit, "mnuRedigera_KlistraIn", HämtaText(17), K(Qt::CTRL | Qt::Key_V), [this] { clipboardCommand(2); });
+
+    QMenu* view = menu(nullptr, "mnuVisa", HämtaText(2));
+    buildColumnMenu(menu(view, "mnuListColumns", QStringLiteral("List columns")));
+    QMenu* icons = menu(view, "mnuVisa_Listikoner", HämtaText(18));
+    auto* iconGroup = new QActionGroup(this);
+    const struct {
+        const char* name;
+        int text;
+        MovieListModel::IconMode mode;
+    } modes[] = {{"mnuVisa_Listikoner_Utlånade", 20, MovieListModel::IconMode::LentOut},
+                 {"mnuVisa_Listikoner_Överspelning", 21, MovieListModel::IconMode::Replacement},
+                 {"mnuVisa_Listikoner_Inga", 22, MovieListModel::IconMode::None}};
+    for (const auto& m : modes) {
+        const auto mode = m.mode;
+        QAction* a = addCommand(icons, m.name, HämtaText(m.text), {}, [this, mode] {
+            m_model->setIconMode(mode);
+            clearSelection();
+        });
+        a->setCheckable(true);
+        a->setChecked(mode == MovieListModel::IconMode::LentOut);
+        iconGroup->addAction(a);
+    }
+    addCommand(view, "mnuVisa_Sökalternativ_VisaAllaFilmer", QStringLiteral("Show all movies"),
+               K(Qt::CTRL | Qt::Key_M), [this] {
+                   if (!KollaOmSparaFilm())
+                       return;
+                   m_pane->RensaForm();
+                   FixaKnappar(false, false);
+                   LaddaFilmer();
+               });
+    QMenu* show = menu(view, "mnuShowMovies", QStringLiteral("Show movies..."));
+    addCommand(show, "mnuShowRecommended", QStringLiteral("Recommended"), K(Qt::CTRL | Qt::Key_R), nullptr);
+    addCommand(show, "mnuShowLentOut", QStringLiteral("Lent out"), K(Qt::CTRL | Qt::Key_O), nullptr);
+    addCommand(show, "mnuShowReplacement", QStringLiteral("Marked for replacement"), K(Qt::CTRL | Qt::Key_Q), nullptr);
+    QMenu* withMedia = menu(show, "mnuShowMedia", QStringLiteral("With media..."));
+    withMedia->setEnabled(false);
+
+    QMenu* movie = menu(nullptr, "mnuFilm", HämtaText(4));
+    addCommand(movie, "mnuFilm_Rensa", HämtaText(37), K(Qt::CTRL | Qt::Key_E), [this] { RensaFilm(); });
+    addCommand(movie, "mnuFilm_TaBort", HämtaText(38), K(Qt::CTRL | Qt::Key_D), [this] { TaBortFilm(); });
+    addCommand(movie, "mnuFilm_Spara", HämtaText(39), K(Qt::CTRL | Qt::Key_S), [this] { SparaFilm(false); });
+    movie->addSeparator();
+    addCommand(movie, "mnuAvanceradSökning", HämtaText(53), K(Qt::CTRL | Qt::Key_A), nullptr);
+    addCommand(movie, "mnuSnabbSökning", HämtaText(54), K(Qt::CTRL | Qt::Key_F), nullptr);
+    addCommand(movie, "mnuRandomMovie", QStringLiteral("Random movie"), K(Qt::CTRL | Qt::Key_W), [this] { RandomMovie(); });
+    addCommand(movie, "mnuKopieraFilm", QStringLiteral("Duplicate movie"), K(Qt::CTRL | Qt::Key_K),
+               [this] { KopieraFilm(); })
+        ->setEnabled(false);
+    movie->addSeparator();
+    addCommand(movie, "mnuEditPathToMovie", QStringLiteral("Edit path to movie"), {}, nullptr);
+    addCommand(movie, "mnuPlayMovie", QStringLiteral("Play movie"), {}, nullptr);
+
+    QMenu* help = menu(nullptr, "mnuHjälp", HämtaText(5));
+    addCommand(help, "mnuHjälp_Hjälp", HämtaText(216), K(Qt::Key_F1),
+               [this] { openPage(kProductSite + QStringLiteral("/help")); });
+    addCommand(help, "mnuHjälp_DagensTips", HämtaText(215), {}, nullptr);
+    QAction* upgrade = addCommand(help, "mnuCheckForNewVersion", QStringLiteral("Check for new version on startup"),
+                                  {}, [this] {
+                                      Settings::save(kSettings, QStringLiteral("AutoUpgrade"),
+                                                     action(QStringLiteral("mnuCheckForNewVersion"))->isChecked()
+                                                         ? QStringLiteral("1")
+                                                         : QStringLiteral("0"));
+                                  });
+    upgrade->setCheckable(true);
+    addCommand(help, "mnuPleaseDonate", QStringLiteral("Please donate"), {},
+               [this] { openPage(kProductSite + QStringLiteral("/donate.asp")); });
+    addCommand(help, "mnuNewsletter", QStringLiteral("Join newsletter"), {},
+               [this] { openPage(kProductSite + QStringLiteral("/newsletter.asp")); })
+        ->setVisible(false);
+    QMenu* surf = menu(help, "mnuHjälp_SurfaTill", HämtaText(190));
+    addCommand(surf, "mnuSurfaTill_Produkt", QStringLiteral("www.kestrova.org"), {}, [this] { openPage(kProductSite); });
+    addCommand(surf, "mnuSurfaTill_Tillverkare", QStringLiteral("www.qelsoftware.org"), {},
+               [this] { openPage(kMakerSite); });
+    surf->addSeparator();
+    addCommand(surf, "mnuSurfaTill_ZEMAb", QStringLiteral("www.zemab.org"), {}, [this] { openPage(kServiceSite); });
+    help->addSeparator();
+    addCommand(help, "mnuHjälp_Om", HämtaText(43), K(Qt::Key_F12), nullptr);
 }
+
+void frmMain::buildColumnMenu(QMenu* menu) {
+    for (int i = 0; i < ListColumn::Count; ++i) {
+        QAction* a = menu->addAction(QString::fromUtf8(ListColumn::info(i).caption));
+        a->setObjectName(QStringLiteral("mnuListColumnItem_%1").arg(i));
+        a->setCheckable(true);
+        a->setChecked(true);
+        connect(a, &QAction::triggered, this, [this, i](bool checked) {
+            runReported(QStringLiteral("frmMain_mnuListColumnItem_Click"), [&] { setColumnShown(i, checked); });
+        });
+        m_columnItems << a;
+    }
+    menu->addSeparator();
+    // "Show all" and "Show none" leave the New and Online columns as they are.
+    QAction* all = menu->addAction(QStringLiteral("Show all"));
+    all->setObjectName(QStringLiteral("mnuListColumnItems_ShowAll"));
+    connect(all, &QAction::triggered, this, [this] {
+        for (int i = 0; i <= ListColumn::Online - 2; ++i)
+            setColumnShown(i, true);
+    });
+    QAction* none = menu->addAction(QStringLiteral("Show none"));
+    none->setObjectName(QStringLiteral("mnuListColumnItems_ShowNone"));
+    connect(none, &QAction::triggered, this, [this] {
+        for (int i = 0; i <= ListColumn::Online - 2; ++i)
+            setColumnShown(i, i == 0);
+    });
+}
+
+void frmMain::setColumnShown(int column, bool shown) {
+    QHeaderView* h = m_list->horizontalHeader();
+    if (shown) {
+        h->showSection(column);
+        h->resizeSection(column, ListColumn::info(column).shownWidth / kTwipsPerPixel);
+    } else {
+        h->hideSection(column);
+    }
+    m_columnItems[column]->setChecked(shown);
+}
+
+void frmMain::buildToolbar() {
+    m_toolbar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolbar->setObjectName(QStringLiteral("tlbStd"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setIconSize(QSize(16, 16));
+    const struct {
+        const char* action; // nullptr: a separator
+        const char* tip;
+        const char* theme;
+        const char* letter;
+        QColor colour;
+    } buttons[] = {
+        {"mnuArkiv_Avsluta", "Exit  (ALT+F4)", "application-exit", "X", QColor(160, 40, 40)},
+        {nullptr, nullptr, nullptr, nullptr, {}},
+        {"mnuArkiv_Ny", "Start a new database  (F2)", "document-new", "N", QColor(60, 120, 60)},
+        {"mnuArkiv_Öppna", "Open database  (F3)", "document-open", "O", QColor(200, 150, 40)},
+        {"mnuArkiv_SparaProjekt", "Save database  (F4)", "document-save", "S", QColor(40, 80, 160)},
+        {nullptr, nullptr, nullptr, nullptr, {}},
+        {"mnuRedigera_KlippUt", "Cut to clipboard  (CTRL+X)", "edit-cut", "X", QColor(110, 110, 110)},
+        {"mnuRedigera_Kopiera", "Copy to clipboard  (CTRL+C)", "edit-copy", "C", QColor(110, 110, 110)},
+        {"mnuRedigera_KlistraIn", "Paste from clipboard  (CTRL+V)", "edit-paste", "V", QColor(110, 110, 110)},
+        {nullptr, nullptr, nullptr, nullptr, {}},
+        {"mnuFilm_Rensa", "Enter new movie  (CTRL+E)", "list-add", "+", QColor(60, 140, 60)},
+        {"mnuFilm_TaBort", "Delete movie from database  (CTRL+D)", "list-remove", "-", QColor(180, 50, 50)},
+        {"mnuFilm_Spara", "Save movie to database  (CTRL+S)", "document-save-as", "S", QColor(40, 110, 180)},
+        {"mnuSnabbSökning", "Perform a fast search  (CTRL+F)", "edit-find", "F", QColor(90, 90, 150)},
+        {"mnuAvanceradSökning", "Advanced search  (CTRL+A)", "system-search", "A", QColor(90, 90, 150)},
+        {"mnuFilm_Print", "Print  (CTRL+P)", "document-print", "P", QColor(90, 90, 90)},
+        {nullptr, nullptr, nullptr, nullptr, {}},
+        {"mnuZEMA_DownloadMovieData", "ZEMAb Downloader (F7)", "go-down", "D", QColor(30, 130, 130)},
+        {"mnuZEMA_SendMovieData", "ZEMAb Administrator (F8)", "go-up", "U", QColor(30, 130, 130)},
+        {nullptr, nullptr, nullptr, nullptr, {}},
+        {"mnuProjekt_Inställningar", "Options  (F6)", "preferences-system", "O", QColor(120, 90, 40)},
+        {nullptr, nullptr, nullptr, nullptr, {}},
+        {"mnuHjälp_Hjälp", "Help  (F1)", "help-browser", "?", QColor(40, 100, 170)},
+    };
+    for (const auto& b : buttons) {
+        if (!b.action) {
+            m_toolbar->addSeparator();
+            continue;
+        }
+        QAction* a = action(QString::fromUtf8(b.action));
+        a->setIcon(Icons::themed(b.theme, b.colour, QString::fromLatin1(b.letter)));
+        a->setToolTip(QString::fromLatin1(b.tip));
+        m_toolbar->addAction(a);
+    }
+}
+
+void frmMain::buildStatusBar() {
+    statusBar()->setObjectName(QStringLiteral("staStd"));
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel;
+        m_panels[i]->setObjectName(QStringLiteral("staStd_%1").arg(i + 1));
+        m_panels[i]->setTextFormat(Qt::PlainText);
+        m_panels[i]->setFrameShape(QFrame::StyledPanel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        if (i == 0)
+            statusBar()->addWidget(m_panels[i], 1);
+        else
+            statusBar()->addPermanentWidget(m_panels[i]);
+    }
+    m_panels[0]->setMinimumWidth(200);
+    m_panels[2]->setMinimumWidth(40);
+    m_panels[3]->setMinimumWidth(40);
+    m_panels[1]->setText(QStringLiteral("0 / 0"));
+}
+
+// Columns
+
+void frmMain::InitieraKolumner() {
+    QHeaderView* h = m_list->horizontalHeader();
+    for (int i = 0; i < ListColumn::Count; ++i) {
+        const ListColumn::Info& info = ListColumn::info(i);
+        const int width = Settings::read(kColumns, QStringLiteral("Width_") + QString::fromLatin1(info.key),
+                                         QString::number(info.storedWidth))
+                              .toInt();
+        if (width > 0) {
+            h->showSection(i);
+            h->resizeSection(i, std::max(1, width / kTwipsPerPixel));
+        } else {
+            h->hideSection(i);
+        }
+        m_columnItems[i]->setChecked(width > 0);
+    }
+    // Positions are applied in order of their stored visual place, so each move lands where it was kept.
+    std::vector<std::pair<int, int>> places;
+    for (int i = 0; i < ListColumn::Count; ++i) {
+        const int pos = Settings::read(kColumns, QStringLiteral("Pos_") + QString::fromLatin1(ListColumn::info(i).key),
+                                       QString::number(i + 1))
+                            .toInt();
+        places.emplace_back(std::clamp(pos, 1, int(ListColumn::Count)) - 1, i);
+    }
+    std::sort(places.begin(), places.end());
+    for (const auto& [visual, logical] : places)
+        h->moveSection(h->visualIndex(logical), visual);
+    m_sortColumn = 0;
+    m_sortOrder = Qt::AscendingOrder;
+    h->setSortIndicator(0, Qt::AscendingOrder);
+}
+
+void frmMain::SparaFormInstallningar() {
+    const bool maximized = isMaximized();
+    if (!maximized && !isMinimized()) {
+        const QRect g = geometry();
+        Settings::save(kForm, QStringLiteral("FormPosition"),
+                       QStringLiteral("%1,%2").arg(g.x() * kTwipsPerPixel).arg(g.y() * kTwipsPerPixel));
+        Settings::save(kForm, QStringLiteral("FormWidth"), QString::number(g.width() * kTwipsPerPixel));
+        Settings::save(kForm, QStringLiteral("FormHeight"), QString::number(g.height() * kTwipsPerPixel));
+    }
+    QHeaderView* h = m_list->horizontalHeader();
+    for (int i = 0; i < ListColumn::Count; ++i) {
+        const QString key = QString::fromLatin1(ListColumn::info(i).key);
+        const int width = h->isSectionHidden(i) ? 0 : h->sectionSize(i) * kTwipsPerPixel;
+        Settings::save(kColumns, QStringLiteral("Width_") + key, QString::number(width));
+        Settings::save(kColumns, QStringLiteral("Pos_") + key, QString::number(h->visualIndex(i) + 1));
+    }
+    Settings::save(kSettings, QStringLiteral("WindowStateMaximized"), maximized ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmMain::restoreWindowPosition() {
+    const QString pos = Settings::read(kForm, QStringLiteral("FormPosition"));
+    // A position saved while minimized has negative coordinates: such a window would be off screen.
+    if (pos.isEmpty() || pos.startsWith(u'-') || pos.contains(QStringLiteral(",-"))) {
+        move(0, 0);
+    } else {
+        const QStringList parts = pos.split(u',');
+        move(parts.value(0).toInt() / kTwipsPerPixel, parts.value(1).toInt() / kTwipsPerPixel);
+    }
+    const QString w = Settings::read(kForm, QStringLiteral("FormWidth"));
+    const QString h = Settings::read(kForm, QStringLiteral("FormHeight"));
+    if (!w.isEmpty() && !h.isEmpty())
+        resize(w.toInt() / kTwipsPerPixel, h.toInt() / kTwipsPerPixel);
+}
+
+void frmMain::applyMinimumSize() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, kMinWidth, kMinHeight);
+    if ((available.width() < 800 || available.height() < 600) && !m_screenWarned) {
+        m_screenWarned = true;
+        Prompter::current().message(QStringLiteral("The resolution must be at least 800x600 to be able to run Kestrova"),
+                                    Icon::Error);
+    }
+    // A small screen caps the minimum instead of ending the program.
+    setMinimumSize(std::min(kMinWidth, available.width()), std::min(kMinHeight, available.height()));
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+}
+
+// Start-up and the collection
 
 void frmMain::startUp() {
     if (!m_collection.acquireInstanceLock()) {
         QMetaObject::invokeMethod(qApp, [] { QApplication::exit(1); }, Qt::QueuedConnection);
         return;
     }
-    m_collection.UpdateRecentMenu();
-    int status = CollectionFile::Refused;
-    if (Settings::read(QStringLiteral("Settings"), QStringLiteral("AutoStartProjekt"), QStringLiteral("0")) == u"1")
-        status = m_collection.mnuRecent(1);
-    if (status != CollectionFile::Opened || m_initNy || !m_collection.isConnected())
-        m_collection.New();
+    runReported(QStringLiteral("frmMain_Form_Load"), [&] {
+        restoreWindowPosition();
+        applyMinimumSize();
+        QDir covers(Paths::inProgramFolder(QStringLiteral("Covers")));
+        for (const QString& f : covers.entryList({QStringLiteral("vb*.tmp")}, QDir::Files))
+            covers.remove(f);
+        QDir().mkpath(Paths::inProgramFolder(QStringLiteral("Thumbs")));
+        Settings::save(kSettings, QStringLiteral("AppPath"), Paths::programFolder());
+        Settings::save(kSettings, QStringLiteral("Ver"), Version::current());
+        m_pane->showTab(DetailPane::TabFilm);
+        m_collection.UpdateRecentMenu();
+        m_initNy = false;
+        int status = CollectionFile::Refused;
+        bool autoloaded = false;
+        if (Settings::read(kSettings, QStringLiteral("AutoStartProjekt"), QStringLiteral("0")) != u"0" &&
+            m_recent[0]->isVisible()) {
+            autoloaded = true;
+            status = m_collection.mnuRecent(1);
+            if (status != CollectionFile::Opened && status != CollectionFile::Declined)
+                Prompter::current().message(QStringLiteral("The file path has probably been altered.\nKestrova "
+                                                           "failed autoloading last project."));
+        }
+        if (!autoloaded || status != CollectionFile::Opened || m_initNy || !m_collection.isConnected())
+            m_collection.New();
+        m_pane->RensaForm();
+        FixaKnappar(false, false);
+        showCount();
+        action(QStringLiteral("mnuCheckForNewVersion"))
+            ->setChecked(Settings::read(kSettings, QStringLiteral("AutoUpgrade"), QStringLiteral("1")) == u"1");
+        if (Settings::read(kSettings, QStringLiteral("WindowStateMaximized"), QStringLiteral("0")) == u"1")
+            setWindowState(windowState() | Qt::WindowMaximized);
+        m_pane->focusTitle();
+    });
+}
+
+bool frmMain::saveEnabled() const { return action(QStringLiteral("mnuArkiv_SparaProjekt"))->isEnabled(); }
+
+void frmMain::setSaveEnabled(bool enabled) { action(QStringLiteral("mnuArkiv_SparaProjekt"))->setEnabled(enabled); }
+
+void frmMain::reloadCollection() {
+    m_pane->loadLookups();
+    applyCustomCaptions();
+    refreshListNames();
+    LaddaFilmer();
+}
+
+void frmMain::clearForNewCollection() {
+    m_pane->RensaForm();
+    FixaKnappar(false, false);
+    clearSelection();
     showCount();
 }
 
-bool frmMain::saveEnabled() const { return m_save->isEnabled(); }
+void frmMain::applyCustomCaptions() {
+    System system(m_collection.db());
+    system.GetSystemParams();
+    const std::array<QString, 6> captions{system.Custom1Caption(), system.Custom2Caption(), system.Custom3Caption(),
+                                          system.Custom4Caption(), system.Custom5Caption(), system.Custom6Caption()};
+    m_pane->setCustomCaptions(captions);
+    m_model->setCustomCaptions(captions);
+    for (int i = 0; i < 6; ++i)
+        m_columnItems[ListColumn::Custom1 + i]->setText(captions[size_t(i)]);
+}
 
-void frmMain::setSaveEnabled(bool enabled) { m_save->setEnabled(enabled); }
-
-void frmMain::reloadCollection() { showCount(); }
-
-void frmMain::clearForNewCollection() { showCount(); }
-
-void frmMain::showCount() {
-    runReported(QStringLiteral("frmMain_VisaAntal"), [&] {
-        qint64 n = 0;
-        if (m_collection.isConnected())
-            n = m_collection.db().scalar(QStringLiteral("SELECT COUNT(*) AS thecount FROM Filmer")).toLongLong();
-        m_count->setText(QStringLiteral("%1 / %1").arg(n));
-    });
+void frmMain::refreshListNames() {
+    ListNames names;
+    const auto read = [&](const char* table, const char* id, const char* name, QHash<qint32, QString>& into) {
+        const QueryResult r = m_collection.db().query(
+            QStringLiteral("SELECT %1,%2 FROM %3").arg(QLatin1String(id), QLatin1String(name), QLatin1String(table)));
+        for (int row = 0; row < r.rowCount(); ++row)
+            into.insert(qint32(r.number(0, row)), r.text(1, row));
+    };
+    read("Bildformat", "BifID", "BifNamn", names.pictureFormats);
+    read("Ljudformat", "LjfID", "LjfNamn", names.audioFormats);
+    read("Aldersgranser", "AlgID", "AlgNamn", names.ageRatings);
+    m_model->setNames(names);
 }
 
 void frmMain::showRecentMenu(const QList<RecentEntry>& entries) {
@@ -106,13 +634,360 @@ void frmMain::setBusy(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
+void frmMain::showCount() {
+    runReported(QStringLiteral("frmMain_VisaAntal"), [&] {
+        mintAntalFilmer = 0;
+        if (m_collection.isConnected()) {
+            Film counter(m_collection.db());
+            mintAntalFilmer = counter.AntalFilmer();
+        }
+        m_panels[1]->setText(QStringLiteral("%1 / %2").arg(m_model->rowCount()).arg(mintAntalFilmer));
+    });
+}
+
+// The list
+
+void frmMain::LaddaFilmer() {
+    Filmer filmer(m_collection.db());
+    m_model->setResult(filmer.HämtaFilmer());
+    sortList();
+    m_shownId = 0;
+    clearSelection();
+    showCount();
+    if (m_model->rowCount())
+        m_list->scrollToTop();
+}
+
+void frmMain::sortList() {
+    m_list->horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
+    m_model->sort(m_sortColumn, m_sortOrder);
+}
+
+void frmMain::selectRow(int row) {
+    m_programmaticSelection = true;
+    if (row < 0) {
+        m_list->selectionModel()->clear();
+    } else {
+        const QModelIndex index = m_model->index(row, 0);
+        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_list->scrollTo(index);
+    }
+    m_programmaticSelection = false;
+}
+
+void frmMain::clearSelection() {
+    selectRow(-1);
+    m_shownId = 0;
+}
+
+void frmMain::clickRow(int row) {
+    m_programmaticSelection = true;
+    m_list->selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_programmaticSelection = false;
+    onCurrentRowChanged(row);
+}
+
+void frmMain::onCurrentRowChanged(int row) {
+    runReported(QStringLiteral("frmMain_lvwStd_ItemClick"), [&] {
+        const qint32 id = m_model->movieId(row);
+        if (id == m_shownId && !m_pane->film().Ny())
+            return;
+        const qint32 previous = m_shownId;
+        if (!KollaOmSparaFilm()) {
+            // The pane keeps its edits, and the list the row they belong to.
+            selectRow(previous ? m_model->rowOfMovie(previous) : -1);
+            return;
+        }
+        const int now = m_model->rowOfMovie(id);
+        selectRow(now);
+        if (!m_pane->loadFilm(id)) {
+            Prompter::current().message(HämtaText(188), Icon::Warning, HämtaText(250));
+            FixaKnappar(false, false);
+            clearSelection();
+            return;
+        }
+        m_shownId = id;
+        m_pane->VisaFilm();
+        FixaKnappar(true, false);
+        action(QStringLiteral("mnuKopieraFilm"))->setEnabled(true);
+    });
+}
+
+ListValues valuesOf(DetailPane& pane) {
+    return ListValues::fromFilm(pane.film(), pane.borrowerName(), pane.regionName(), pane.mediaTypeName(),
+                                pane.mediaFileName(), pane.mediaCodecName());
+}
+
+void frmMain::addListRow() {
+    const int row = m_model->addRow(valuesOf(*m_pane));
+    const qint32 id = m_model->movieId(row);
+    sortList();
+    selectRow(m_model->rowOfMovie(id));
+}
+
+void frmMain::updateListRow() {
+    const int row = m_model->rowOfMovie(m_pane->film().FilmNr());
+    if (row >= 0)
+        m_model->updateRow(row, valuesOf(*m_pane));
+}
+
+// The movie commands
+
+void frmMain::FixaKnappar(std::optional<bool> tabort, std::optional<bool> spara) {
+    if (tabort)
+        action(QStringLiteral("mnuFilm_TaBort"))->setEnabled(*tabort);
+    // "Save database" follows the collection's own changes, never the pane's.
+    if (spara)
+        action(QStringLiteral("mnuFilm_Spara"))->setEnabled(*spara);
+}
+
+bool frmMain::paneChanged() const { return action(QStringLiteral("mnuFilm_Spara"))->isEnabled(); }
+
+bool frmMain::KollaOmSparaFilm() {
+    if (!paneChanged())
+        return true;
+    QString name = m_pane->txt(1)->text();
+    if (m_shownId) {
+        const int row = m_model->rowOfMovie(m_shownId);
+        if (row >= 0)
+            name = m_model->cell(row, ListColumn::MovieTitle);
+    }
+    switch (Prompter::current().ask(QStringLiteral("Do you want to save changes to ") + name + QStringLiteral("?"),
+                                    Prompter::defaultTitle(), Prompter::Buttons::YesNoCancel, Icon::Question)) {
+    case Prompter::Answer::Yes:
+        return SparaFilm(true);
+    case Prompter::Answer::No:
+        FixaKnappar({}, false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void frmMain::RensaFilm() {
+    if (!KollaOmSparaFilm())
+        return;
+    m_pane->RensaForm();
+    FixaKnappar(false, false);
+    action(QStringLiteral("mnuKopieraFilm"))->setEnabled(false);
+    clearSelection();
+    m_pane->focusTitle();
+}
+
+bool frmMain::SparaFilm(bool savePrevious) {
+    bool saved = false;
+    runReported(QStringLiteral("frmMain_SparaFilm"), [&] {
+        Q_UNUSED(savePrevious);
+        if (!m_pane->KollaFält())
+            return;
+        Film& film = m_pane->film();
+        const bool isNew = film.Ny();
+        m_pane->OverforInfoTillObjektet();
+        if (isNew) {
+            // The number shown was free when the pane was cleared; another save may have taken it since.
+            Film probe(m_collection.db());
+            if (film.FilmNr() <= 0 || probe.FinnsFilmNr(QString::number(film.FilmNr())))
+                film.setFilmNr(probe.CalculateNextAvailableMovieNr());
+        }
+        FilmChildren children;
+        children.cast = &m_pane->actors();
+        children.credits = &m_pane->credits();
+        children.subtitles = &m_pane->subtitles();
+        children.spokenLanguages = &m_pane->spokenLanguages();
+        if (!film.Save(children)) {
+            Prompter::current().message(HämtaText(188), Icon::Warning, HämtaText(250));
+            return;
+        }
+        saved = true;
+        film.setNy(false);
+        m_collection.setChanged();
+        if (isNew) {
+            addListRow();
+            showCount();
+            m_pane->RensaForm();
+            clearSelection();
+            FixaKnappar(false, false);
+            action(QStringLiteral("mnuKopieraFilm"))->setEnabled(false);
+            m_pane->focusTitle();
+        } else {
+            updateListRow();
+            FixaKnappar(true, false);
+            m_list->setFocus();
+        }
+    });
+    return saved;
+}
+
+void frmMain::TaBortFilm() {
+    if (Prompter::current().ask(HämtaText(219), Prompter::defaultTitle(), Prompter::Buttons::OkCancel,
+                                Icon::Question) != Prompter::Answer::Ok)
+        return;
+    const qint32 id = m_pane->txt(12)->text().toInt();
+    Film film(m_collection.db());
+    film.TaBort(id);
+    const int row = m_model->rowOfMovie(id);
+    if (row >= 0)
+        m_model->removeMovieRow(row);
+    m_collection.setChanged();
+    showCount();
+    m_pane->RensaForm();
+    clearSelection();
+    FixaKnappar(false, false);
+    action(QStringLiteral("mnuKopieraFilm"))->setEnabled(false);
+    m_pane->focusTitle();
+}
+
+void frmMain::KopieraFilm() {
+    if (!m_shownId)
+        return;
+    const QString name = frmAskQuestion::ask(this, QStringLiteral("Duplicate Movie"),
+                                             QStringLiteral("Duplicate movie to the following name"));
+    if (name.isEmpty())
+        return;
+    Database& db = m_collection.db();
+    // The record as stored: edits not yet saved stay out of the copy.
+    Film copy(db);
+    if (!copy.Finns(m_shownId))
+        return;
+    const qint32 nr = copy.CalculateNextAvailableMovieNr();
+    copy.setNy(true);
+    copy.setFilmNr(nr);
+    copy.setFilmNamn(name);
+    Credits credits(db);
+    Credit probe(db);
+    qint32 creditId = probe.GetAvailableID();
+    for (const Credit& c : m_pane->credits())
+        credits.Add(creditId++, nr, c.CreditTypeID, c.CreditedPeopleID, c.Comment, c.CreditTypeName,
+                    c.CreditedPeopleName);
+    FilmChildren children;
+    children.cast = &m_pane->actors();
+    children.credits = &credits;
+    children.subtitles = &m_pane->subtitles();
+    children.spokenLanguages = &m_pane->spokenLanguages();
+    if (!copy.Save(children))
+        return;
+    m_collection.setChanged();
+    m_pane->loadFilm(nr);
+    m_pane->VisaFilm();
+    m_shownId = nr;
+    addListRow();
+    showCount();
+    FixaKnappar(true, false);
+    m_list->setFocus();
+}
+
+void frmMain::RandomMovie() {
+    const int n = m_model->rowCount();
+    if (n == 0)
+        return;
+    const int row = int(QRandomGenerator::global()->bounded(n));
+    clickRow(row);
+    m_list->scrollTo(m_model->index(row, 0));
+    m_list->setFocus();
+}
+
+void frmMain::clipboardCommand(int which) {
+    QWidget* w = QApplication::focusWidget();
+    if (!isTextBox(w))
+        return;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        if (which == 0 && !e->isReadOnly())
+            e->cut();
+        else if (which == 1)
+            e->copy();
+        else if (which == 2 && !e->isReadOnly())
+            e->paste();
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+        if (which == 0 && !m->isReadOnly())
+            m->cut();
+        else if (which == 1)
+            m->copy();
+        else if (which == 2 && !m->isReadOnly())
+            m->paste();
+    }
+}
+
+void frmMain::openPage(const QString& url) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Prompter::current().openUrl(url);
+    QApplication::restoreOverrideCursor();
+}
+
+void frmMain::hotKey(int tab) {
+    if (m_pane->tabs()->currentIndex() != tab)
+        m_pane->showTab(tab);
+    else
+        m_pane->showTab(tab, true);
+}
+
+// Keys: Enter as Tab, the access keys of tabs 1 to 5, and the Ctrl keys text boxes would keep.
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return QMainWindow::eventFilter(watched, event);
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+
+    static const struct {
+        Qt::Key key;
+        int tab;
+    } hotKeys[] = {{Qt::Key_M, 0}, {Qt::Key_N, 1}, {Qt::Key_G, 2}, {Qt::Key_L, 3}, {Qt::Key_U, 4}};
+    if (mods == Qt::AltModifier) {
+        for (const auto& h : hotKeys) {
+            if (key->key() == h.key) {
+                if (type == QEvent::ShortcutOverride)
+                    event->accept();
+                else
+                    hotKey(h.tab);
+                return true;
+            }
+        }
+    }
+    if (type == QEvent::ShortcutOverride) {
+        // A text box claims these keys for itself; here they belong to the menu commands.
+        if (mods == Qt::ControlModifier && isTextBox(w)) {
+            const QKeySequence pressed(key->keyCombination());
+            for (const char* name : {"mnuAvanceradSökning", "mnuRedigera_KlippUt", "mnuRedigera_Kopiera",
+                                     "mnuRedigera_KlistraIn"}) {
+                QAction* a = action(QString::fromUtf8(name));
+                if (a->isEnabled() && a->shortcut() == pressed)
+                    return true;
+            }
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier &&
+        m_pane->isAncestorOf(w) && !qobject_cast<QPlainTextEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w->parentWidget())) {
+        if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()); combo && combo->view()->isVisible())
+            return QMainWindow::eventFilter(watched, event);
+        focusNextChild();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Shutdown
+
 void frmMain::closeEvent(QCloseEvent* event) {
-    bool close = true;
-    runReported(QStringLiteral("frmMain_Form_QueryUnload"), [&] { close = m_collection.KollaOmSparaProjekt(HämtaText(178)); });
+    bool close = false;
+    runReported(QStringLiteral("frmMain_Form_QueryUnload"), [&] {
+        if (!KollaOmSparaFilm())
+            return;
+        close = m_collection.KollaOmSparaProjekt(HämtaText(178));
+    });
     if (!close) {
         event->ignore();
         return;
     }
+    runReported(QStringLiteral("frmMain_Form_Unload"), [&] {
+        QFile::remove(Paths::inProgramFolder(QStringLiteral("imdb.htm")));
+        SparaFormInstallningar();
+    });
     m_collection.closeAtExit();
     event->accept();
 }

@@ -2,22 +2,35 @@
 
 #include "store/CollectionFile.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <optional>
 
+class DetailPane;
+class MovieListModel;
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
+class QTableView;
+class QToolBar;
 
-// The main window: File menu with the collection commands and the recent files.
+// The main window: menus, toolbar, the movie list lvwStd over the detail pane, the status bar; the
+// collection commands of the File menu and the movie commands (clear, save, delete, duplicate).
 class frmMain : public QMainWindow, public CollectionHost {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // Opens recent file 1 when "AutoStartProjekt" asks for it, else (or when that fails) a new one.
+    // Start-up: window position, the recent menu, then recent file 1 when "AutoStartProjekt" asks
+    // for it, else (or when that fails) a new collection.
     void startUp();
     CollectionFile& collection() { return m_collection; }
+    DetailPane& pane() { return *m_pane; }
+    QTableView* list() const { return m_list; }
+    MovieListModel& listModel() { return *m_model; }
+    QAction* action(const QString& name) const { return m_actions.value(name); }
 
     // CollectionHost
     QString windowTitle() const override { return QMainWindow::windowTitle(); }
@@ -30,17 +43,69 @@ public:
     void setInitNy() override { m_initNy = true; }
     void setBusy(bool busy) override;
 
+    // The movie commands.
+    bool SparaFilm(bool savePrevious);
+    void TaBortFilm();
+    void KopieraFilm();
+    void RandomMovie();
+    void RensaFilm();
+    // Edit state: each argument on, off or left as it is.
+    void FixaKnappar(std::optional<bool> tabort, std::optional<bool> spara);
+    // The shown movie has edits that Save would write.
+    bool paneChanged() const;
+    // Asked before anything clears or replaces the pane: Yes saves, No drops the edits, Cancel (false)
+    // keeps them.
+    bool KollaOmSparaFilm();
+    void LaddaFilmer();
+    // Shows the movie of list row n as a click on it does.
+    void clickRow(int row);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QAction* addCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
+                        std::function<void()> command);
     void buildMenus();
+    void buildToolbar();
+    void buildColumnMenu(QMenu* menu);
+    void buildStatusBar();
+    void InitieraKolumner();
+    void SparaFormInstallningar();
+    void restoreWindowPosition();
+    void applyMinimumSize();
     void showCount();
+    void onCurrentRowChanged(int row);
+    void selectRow(int row);
+    void clearSelection();
+    void addListRow();
+    void updateListRow();
+    void applyCustomCaptions();
+    void refreshListNames();
+    void sortList();
+    void setColumnShown(int column, bool shown);
+    void hotKey(int tab);
+    void clipboardCommand(int which);
+    void openPage(const QString& url);
 
     CollectionFile m_collection;
-    QAction* m_save = nullptr;
+    DetailPane* m_pane = nullptr;
+    MovieListModel* m_model = nullptr;
+    QTableView* m_list = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QHash<QString, QAction*> m_actions;
     QAction* m_recent[8] = {};
     QAction* m_recentSeparator = nullptr;
-    QLabel* m_count = nullptr;
+    QList<QAction*> m_columnItems;
+    QLabel* m_panels[4] = {};
     bool m_initNy = false;
+    bool m_programmaticSelection = false;
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    qint32 m_shownId = 0; // the movie the pane shows from the list; 0 for none
+    qint64 mintAntalFilmer = 0;
+    bool m_screenWarned = false;
+    bool m_closing = false;
 };
