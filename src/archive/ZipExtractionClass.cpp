@@ -60,7 +60,8 @@ QString printable(QString name) {
 }
 
 bool isSymlink(const ZipRecords::CentralHeader& header) {
-    return (header.madeBy >> 8) == UnixHost && ((header.externalAttributes >> 16) & UnixTypeMask) == UnixSymlink;
+    return (header.madeBy >> 8) == UnixHost &&
+           ((header.externalAttributes >> 16) & UnixTypeMask) == UnixSymlink;
 }
 
 bool isInside(const QString& path, const QString& root) {
@@ -104,7 +105,8 @@ bool ZipExtractionClass::OpenZip(const QString& ZipPath) {
         m_end = ZipRecords::findEndRecord(m_file);
     if (!m_end) {
         m_file.close();
-        emit ZipError(NotAZipFile, QStringLiteral("The file ") + ZipPath + QStringLiteral(" is not a Zip file"));
+        emit ZipError(NotAZipFile,
+                      QStringLiteral("The file ") + ZipPath + QStringLiteral(" is not a Zip file"));
         return false;
     }
     emit Status(QStringLiteral("Zip Opened"));
@@ -145,8 +147,8 @@ bool ZipExtractionClass::Extract(const QString& FolderPath, bool PreservePath, b
     for (quint64 i = 1; i <= total; ++i) {
         const auto header = ZipRecords::readCentralHeader(m_file, position, directoryEnd);
         if (!header) {
-            emit ZipError(NotAZipFile,
-                          QStringLiteral("The file ") + m_file.fileName() + QStringLiteral(" is not a Zip file"));
+            emit ZipError(NotAZipFile, QStringLiteral("The file ") + m_file.fileName() +
+                                           QStringLiteral(" is not a Zip file"));
             m_failedEntries += int(total - i + 1);
             break;
         }
@@ -180,7 +182,8 @@ void ZipExtractionClass::extractEntry(const ZipRecords::CentralHeader& header, c
 
     const auto path = decoded ? entryPath(*decoded) : std::nullopt;
     if (!path)
-        throw Fault{UnsafePath, QStringLiteral("The name ") + name + QStringLiteral(" is not a safe path in ") + root};
+        throw Fault{UnsafePath,
+                    QStringLiteral("The name ") + name + QStringLiteral(" is not a safe path in ") + root};
     const bool encrypted = header.flags & (EncryptedFlag | StrongEncryptionFlag);
     if (encrypted || header.zip64 || isSymlink(header) || header.disk != m_end->disk ||
         (header.method != MethodStored && header.method != MethodDeflated)) {
@@ -196,7 +199,8 @@ void ZipExtractionClass::extractEntry(const ZipRecords::CentralHeader& header, c
         qint64(header.uncompressedSize) > m_maxTotalSize - m_extractedTotal)
         throw Fault{EntryTooLarge, QStringLiteral("The entry ") + name + QStringLiteral(" is too large")};
 
-    const QString folder = makeFolders(root, preservePath ? path->parts.mid(0, path->parts.size() - 1) : QStringList());
+    const QString folder =
+        makeFolders(root, preservePath ? path->parts.mid(0, path->parts.size() - 1) : QStringList());
     const QString target = folder + u'/' + path->parts.last();
     const QFileInfo existing(target);
     if (existing.exists() || existing.isSymLink()) {
@@ -221,9 +225,8 @@ void ZipExtractionClass::extractEntry(const ZipRecords::CentralHeader& header, c
 
     m_extractedTotal += qint64(header.uncompressedSize);
     try {
-        AtomicFile::writeWith(target, [&](const QString& tempPath) {
-            writeData(header, local->dataOffset, tempPath, target);
-        });
+        AtomicFile::writeWith(
+            target, [&](const QString& tempPath) { writeData(header, local->dataOffset, tempPath, target); });
     } catch (const KestrovaError&) {
         throw Fault{CannotWrite, QStringLiteral("Can't write the file ") + target};
     }

@@ -33,8 +33,12 @@ constexpr char16_t kCp437High[128] = {
 quint16 le16(const QByteArray& b, qsizetype at) {
     return quint16(quint8(b[at])) | quint16(quint8(b[at + 1])) << 8;
 }
-quint32 le32(const QByteArray& b, qsizetype at) { return quint32(le16(b, at)) | quint32(le16(b, at + 2)) << 16; }
-quint64 le64(const QByteArray& b, qsizetype at) { return quint64(le32(b, at)) | quint64(le32(b, at + 4)) << 32; }
+quint32 le32(const QByteArray& b, qsizetype at) {
+    return quint32(le16(b, at)) | quint32(le16(b, at + 2)) << 16;
+}
+quint64 le64(const QByteArray& b, qsizetype at) {
+    return quint64(le32(b, at)) | quint64(le32(b, at + 4)) << 32;
+}
 
 // Exactly length bytes at position, or nothing.
 std::optional<QByteArray> readAt(QFile& file, qint64 position, qint64 length) {
@@ -104,9 +108,9 @@ std::optional<ZipRecords::EndRecord> ZipRecords::findEndRecord(QFile& file) {
         if (end.position + EndRecordSize + commentLength > size)
             continue;
         qint64 directoryLimit = end.position;
-        const bool deferred = end.disk == 0xFFFF || end.centralDisk == 0xFFFF || end.entriesOnDisk == 0xFFFF ||
-                              end.totalEntries == 0xFFFF || end.centralSize == 0xFFFFFFFF ||
-                              end.centralOffset == 0xFFFFFFFF;
+        const bool deferred = end.disk == 0xFFFF || end.centralDisk == 0xFFFF ||
+                              end.entriesOnDisk == 0xFFFF || end.totalEntries == 0xFFFF ||
+                              end.centralSize == 0xFFFFFFFF || end.centralOffset == 0xFFFFFFFF;
         if (deferred && !readZip64End(file, end, directoryLimit))
             continue;
         if (end.centralOffset > quint64(directoryLimit) ||
@@ -123,7 +127,7 @@ std::optional<ZipRecords::EndRecord> ZipRecords::findEndRecord(QFile& file) {
 }
 
 std::optional<ZipRecords::CentralHeader> ZipRecords::readCentralHeader(QFile& file, qint64 position,
-                                                                         qint64 limit) {
+                                                                       qint64 limit) {
     if (position < 0 || position + CentralHeaderSize > limit)
         return std::nullopt;
     const auto fixed = readAt(file, position, CentralHeaderSize);
@@ -157,7 +161,8 @@ std::optional<ZipRecords::CentralHeader> ZipRecords::readCentralHeader(QFile& fi
     return header;
 }
 
-std::optional<ZipRecords::LocalHeader> ZipRecords::readLocalHeader(QFile& file, qint64 position, qint64 limit) {
+std::optional<ZipRecords::LocalHeader> ZipRecords::readLocalHeader(QFile& file, qint64 position,
+                                                                   qint64 limit) {
     if (position < 0 || position + LocalHeaderSize > limit)
         return std::nullopt;
     const auto fixed = readAt(file, position, LocalHeaderSize);

@@ -59,10 +59,10 @@ QByteArray zlib::UnCompress(const QByteArray& Data, std::optional<quint32> Key) 
         stream = stream.sliced(PrefixSize);
     }
     if (length > MaxLength)
-        throw KestrovaError(TooLarge, QStringLiteral("The compressed data declares %1 bytes, more than %2")
-                                          .arg(length)
-                                          .arg(MaxLength),
-                            kSource);
+        throw KestrovaError(
+            TooLarge,
+            QStringLiteral("The compressed data declares %1 bytes, more than %2").arg(length).arg(MaxLength),
+            kSource);
 
     z_stream z{};
     if (inflateInit(&z) != Z_OK)

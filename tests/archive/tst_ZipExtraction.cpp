@@ -24,7 +24,8 @@ struct Recorder {
     int cancelAfter = -1; // entries after which Progress asks to cancel
 
     explicit Recorder(ZipExtractionClass& zip) {
-        QObject::connect(&zip, &ZipExtractionClass::Status, [this](const QString& text) { statuses << text; });
+        QObject::connect(&zip, &ZipExtractionClass::Status,
+                         [this](const QString& text) { statuses << text; });
         QObject::connect(&zip, &ZipExtractionClass::ZipError, [this](int number, const QString& text) {
             errors << number;
             descriptions << text;
@@ -73,7 +74,9 @@ Tree readTree(const QString& root) {
     return tree;
 }
 
-QList<int> list(std::initializer_list<int> numbers) { return QList<int>(numbers); }
+QList<int> list(std::initializer_list<int> numbers) {
+    return QList<int>(numbers);
+}
 
 } // namespace
 
@@ -135,10 +138,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QList<int>>("errors");
-        const QStringList clean = {"stored_py",       "stored_infozip",      "deflated_py",
-                                   "deflated_infozip", "comment_py",         "comment_infozip",
-                                   "fake_end_in_comment", "streamed_py",     "streamed_infozip",
-                                   "empty_py"};
+        const QStringList clean = {
+            "stored_py",       "stored_infozip",      "deflated_py", "deflated_infozip", "comment_py",
+            "comment_infozip", "fake_end_in_comment", "streamed_py", "streamed_infozip", "empty_py"};
         for (const QString& name : clean)
             QTest::newRow(qPrintable(name)) << name << true << QList<int>();
         // 4: unsupported (zip64, encryption, other methods, links); 5: damaged data; 14: unsafe
@@ -183,7 +185,8 @@ private slots:
         QVERIFY(zip.Extract(work.path(), false, false));
         QVERIFY(recorder.errors.isEmpty());
         Tree expected;
-        for (const auto& [path, content] : expectedTree(QStringLiteral("deflated_infozip")).files.asKeyValueRange())
+        for (const auto& [path, content] :
+             expectedTree(QStringLiteral("deflated_infozip")).files.asKeyValueRange())
             expected.files[path.mid(path.lastIndexOf(u'/') + 1)] = content;
         compareTrees(readTree(work.path()), expected);
     }
@@ -195,14 +198,24 @@ private slots:
         QTest::addColumn<QString>("existing"); // "file", "read-only" or "folder"
         QTest::addColumn<bool>("overwrite");
         QTest::addColumn<QList<int>>("errors");
-        QTest::newRow("kept without Overwrite") << "stored_py" << "hello.txt" << "file" << false << list({11, 17});
-        QTest::newRow("replaced with Overwrite") << "stored_py" << "hello.txt" << "file" << true << list({});
-        QTest::newRow("kept from a damaged stored entry")
-            << "flipped_stored" << "victim.txt" << "file" << true << list({5, 17});
-        QTest::newRow("kept from a damaged deflated entry")
-            << "flipped_deflated" << "victim.txt" << "file" << true << list({5, 17});
-        QTest::newRow("read-only file") << "stored_py" << "hello.txt" << "read-only" << true << list({12, 17});
-        QTest::newRow("folder in the way") << "stored_py" << "hello.txt" << "folder" << true << list({12, 17});
+        QTest::newRow("kept without Overwrite") << "stored_py"
+                                                << "hello.txt"
+                                                << "file" << false << list({11, 17});
+        QTest::newRow("replaced with Overwrite") << "stored_py"
+                                                 << "hello.txt"
+                                                 << "file" << true << list({});
+        QTest::newRow("kept from a damaged stored entry") << "flipped_stored"
+                                                          << "victim.txt"
+                                                          << "file" << true << list({5, 17});
+        QTest::newRow("kept from a damaged deflated entry") << "flipped_deflated"
+                                                            << "victim.txt"
+                                                            << "file" << true << list({5, 17});
+        QTest::newRow("read-only file") << "stored_py"
+                                        << "hello.txt"
+                                        << "read-only" << true << list({12, 17});
+        QTest::newRow("folder in the way") << "stored_py"
+                                           << "hello.txt"
+                                           << "folder" << true << list({12, 17});
     }
 
     void existingFile() {
@@ -301,7 +314,8 @@ private slots:
         }
         QCOMPARE(recorder.statuses, QStringList{QStringLiteral("Opening Zip")});
         QCOMPARE(recorder.errors, list({error}));
-        const QString what = error == 10 ? QStringLiteral(" doesn't exist") : QStringLiteral(" is not a Zip file");
+        const QString what =
+            error == 10 ? QStringLiteral(" doesn't exist") : QStringLiteral(" is not a Zip file");
         QCOMPARE(recorder.descriptions.first(), QStringLiteral("The file ") + path + what);
         QVERIFY(!zip.Extract(work.filePath(QStringLiteral("target")), true, false));
         QCOMPARE(recorder.errors.last(), 3);

@@ -38,7 +38,8 @@ class tst_ZlibBridge : public QObject {
 
 private slots:
     void vector() {
-        const QByteArray expected = QByteArray::fromHex("030000" "00789c4b4c4a0600024d0127");
+        const QByteArray expected = QByteArray::fromHex("030000"
+                                                        "00789c4b4c4a0600024d0127");
         QCOMPARE(zlib::Compress("abc"), expected);
         QCOMPARE(zlib::UnCompress(expected), QByteArray("abc"));
 
@@ -94,7 +95,8 @@ private slots:
         ArchiveFixtures::writeFile(dir.filePath("plain"), data);
         ArchiveFixtures::writeFile(dir.filePath("ours.z"), zlib::Compress(data));
 
-        QString error = ArchiveFixtures::run({"uncompress", dir.filePath("ours.z"), dir.filePath("ours.out")});
+        QString error =
+            ArchiveFixtures::run({"uncompress", dir.filePath("ours.z"), dir.filePath("ours.out")});
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(ArchiveFixtures::readFile(dir.filePath("ours.out")), data);
 

@@ -75,8 +75,11 @@ bool fuzzUnCompress(const std::uint8_t* data, std::size_t size) {
     if (bare && input.size() < 4)
         return true;
     try {
-        const QByteArray output = bare ? zlib::UnCompress(input.mid(4), le32(input)) : zlib::UnCompress(input);
-        if (!input.isEmpty() && output.size() != qsizetype(le32(input)))
+        const QByteArray stream = bare ? input.mid(4) : input;
+        const QByteArray output = bare ? zlib::UnCompress(stream, le32(input)) : zlib::UnCompress(stream);
+        if (stream.isEmpty())
+            return output.isEmpty(); // nothing in, nothing out, whatever the key says
+        if (output.size() != qsizetype(le32(input)))
             return false;
         // What was accepted compresses and reads back unchanged.
         return zlib::UnCompress(zlib::Compress(output)) == output;

@@ -47,6 +47,16 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "building the fuzzers failed")
 endif()
 
+# Extraction syncs every file it writes; on a memory file system that costs nothing, on a disk it
+# would make the run a few dozen inputs a second.
+set(scratch)
+execute_process(COMMAND ${CMAKE_COMMAND} -E touch /dev/shm/kestrova-fuzz-probe RESULT_VARIABLE result
+                OUTPUT_QUIET ERROR_QUIET)
+if(result EQUAL 0)
+    file(REMOVE /dev/shm/kestrova-fuzz-probe)
+    set(scratch TMPDIR=/dev/shm)
+endif()
+
 foreach(name zip_extraction uncompress)
     # New inputs go to a working corpus in the build tree; the committed seeds stay as they are.
     set(corpus ${BINARY_DIR}/corpus/${name})
@@ -54,7 +64,7 @@ foreach(name zip_extraction uncompress)
     file(GLOB seeds ${SOURCE_DIR}/tests/archive/fuzz/corpus/${name}/*)
     file(COPY ${seeds} DESTINATION ${corpus})
     message("fuzz_${name}: ${SECONDS} s")
-    execute_process(COMMAND ${build}/fuzz_${name} -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${scratch} ${build}/fuzz_${name} -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048
                             -max_len=8192 -print_final_stats=1 -artifact_prefix=${BINARY_DIR}/artifacts/${name}-
                             ${corpus}
                     WORKING_DIRECTORY ${BINARY_DIR} RESULT_VARIABLE result)
