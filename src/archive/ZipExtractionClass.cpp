@@ -136,14 +136,16 @@ bool ZipExtractionClass::Extract(const QString& FolderPath, bool PreservePath, b
         emit ZipError(CannotCreateFolder, QStringLiteral("Can't create the folder ") + FolderPath);
         return false;
     }
-    if (m_end->disk != m_end->centralDisk || m_end->entriesOnDisk != m_end->totalEntries) {
+    // A handler may close or reopen the archive while events are processed: work on a copy.
+    const ZipRecords::EndRecord end = *m_end;
+    if (end.disk != end.centralDisk || end.entriesOnDisk != end.totalEntries) {
         emit Status(QStringLiteral("Extraction Complete"));
         return false;
     }
 
-    const quint64 total = m_end->totalEntries;
-    const qint64 directoryEnd = qint64(m_end->centralOffset + m_end->centralSize);
-    qint64 position = qint64(m_end->centralOffset);
+    const quint64 total = end.totalEntries;
+    const qint64 directoryEnd = qint64(end.centralOffset + end.centralSize);
+    qint64 position = qint64(end.centralOffset);
     for (quint64 i = 1; i <= total; ++i) {
         const auto header = ZipRecords::readCentralHeader(m_file, position, directoryEnd);
         if (!header) {
@@ -154,7 +156,7 @@ bool ZipExtractionClass::Extract(const QString& FolderPath, bool PreservePath, b
         }
         position = header->next;
         try {
-            extractEntry(*header, root, PreservePath, Overwrite);
+            extractEntry(end, *header, root, PreservePath, Overwrite);
         } catch (const Fault& fault) {
             ++m_failedEntries;
             emit ZipError(fault.number, fault.description);
@@ -163,7 +165,7 @@ bool ZipExtractionClass::Extract(const QString& FolderPath, bool PreservePath, b
             QCoreApplication::processEvents();
         bool cancel = false;
         emit Progress(int(std::lround(double(i) * 100.0 / double(total))), cancel);
-        if (cancel)
+        if (cancel || !m_file.isOpen())
             return false;
     }
     if (m_failedEntries > 0) {
@@ -174,7 +176,8 @@ bool ZipExtractionClass::Extract(const QString& FolderPath, bool PreservePath, b
     return m_failedEntries == 0;
 }
 
-void ZipExtractionClass::extractEntry(const ZipRecords::CentralHeader& header, const QString& root,
+void ZipExtractionClass::extractEntry(const ZipRecords::EndRecord& end,
+                                      const ZipRecords::CentralHeader& header, const QString& root,
                                       bool preservePath, bool overwrite) {
     const auto decoded = ZipRecords::decodeName(header);
     const QString name = printable(decoded.value_or(QString::fromLatin1(header.name)));
@@ -185,7 +188,7 @@ void ZipExtractionClass::extractEntry(const ZipRecords::CentralHeader& header, c
         throw Fault{UnsafePath,
                     QStringLiteral("The name ") + name + QStringLiteral(" is not a safe path in ") + root};
     const bool encrypted = header.flags & (EncryptedFlag | StrongEncryptionFlag);
-    if (encrypted || header.zip64 || isSymlink(header) || header.disk != m_end->disk ||
+    if (encrypted || header.zip64 || isSymlink(header) || header.disk != end.disk ||
         (header.method != MethodStored && header.method != MethodDeflated)) {
         throw Fault{UnsupportedMethod,
                     QStringLiteral("The compression Method for ") + name + QStringLiteral(" is unsupported")};
@@ -213,7 +216,7 @@ void ZipExtractionClass::extractEntry(const ZipRecords::CentralHeader& header, c
     }
 
     const Fault damaged{ChecksumError, QStringLiteral("Data checksum error in ") + target};
-    const qint64 directoryStart = qint64(m_end->centralOffset);
+    const qint64 directoryStart = qint64(end.centralOffset);
     const auto local = ZipRecords::readLocalHeader(m_file, qint64(header.localOffset), directoryStart);
     if (!local || local->method != header.method)
         throw damaged;

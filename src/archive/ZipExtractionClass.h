@@ -51,6 +51,7 @@ public:
     void setLimits(qint64 maxEntrySize, qint64 maxTotalSize);
 
 signals:
+    // Connect directly: a handler sets Cancel to stop the extraction after the current entry.
     void Progress(int Percent, bool& Cancel);
     void Status(const QString& Text);
     void ZipError(int Number, const QString& Description);
@@ -62,8 +63,8 @@ private:
     };
 
     // Each throws the Fault to report when it refuses an entry; the entry then leaves no file.
-    void extractEntry(const ZipRecords::CentralHeader& header, const QString& root, bool preservePath,
-                      bool overwrite);
+    void extractEntry(const ZipRecords::EndRecord& end, const ZipRecords::CentralHeader& header,
+                      const QString& root, bool preservePath, bool overwrite);
     // Creates the folders under root, level by level; returns the innermost.
     QString makeFolders(const QString& root, const QStringList& parts) const;
     // Fills tempPath with the entry's data, proven by its length and CRC-32.

@@ -398,6 +398,22 @@ private slots:
         QVERIFY(QDir(work.filePath(QStringLiteral("folder"))).isEmpty());
     }
 
+    // A handler that closes the archive (the window processes events between entries) ends the run.
+    void closedByAHandler() {
+        QTemporaryDir work;
+        ZipExtractionClass zip;
+        Recorder recorder(zip);
+        QObject::connect(&zip, &ZipExtractionClass::Status, [&](const QString& text) {
+            if (text == QLatin1String("Extracting ...\\folder/"))
+                zip.CloseZip();
+        });
+        QVERIFY(zip.OpenZip(archive(QStringLiteral("empty_py"))));
+        QVERIFY(!zip.Extract(work.path(), true, false));
+        QCOMPARE(recorder.progress, list({20, 40}));
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList({"empty.txt", "folder"}));
+    }
+
     void folderCannotBeMade() {
         QTemporaryDir work;
         writeFile(work.filePath(QStringLiteral("file")), "a file, not a folder");
