@@ -343,6 +343,8 @@ QWidget* DetailPane::buildInfoPage() {
     pair(HämtaText(128), makeCbo(7, true));
     pair(HämtaText(129), makeCbo(2, true));
     pair(HämtaText(130), makeCbo(1, false));
+    for (int n : {10, 11, 7, 2, 1})
+        cbo(n)->setMinimumContentsLength(4);
     m_customLabels[0] = makeLabel(QStringLiteral("Custom 1"), makeTxt(25, 50));
     left->addWidget(m_customLabels[0], row, 0);
     left->addWidget(txt(25), row++, 1);
@@ -363,6 +365,7 @@ QWidget* DetailPane::buildInfoPage() {
     rl->addWidget(makeChk(11, HämtaText(133)));
     rl->addWidget(makeChk(12, HämtaText(134)));
     auto* note = new QLabel(HämtaText(135));
+    note->setMaximumWidth(190);
     note->setWordWrap(true);
     note->setTextFormat(Qt::PlainText);
     QFont small = note->font();
@@ -372,21 +375,27 @@ QWidget* DetailPane::buildInfoPage() {
     checks->addWidget(replace);
     checks->addStretch();
 
-    auto* langs = new QGridLayout;
-    const auto listBox = [&](int n, const QString& caption, const QString& add, const QString& remove, int col) {
+    auto* langs = new QHBoxLayout;
+    const auto listBox = [&](int n, const QString& caption, const QString& add, const QString& remove) {
         auto* head = new QHBoxLayout;
-        head->addWidget(makeLabel(caption, makeMemo(n, 100000, true)));
-        head->addStretch();
-        head->addWidget(disabledButton(QStringLiteral("cmdAdd_%1").arg(n), QStringLiteral("+"), add));
-        head->addWidget(disabledButton(QStringLiteral("cmdRemove_%1").arg(n), QStringLiteral("-"), remove));
-        langs->addLayout(head, 0, col);
-        langs->addWidget(memo(n), 1, col);
+        head->addWidget(makeLabel(caption, makeMemo(n, 100000, true)), 1);
+        auto* plus = disabledButton(QStringLiteral("cmdAdd_%1").arg(n), QStringLiteral("+"), add);
+        auto* minus = disabledButton(QStringLiteral("cmdRemove_%1").arg(n), QStringLiteral("-"), remove);
+        for (QPushButton* b : {plus, minus}) {
+            b->setFixedWidth(28);
+            head->addWidget(b);
+        }
+        auto* column = new QVBoxLayout;
+        column->addLayout(head);
+        column->addWidget(memo(n), 1);
+        langs->addLayout(column);
     };
-    listBox(17, HämtaText(113), HämtaText(296), HämtaText(297), 0);
-    listBox(20, HämtaText(209), HämtaText(294), HämtaText(295), 1);
+    listBox(17, HämtaText(113), HämtaText(296), HämtaText(297));
+    listBox(20, HämtaText(209), HämtaText(294), HämtaText(295));
 
     auto* format = new QGroupBox(QStringLiteral("Format"));
-    auto* fl = new QHBoxLayout(format);
+    auto* fl = new QVBoxLayout(format);
+    fl->setAlignment(Qt::AlignTop);
     m_format = new QButtonGroup(this);
     const char* formats[] = {"PAL", "NTSC", "SECAM"};
     for (int i = 0; i < 3; ++i) {
@@ -395,7 +404,8 @@ QWidget* DetailPane::buildInfoPage() {
         fl->addWidget(b);
     }
     auto* speed = new QGroupBox(HämtaText(127));
-    auto* sl = new QHBoxLayout(speed);
+    auto* sl = new QVBoxLayout(speed);
+    sl->setAlignment(Qt::AlignTop);
     m_speed = new QButtonGroup(this);
     const char* speeds[] = {"Standardplay", "Longplay"};
     for (int i = 0; i < 2; ++i) {
@@ -404,7 +414,7 @@ QWidget* DetailPane::buildInfoPage() {
         sl->addWidget(b);
     }
     auto* recording = new QGroupBox(HämtaText(122));
-    auto* recl = new QHBoxLayout(recording);
+    auto* recl = new QVBoxLayout(recording);
     m_recording = new QButtonGroup(this);
     const QString recs[] = {HämtaText(123), HämtaText(124), QStringLiteral("Commercial channel")};
     for (int i = 0; i < 3; ++i) {
@@ -416,18 +426,19 @@ QWidget* DetailPane::buildInfoPage() {
     for (QButtonGroup* group : {m_format, m_speed, m_recording})
         connect(group, &QButtonGroup::idClicked, this, [this] { markEdited(); });
 
+    auto* options = new QHBoxLayout;
+    options->addWidget(format);
+    options->addWidget(speed);
+    options->addWidget(recording);
     auto* right = new QVBoxLayout;
+    right->addLayout(options);
     right->addLayout(langs, 1);
-    auto* formatSpeed = new QHBoxLayout;
-    formatSpeed->addWidget(format);
-    formatSpeed->addWidget(speed);
-    right->addLayout(formatSpeed);
-    right->addWidget(recording);
 
     auto* h = new QHBoxLayout(page);
-    h->addLayout(left, 3);
-    h->addLayout(checks, 2);
-    h->addLayout(right, 4);
+    h->setSpacing(6);
+    h->addLayout(left, 0);
+    h->addLayout(checks, 0);
+    h->addLayout(right, 1);
     return page;
 }
 

@@ -36,6 +36,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -109,7 +110,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     v->setContentsMargins(4, 2, 4, 2);
     v->addWidget(m_list, 1);
     v->addWidget(m_pane, 0);
-    m_pane->setMinimumHeight(340);
+    m_pane->setFixedHeight(340);
     setCentralWidget(central);
 
     buildMenus();
@@ -570,6 +571,22 @@ void frmMain::startUp() {
             setWindowState(windowState() | Qt::WindowMaximized);
         m_pane->focusTitle();
     });
+    if (qEnvironmentVariableIsSet("KESTROVA_SCREENSHOT"))
+        QTimer::singleShot(300, this, &frmMain::takeScreenshots);
+}
+
+// The screenshot script's hook: the first movie shown, one picture per page, then the program ends.
+void frmMain::takeScreenshots() {
+    const QString prefix = qEnvironmentVariable("KESTROVA_SCREENSHOT");
+    if (m_model->rowCount())
+        clickRow(0);
+    for (int tab = 0; tab < m_pane->tabs()->count(); ++tab) {
+        m_pane->showTab(tab);
+        QApplication::processEvents();
+        grab().save(QStringLiteral("%1-%2.png").arg(prefix).arg(tab + 1));
+    }
+    m_collection.closeAtExit();
+    QApplication::exit(0);
 }
 
 bool frmMain::saveEnabled() const { return action(QStringLiteral("mnuArkiv_SparaProjekt"))->isEnabled(); }

@@ -89,6 +89,7 @@ private:
     void hotKey(int tab);
     void clipboardCommand(int which);
     void openPage(const QString& url);
+    void takeScreenshots();
 
     CollectionFile m_collection;
     DetailPane* m_pane = nullptr;
