@@ -2,9 +2,13 @@
 // measured in the same run on the same data.
 #include "CollectionGenerator.h"
 
+#include "model/Actor.h"
+#include "model/Credit.h"
+#include "model/Film.h"
 #include "model/Filmer.h"
 #include "search/Criteria.h"
 #include "store/CollectionFile.h"
+#include "store/Schema.h"
 #include "store/KestrovaError.h"
 
 #include <QCommandLineParser>
@@ -67,7 +71,31 @@ public:
         if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("raw open failed: ") + path);
     }
+    RawSqlite(const QString& path, bool writable) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK)
+            throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("raw open failed: ") + path);
+        // The same working-copy settings as ours.
+        if (writable)
+            sqlite3_exec(m_db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    }
     ~RawSqlite() { sqlite3_close(m_db); }
+    void exec(const char* sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    void insert(const QString& sql, const QVariantList& params) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr);
+        for (int i = 0; i < params.size(); ++i) {
+            if (params[i].typeId() == QMetaType::QString) {
+                const QByteArray t = params[i].toString().toUtf8();
+                sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(st, i + 1, params[i].toLongLong());
+            }
+        }
+        if (sqlite3_step(st) != SQLITE_DONE)
+            throw KestrovaError(ErrorNumber::Database, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_finalize(st);
+    }
     qint64 readAll(const QString& sql, const QVariantList& params) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -156,6 +184,57 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
                        const ComposedQuery q = AdvancedSearch::compose(four);
                        raw.readAll(q.sql, q.params);
                    }});
+
+    // One new movie with 20 cast rows and 10 credits.
+    const auto newMovie = [&] {
+        Film f(collection.db());
+        f.setNy(true);
+        f.setFilmNr(f.CalculateNextAvailableMovieNr());
+        f.setBandNr(QString::number(f.FilmNr()));
+        f.setFilmNamn(QStringLiteral("Benchmark's movie"));
+        f.setOriginalTitel(QStringLiteral("Benchmark's movie"));
+        f.setKommentar(QString(600, u'c'));
+        Actors cast(collection.db());
+        for (int i = 1; i <= 20; ++i)
+            cast.Add(i, QString(), QStringLiteral("Role %1").arg(i));
+        Credits credits(collection.db());
+        const qint32 first = credits.GetAvailableID();
+        for (int i = 0; i < 10; ++i)
+            credits.Add(first + i, f.FilmNr(), 1 + i % 11, 1 + i, QString(), QString(), QString());
+        FilmChildren children;
+        children.cast = &cast;
+        children.credits = &credits;
+        if (!f.Save(children))
+            throw KestrovaError(ErrorNumber::Database, QStringLiteral("save_movie did not save"));
+    };
+    const QString rawCopy = scratch.filePath(QStringLiteral("raw.ksv"));
+    copyPlain(file, rawCopy);
+    RawSqlite rawWrite(rawCopy, true);
+    QStringList movieColumns;
+    QStringList marks;
+    for (const SchemaColumn& c : Schema::current().table(QStringLiteral("Filmer"))->columns) {
+        movieColumns << c.name;
+        marks << QStringLiteral("?");
+    }
+    qint32 rawNext = 10000000;
+    const auto rawMovie = [&] {
+        const qint32 nr = ++rawNext;
+        rawWrite.exec("BEGIN");
+        QVariantList values;
+        for (const QString& c : movieColumns)
+            values << (c == u"MovFilmNr" ? QVariant(nr) : c.startsWith(QStringLiteral("MovKommentar1")) ? QVariant(QString(250, u'c')) : QVariant(QString()));
+        rawWrite.insert(QStringLiteral("INSERT INTO Filmer (%1) VALUES (%2)").arg(movieColumns.join(u','), marks.join(u',')),
+                        values);
+        for (int i = 1; i <= 20; ++i)
+            rawWrite.insert(QStringLiteral("INSERT INTO SkadespelareRad (AcrActID, AcrMovFilmNr, AcrRoleText) VALUES (?,?,?)"),
+                            {i, nr, QStringLiteral("Role %1").arg(i)});
+        for (int i = 0; i < 10; ++i)
+            rawWrite.insert(QStringLiteral("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, creComment) "
+                                           "VALUES (?,?,?,?,?)"),
+                            {nr * 16 + i, nr, 1 + i % 11, 1 + i, QString()});
+        rawWrite.exec("COMMIT");
+    };
+    ops.push_back({QStringLiteral("save_movie"), [&] { if (!collection.isConnected()) openIt(); }, newMovie, rawMovie});
 
     QJsonArray json;
     for (const Operation& op : ops) {

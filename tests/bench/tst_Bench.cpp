@@ -60,7 +60,7 @@ private slots:
             QVERIFY2(m.hasMatch(), qPrintable(l));
             names << m.captured(1);
         }
-        for (const char* expected : {"open", "save_collection"})
+        for (const char* expected : {"open", "save_collection", "fast_search", "advanced_search", "save_movie"})
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
 
         QFile j(json);
