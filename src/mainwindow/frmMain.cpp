@@ -484,7 +484,7 @@ void frmMain::InitieraKolumner() {
 void frmMain::SparaFormInstallningar() {
     const bool maximized = isMaximized();
     if (!maximized && !isMinimized()) {
-        const QRect g = geometry();
+        const QRect g(pos(), size());
         Settings::save(kForm, QStringLiteral("FormPosition"),
                        QStringLiteral("%1,%2").arg(g.x() * kTwipsPerPixel).arg(g.y() * kTwipsPerPixel));
         Settings::save(kForm, QStringLiteral("FormWidth"), QString::number(g.width() * kTwipsPerPixel));
@@ -525,10 +525,6 @@ void frmMain::applyMinimumSize() {
     }
     // A small screen caps the minimum instead of ending the program.
     setMinimumSize(std::min(kMinWidth, available.width()), std::min(kMinHeight, available.height()));
-}
-
-void frmMain::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
 }
 
 // Start-up and the collection
