@@ -20,6 +20,8 @@ QString shown(const QString& text) {
 Prompter::Answer WidgetPrompter::ask(const QString& text, const QString& title, Buttons buttons, Icon icon) {
     QMessageBox box(m_parent);
     box.setWindowTitle(title);
+    // Titles and names in messages are data: "<b>" shows as typed.
+    box.setTextFormat(Qt::PlainText);
     box.setText(shown(text));
     switch (icon) {
     case Icon::Information:
