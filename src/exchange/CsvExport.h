@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class Database;
+
+// Every movie as one line of 20 comma-separated values in Windows-1252, ended by CR LF, no header:
+// title, media type, movie #, movie ID, original title, genres, actors, director, producer, "based
+// on book by", production year, playing time, region, picture format, audio format, rating, lent
+// out (1 or 0), borrower, IMDb ID, "written by". Values are not quoted: a "," inside one becomes
+// "+" and a line break a blank, so every line keeps its 20 values.
+namespace CsvExport {
+
+QString SQL();
+// One line of the file, without its CR LF, from the 20 values.
+QString line(const QStringList& values);
+// Writes the file at path (replaced whole); returns the number of movies. With none, nothing is
+// written and an older file at path is removed.
+int write(Database& db, const QString& path);
+// The dialog's "&Export": "<program folder>/User/<name>.csv", with its messages.
+bool WriteAllMoviesToCSV(Database& db, const QString& typedName);
+
+} // namespace CsvExport

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+class Database;
+
+// The movie fields a CSV column can be assigned to, in the order of the import's field list.
+enum class CsvTarget {
+    FilmNamn,
+    UPC,
+    Custom1,
+    Custom2,
+    Custom3,
+    Custom4,
+    Custom5,
+    Custom6,
+    OriginalTitel,
+    Regissör,
+    Producent,
+    ProduktionsÅr,
+    FilmLängd,
+    Kommentar,
+    InköpsPris,
+    SpecialFeatures,
+    BandNr,
+    Writer,
+    Media,
+};
+constexpr int CsvTargetCount = int(CsvTarget::Media) + 1;
+
+// One row of the field list.
+struct CsvTargetField {
+    CsvTarget target;
+    QString key;     // the movie column, "movFilmNamn": the name scripts use
+    QString caption; // as the field list shows it; a required field ends in " *"
+    bool required;
+};
+
+// The shape of a file found by the analysis.
+struct CsvFileShape {
+    int lines = 0;        // non-empty lines, a header line included
+    int fields = 0;       // values of the first non-empty line
+    int lowestFields = 0; // the fewest values of any line
+    bool uneven = false;  // some line has a count other than the first's
+};
+
+// Adds one new movie per non-empty line of a delimited file. A wizard drives it in steps:
+// file name and separator, AnalyzeFileOK, firstRows for the column picker, setColumn per field,
+// StarCheck, then run with callbacks for the working window.
+class CsvImport {
+public:
+    explicit CsvImport(Database& db);
+
+    // The field list: the fixed texts and the collection's six custom-field captions.
+    static QList<CsvTargetField> fields(Database& db);
+    // The field of a column name such as "movFilmNamn" (any case); false when there is none.
+    static bool targetForKey(const QString& key, CsvTarget& target);
+
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString& fileName) { m_fileName = fileName; }
+    QString separator() const { return m_separator; }
+    void setSeparator(const QString& separator) { m_separator = separator; }
+    bool skipFirstRow() const { return m_skipFirstRow; }
+    void setSkipFirstRow(bool skip) { m_skipFirstRow = skip; }
+
+    // Reads the whole file; throws KestrovaError 53 when it is missing.
+    static CsvFileShape analyzeFile(const QString& fileName, const QString& separator);
+    // The wizard's check: "File not found", or the question about uneven rows, through the prompter.
+    // On success sets the line count and NumberOfDataValues and clears assignments above it.
+    bool AnalyzeFileOK();
+    // Takes a shape as the analysis found it (for callers that ask their own questions).
+    void applyShape(const CsvFileShape& shape);
+    int lineCount() const { return m_lineCount; }
+    // Values a row offers to the assignment: the lowest count when rows are uneven.
+    int NumberOfDataValues() const { return m_numberOfDataValues; }
+    // "The csv file you selected contains 3 movies."
+    QString countText() const;
+    // The first non-empty lines of the file, split, for the column picker.
+    QList<QStringList> firstRows(int count = 3) const;
+
+    // Columns are 1-based; -1 clears. A column above NumberOfDataValues is refused (false).
+    bool setColumn(CsvTarget target, int column);
+    int column(CsvTarget target) const { return m_columns[size_t(target)]; }
+    // Every required field has a column.
+    bool StarCheck() const;
+
+    struct Callbacks {
+        // Before each line: the working window's bar value and maximum, and its text line
+        // "(3/10)  Title". The place to let the window system process its events.
+        std::function<void(int value, int maximum, const QString& text)> progress;
+        // Once, right after the first movie was saved: the collection is now changed.
+        std::function<void()> changed;
+        // After each saved movie, with its number.
+        std::function<void(qint32 filmNr)> movieSaved;
+    };
+    // Imports every line (after a skipped first one) as a new movie and returns the number added. A
+    // line without a title adds nothing. An error half-way keeps the movies saved before it and is
+    // then thrown (KestrovaError) for the caller to report.
+    int run(const Callbacks& callbacks = {});
+    int imported() const { return m_imported; }
+    int mediaCreated() const { return m_mediaCreated; }
+
+private:
+    void importLine(const QStringList& values, int progressValue, const Callbacks& callbacks);
+    qint32 mediaID(const QString& name);
+    qint32 nextMovieNumber();
+
+    Database* m_db;
+    QString m_fileName;
+    QString m_separator = QStringLiteral(";");
+    bool m_skipFirstRow = false;
+    int m_lineCount = 0;
+    int m_numberOfDataValues = 0;
+    std::array<int, CsvTargetCount> m_columns;
+    int m_imported = 0;
+    int m_mediaCreated = 0;
+    qint32 m_lastNumber = 0;
+    bool m_aboveAll = false;
+};
