@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+// The outside tools that judge our files: Python's csv and XML modules, the sqlite3 shell, iconv
+// and xmllint. Each runs as a separate process, so nothing of our own code reads the result.
+namespace ExchangeTools {
+
+struct Run {
+    int code = -1;
+    QByteArray out;
+    QString err;
+    bool ok() const { return code == 0; }
+};
+
+// Empty when the program is found, else why not.
+QString missing(const QString& program);
+Run run(const QString& program, const QStringList& args, const QByteArray& input = {});
+// python3 -c script args...
+Run python(const QString& script, const QStringList& args, const QByteArray& input = {});
+// The rows of a query as the sqlite3 shell gives them in JSON (an array of objects; empty array for
+// no rows).
+QJsonValue sqlite(const QString& database, const QString& sql);
+// Writes rows with Python's csv.writer: delimiter, line terminator, encoding as given.
+Run writeCsv(const QString& path, const QList<QStringList>& rows, const QString& delimiter,
+             const QString& lineTerminator, const QString& encoding = QStringLiteral("cp1252"));
+
+} // namespace ExchangeTools
