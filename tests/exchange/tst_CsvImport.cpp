@@ -1,0 +1,257 @@
+#include "ExchangeTools.h"
+
+#include "exchange/CsvImport.h"
+#include "store/Database.h"
+#include "store/KestrovaError.h"
+#include "store/Settings.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnvironment.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+#include <memory>
+
+// Files written by Python's csv module, imported by the service the wizard drives, and checked
+// with the sqlite3 shell rather than with our own model.
+class tst_CsvImport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<Database> m_db;
+    QString m_ksv;
+
+    void openCollection() {
+        m_db = std::make_unique<Database>();
+        Database::Options o;
+        o.exclusive = false;
+        m_db->open(m_ksv, o);
+    }
+    // Closes the connection so the sqlite3 shell reads the file as it is on disk.
+    QJsonArray sql(const QString& query) {
+        m_db.reset();
+        const QJsonValue v = ExchangeTools::sqlite(m_ksv, query);
+        if (!v.isArray())
+            qWarning("%s", qPrintable(v.toString()));
+        return v.toArray();
+    }
+    QString csv(const QList<QStringList>& rows, const QString& delimiter, const QString& ends) {
+        const QString path = m_env->scratch(QStringLiteral("data.csv"));
+        const ExchangeTools::Run r = ExchangeTools::writeCsv(path, rows, delimiter, ends);
+        if (!r.ok())
+            qWarning("%s", qPrintable(r.err));
+        return path;
+    }
+    static QJsonArray rowsOf(const QList<QVariantList>& rows) {
+        QJsonArray out;
+        for (const QVariantList& r : rows)
+            out.append(QJsonArray::fromVariantList(r));
+        return out;
+    }
+    static QJsonArray valuesOf(const QJsonArray& objects, const QStringList& keys) {
+        QJsonArray out;
+        for (const QJsonValue& o : objects) {
+            QJsonArray row;
+            for (const QString& k : keys)
+                row.append(o.toObject().value(k));
+            out.append(row);
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        for (const char* tool : {"python3", "sqlite3"}) {
+            const QString why = ExchangeTools::missing(QString::fromLatin1(tool));
+            if (!why.isEmpty())
+                QSKIP(qPrintable(why));
+        }
+    }
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_ksv = m_env->newCollection(QStringLiteral("import.ksv"));
+        openCollection();
+    }
+    void cleanup() {
+        m_db.reset();
+        m_env.reset();
+    }
+
+    void importsRows_data() {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("ends");
+        QTest::newRow("semicolon, LF") << ";" << "\n";
+        QTest::newRow("comma, LF") << "," << "\n";
+        QTest::newRow("semicolon, CR") << ";" << "\r";
+        QTest::newRow("comma, CRLF") << "," << "\r\n";
+    }
+    // A header row, Windows-1252 letters, an apostrophe, values holding the separator and quotes, an
+    // existing media name in other capitals and a new one used twice, a writer, a row without title.
+    void importsRows() {
+        QFETCH(QString, separator);
+        QFETCH(QString, ends);
+        const QString path = csv({{"Title", "Media", "Year", "Director", "Number", "Writer"},
+                                  {"Amélie", "dvd", "2001", "Jean-Pierre Jeunet", "A1", ""},
+                                  {"Price €5", "Blu-ray", "1999", "", "", ""},
+                                  {"It's a Wonderful Life", "BLU-RAY", "1946", "Frank Capra", "", "Philip Van Doren Stern"},
+                                  {"", "DVD", "2000", "", "", ""},
+                                  {"Semi;colon, \"quoted\"", "", "", "", "", ""}},
+                                 separator, ends);
+        ScriptedPrompter prompter;
+        CsvImport import(*m_db);
+        import.setFileName(path);
+        import.setSeparator(separator);
+        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(prompter.calls.isEmpty());
+        QCOMPARE(import.lineCount(), 6);
+        QCOMPARE(import.NumberOfDataValues(), 6);
+        QCOMPARE(import.countText(), QStringLiteral("The csv file you selected contains 6 movies."));
+        const QList<QStringList> preview = import.firstRows();
+        QCOMPARE(preview.size(), 3);
+        QCOMPARE(preview[1].value(0), QStringLiteral("Amélie"));
+        QCOMPARE(preview[2].value(1), QStringLiteral("Blu-ray"));
+
+        QVERIFY(!import.StarCheck());
+        const QList<std::pair<QString, int>> map = {{"movFilmNamn", 1}, {"movMedID", 2}, {"movProdAr", 3},
+                                                    {"movRegissor", 4}, {"movBandNr", 5}, {"movFofID", 6}};
+        for (const auto& [key, column] : map) {
+            CsvTarget t;
+            QVERIFY(CsvImport::targetForKey(key, t));
+            QVERIFY(import.setColumn(t, column));
+        }
+        QVERIFY(!import.setColumn(CsvTarget::UPC, 7));
+        QVERIFY(import.StarCheck());
+        import.setSkipFirstRow(true);
+
+        int changed = 0;
+        QList<qint32> saved;
+        QStringList texts;
+        CsvImport::Callbacks cb;
+        cb.changed = [&] { QCOMPARE(saved.size(), 0); ++changed; };
+        cb.movieSaved = [&](qint32 nr) { saved << nr; };
+        cb.progress = [&](int value, int maximum, const QString& text) {
+            QCOMPARE(maximum, 7);
+            QVERIFY(value >= 1 && value <= maximum);
+            texts << text;
+        };
+        QCOMPARE(import.run(cb), 4);
+        QCOMPARE(changed, 1);
+        QCOMPARE(saved, (QList<qint32>{1, 2, 3, 4}));
+        QCOMPARE(texts.value(0), QStringLiteral("(1/6)  Amélie"));
+        QCOMPARE(import.mediaCreated(), 1);
+
+        QCOMPARE(valuesOf(sql("SELECT MovFilmNr,MovFilmNamn,MovProdAr,MovRegissor,MovBandNr,MedNamn,MovCret10 "
+                              "FROM Filmer LEFT JOIN Media ON MovMedID=MedID ORDER BY MovFilmNr"),
+                          {"MovFilmNr", "MovFilmNamn", "MovProdAr", "MovRegissor", "MovBandNr", "MedNamn", "MovCret10"}),
+                 rowsOf({{1, "Amélie", "2001", "Jean-Pierre Jeunet", "A1", "DVD", ""},
+                         {2, "Price €5", "1999", "", "0", "Blu-ray", ""},
+                         {3, "It's a Wonderful Life", "1946", "Frank Capra", "0", "Blu-ray", "Philip Van Doren Stern"},
+                         {4, "Semi;colon, \"quoted\"", "", "", "0", QVariant(), ""}}));
+        QCOMPARE(valuesOf(sql("SELECT count(*) AS n, max(MedID) AS id FROM Media"), {"n", "id"}),
+                 rowsOf({{7, 7}}));
+        QCOMPARE(valuesOf(sql("SELECT creMovFilmNr,creCretID,crepName FROM Credits "
+                              "JOIN CreditedPeople ON creCrepID=crepID"),
+                          {"creMovFilmNr", "creCretID", "crepName"}),
+                 rowsOf({{3, 10, "Philip Van Doren Stern"}}));
+    }
+
+    // CR LF file whose rows differ in length: one question; Yes limits the columns to the fewest.
+    void unevenRowsAskOnce() {
+        const QString path = csv({{"A", "x", "y"}, {"B", "x"}, {"C, with comma", "x", "y"}, {"D", "x", "y", "z"}},
+                                 ",", "\r\n");
+        ScriptedPrompter prompter;
+        CsvImport import(*m_db);
+        import.setFileName(path);
+        import.setSeparator(QStringLiteral(","));
+        QVERIFY(import.setColumn(CsvTarget::FilmNamn, -1));
+        prompter.answer(Prompter::Answer::No);
+        QVERIFY(!import.AnalyzeFileOK());
+        prompter.answer(Prompter::Answer::Yes);
+        QVERIFY(import.AnalyzeFileOK());
+        QCOMPARE(prompter.texts().size(), 2);
+        QVERIFY(prompter.texts()[0].startsWith(QStringLiteral("CSV-file is corrupt.\nEvery row does not have")));
+        QCOMPARE(import.NumberOfDataValues(), 2);
+        QVERIFY(!import.setColumn(CsvTarget::Media, 3));
+        QVERIFY(import.setColumn(CsvTarget::FilmNamn, 1));
+        QVERIFY(import.setColumn(CsvTarget::Custom1, 2));
+        QCOMPARE(import.run(), 4);
+        QCOMPARE(valuesOf(sql("SELECT MovFilmNamn,MovCustom1 FROM Filmer ORDER BY MovFilmNr"),
+                          {"MovFilmNamn", "MovCustom1"}),
+                 rowsOf({{"A", "x"}, {"B", "x"}, {"C, with comma", "x"}, {"D", "x"}}));
+    }
+
+    void missingFileSaysSo() {
+        ScriptedPrompter prompter;
+        CsvImport import(*m_db);
+        import.setFileName(m_env->scratch(QStringLiteral("absent.csv")));
+        QVERIFY(!import.AnalyzeFileOK());
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.calls[0].text, QStringLiteral("File not found"));
+        QCOMPARE(prompter.calls[0].icon, Prompter::Icon::Warning);
+    }
+
+    void numbering_data() {
+        QTest::addColumn<QString>("forceFirst");
+        QTest::addColumn<QList<qint32>>("numbers");
+        QTest::newRow("after the highest") << "0" << QList<qint32>{6, 7, 8, 9};
+        QTest::newRow("gaps first") << "1" << QList<qint32>{3, 4, 6, 7};
+    }
+    // Movies 1, 2 and 5 exist: the import numbers from the next available number.
+    void numbering() {
+        QFETCH(QString, forceFirst);
+        QFETCH(QList<qint32>, numbers);
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("ForceFirstAvailable"), forceFirst);
+        for (int nr : {1, 2, 5})
+            m_db->execute(QStringLiteral("INSERT INTO Filmer(MovFilmNr,MovFilmNamn) VALUES (?,?)"),
+                          {nr, QStringLiteral("old %1").arg(nr)});
+        const QString path = csv({{"w"}, {"x"}, {"y"}, {"z"}}, ";", "\n");
+        ScriptedPrompter prompter;
+        CsvImport import(*m_db);
+        import.setFileName(path);
+        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(import.setColumn(CsvTarget::FilmNamn, 1));
+        QCOMPARE(import.run(), 4);
+        const QJsonArray rows = sql("SELECT MovFilmNr FROM Filmer WHERE MovFilmNamn IN ('w','x','y','z') "
+                                    "ORDER BY MovFilmNamn");
+        QList<qint32> got;
+        for (const QJsonValue& r : rows)
+            got << r.toObject().value("MovFilmNr").toInt();
+        QCOMPARE(got, numbers);
+    }
+
+    // An error half-way keeps the movies saved before it.
+    void errorKeepsImportedRows() {
+        const QString path = csv({{"one"}, {"two"}, {"three"}, {"four"}}, ";", "\n");
+        ScriptedPrompter prompter;
+        CsvImport import(*m_db);
+        import.setFileName(path);
+        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(import.setColumn(CsvTarget::FilmNamn, 1));
+        CsvImport::Callbacks cb;
+        cb.progress = [](int value, int, const QString&) {
+            if (value == 3)
+                throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("disk gone"));
+        };
+        QVERIFY_THROWS_EXCEPTION(KestrovaError, import.run(cb));
+        QCOMPARE(import.imported(), 2);
+        QCOMPARE(valuesOf(sql("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr"), {"MovFilmNamn"}),
+                 rowsOf({{"one"}, {"two"}}));
+    }
+
+    void fieldList() {
+        const QList<CsvTargetField> fields = CsvImport::fields(*m_db);
+        QCOMPARE(fields.size(), CsvTargetCount);
+        QCOMPARE(fields[0].caption, QStringLiteral("Movie title *"));
+        QVERIFY(fields[0].required);
+        QCOMPARE(fields[2].caption, QStringLiteral("Custom 1"));
+        for (int i = 1; i < fields.size(); ++i)
+            QVERIFY(!fields[i].required && !fields[i].caption.contains(u'*'));
+        CsvTarget t;
+        QVERIFY(CsvImport::targetForKey(QStringLiteral("MOVMEDID"), t));
+        QCOMPARE(t, CsvTarget::Media);
+        QVERIFY(!CsvImport::targetForKey(QStringLiteral("movNothing"), t));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CsvImport)
+#include "tst_CsvImport.moc"
