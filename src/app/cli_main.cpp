@@ -5,6 +5,9 @@
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
 #include "store/Schema.h"
+#include "store/Version.h"
+#include "upgrade/OldCollectionGenerator.h"
+#include "upgrade/UpgradeCollection.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,7 +17,12 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: kestrova-cli new FILE.ksv   create an empty collection\n"
-                         "       kestrova-cli info FILE.ksv  print its format version and row counts\n");
+                         "       kestrova-cli info FILE.ksv  print its format version and row counts\n"
+                         "       kestrova-cli convert OLD.ksv NEW.ksv\n"
+                         "                                   convert a collection of an older version;\n"
+                         "                                   prints the title extensions to re-enter\n"
+                         "       kestrova-cli make-old-collection VERSION FILE [MOVIES]\n"
+                         "                                   write a test collection of an older version\n");
     return 2;
 }
 
@@ -60,6 +68,33 @@ int info(const QString& path) {
     return 0;
 }
 
+int convert(const QString& source, const QString& target) {
+    if (!QFileInfo(source).isFile())
+        return fail(QStringLiteral("%1: no such file").arg(source));
+    if (QFileInfo::exists(target))
+        return fail(target + QStringLiteral(" already exists; choose another name."));
+    try {
+        for (const QString& line : convertFile(source, target))
+            std::printf("%s\n", qPrintable(line));
+    } catch (const KestrovaError& e) {
+        return fail(e.description());
+    }
+    return 0;
+}
+
+int makeOldCollection(const QString& version, const QString& path, const QString& movies) {
+    if (!Version::isOlder(version))
+        return fail(version + QStringLiteral(" is not one of the older versions: ") +
+                    Version::older().join(QStringLiteral(", ")));
+    bool ok = true;
+    const int count = movies.isEmpty() ? 4 : movies.toInt(&ok);
+    if (!ok || count < 0)
+        return fail(QStringLiteral("MOVIES must be a number of 0 or more"));
+    writeOldCollection(path, {version, false, count});
+    std::printf("created %s (%s, %d movies)\n", qPrintable(path), qPrintable(version), count);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -67,9 +102,13 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
     const QStringList args = app.arguments();
-    if (args.size() != 3)
-        return usage();
     try {
+        if (args.size() == 4 && args[1] == u"convert")
+            return convert(args[2], args[3]);
+        if ((args.size() == 4 || args.size() == 5) && args[1] == u"make-old-collection")
+            return makeOldCollection(args[2], args[3], args.value(4));
+        if (args.size() != 3)
+            return usage();
         if (args[1] == u"new")
             return newCollection(args[2]);
         if (args[1] == u"info")

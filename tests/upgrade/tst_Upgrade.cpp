@@ -1,0 +1,380 @@
+#include "model/Film.h"
+#include "store/CollectionFile.h"
+#include "store/CollectionVersion.h"
+#include "store/Paths.h"
+#include "store/Settings.h"
+#include "store/Version.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnvironment.h"
+#include "upgrade/OldCollectionGenerator.h"
+#include "upgrade/OldFormat.h"
+#include "upgrade/UpgradeCollection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+using VC = OldFormat::VersionClass;
+
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList column(Database& db, const QString& sql, const QVariantList& params = {}) {
+    const QueryResult r = db.query(sql, params);
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.text(0, i);
+    return out;
+}
+
+qint64 count(Database& db, const QString& table) {
+    if (!db.tableExists(table))
+        return 0;
+    return db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+}
+
+QString schemaOf(Database& db) {
+    return column(db, QStringLiteral("SELECT type || ' ' || name || ' ' || ifnull(sql,'') FROM sqlite_master "
+                                     "ORDER BY type, name"))
+        .join(u'\n');
+}
+
+// Link columns of the current format and the key each must name when it is not 0.
+const QList<QStringList>& links() {
+    static const QList<QStringList> l = {
+        {"Filmer", "MovBalID", "Bandlangder", "BalID"},   {"Filmer", "MovBatID", "Bandtyper", "BatID"},
+        {"Filmer", "MovMedID", "Media", "MedID"},         {"Filmer", "MovUntID", "Undertexter", "UntID"},
+        {"Filmer", "MovPerID", "Personer", "PerID"},      {"Filmer", "MovRegID", "Regioner", "RegID"},
+        {"Filmer", "MovBifID", "Bildformat", "BifID"},    {"Filmer", "MovLjfID", "Ljudformat", "LjfID"},
+        {"Filmer", "MovAlgID", "Aldersgranser", "AlgID"}, {"Filmer", "MovDubID", "Dubbningar", "DubID"},
+        {"Filmer", "MovMetID", "MediaTyp", "MetID"},      {"Filmer", "MovMefID", "MediaFil", "MefID"},
+        {"Filmer", "MovMecID", "MediaCodec", "MecID"},    {"Filmer", "MovEditionID", "Edition", "editionID"},
+        {"Filmer", "MovFofID", "Forfattare", "FofID"},    {"SkadespelareRad", "AcrActID", "Skadespelare", "ActID"},
+        {"SkadespelareRad", "AcrMovFilmNr", "Filmer", "MovFilmNr"},
+        {"Credits", "creMovFilmNr", "Filmer", "MovFilmNr"},
+        {"Credits", "creCretID", "CreditType", "cretID"}, {"Credits", "creCrepID", "CreditedPeople", "crepID"},
+        {"UndertexterRad", "UnrUntID", "Undertexter", "UntID"},
+        {"UndertexterRad", "UnrMovFilmNr", "Filmer", "MovFilmNr"},
+        {"DubbningarRad", "DurDubID", "Dubbningar", "DubID"},
+        {"DubbningarRad", "DurMovFilmNr", "Filmer", "MovFilmNr"},
+        {"MovieGenre", "mgMovieID", "Filmer", "MovFilmNr"},
+        {"MovieGenre", "mgGenreID", "Genre", "genID"}};
+    return l;
+}
+
+} // namespace
+
+// Older collection files of every version, generated at test time, opened through the real open path.
+class tst_Upgrade : public QObject {
+    Q_OBJECT
+
+    TestEnvironment* m_env = nullptr;
+    ScriptedPrompter* m_prompter = nullptr;
+    PlainCollectionHost* m_host = nullptr;
+    CollectionFile* m_file = nullptr;
+    QList<UpgradeProgress> m_progress;
+
+    QString home(const QString& name) const { return QDir(m_env->home()).filePath(name); }
+    Database& db() { return m_file->db(); }
+    QString text(const QString& sql, const QVariantList& params = {}) {
+        return db().scalar(sql, params).toString();
+    }
+    qint64 number(const QString& sql, const QVariantList& params = {}) {
+        return db().scalar(sql, params).toLongLong();
+    }
+    bool messageShown(const QString& part) const {
+        for (const QString& t : m_prompter->texts()) {
+            if (t.contains(part))
+                return true;
+        }
+        return false;
+    }
+
+private slots:
+    void init() {
+        m_env = new TestEnvironment;
+        m_prompter = new ScriptedPrompter;
+        m_host = new PlainCollectionHost;
+        m_file = new CollectionFile(*m_host);
+        QVERIFY(m_file->acquireInstanceLock());
+        m_file->New();
+        m_progress.clear();
+        UpgradeUi ui;
+        ui.progress = [this](const UpgradeProgress& p) { m_progress << p; };
+        ui.reload = [this] { m_host->reloadCollection(); };
+        m_file->setConverter(upgradeConverter(ui));
+    }
+    void cleanup() {
+        QVERIFY2(m_prompter->unexpected.isEmpty(), qPrintable(m_prompter->unexpected.join(u'|')));
+        QVERIFY2(m_prompter->allAnswersUsed(), "a scripted answer was never asked for");
+        m_file->closeAtExit();
+        delete m_file;
+        delete m_host;
+        delete m_prompter;
+        delete m_env;
+    }
+
+    void convertsEveryVersion_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("uncertain");
+        QTest::addColumn<int>("movies");
+        for (const QString& v : Version::older()) {
+            QTest::addRow("%s", qPrintable(v)) << v << false << 4;
+            QTest::addRow("%s with uncertain columns", qPrintable(v)) << v << true << 4;
+        }
+        for (const char* v : {"v1.0.0", "v2.4.2", "v2.5.1", "v2.5.2", "v2.7.6"})
+            QTest::addRow("%s empty", v) << QString::fromLatin1(v) << false << 0;
+    }
+    void convertsEveryVersion() {
+        QFETCH(QString, version);
+        QFETCH(bool, uncertain);
+        QFETCH(int, movies);
+        const VC cls = OldFormat::versionClass(version);
+        const QString path = m_env->scratch(QStringLiteral("old.ksv"));
+        writeOldCollection(path, {version, uncertain, movies});
+        const QByteArray original = bytes(path);
+        qint64 oldMovies, oldActors, oldRoles;
+        {
+            Database old;
+            old.open(path);
+            oldMovies = count(old, QStringLiteral("Filmer"));
+            oldActors = count(old, QStringLiteral("Skadespelare"));
+            oldRoles = count(old, QStringLiteral("SkadespelareRad"));
+        }
+        QCOMPARE(oldMovies, qint64(movies));
+
+        m_prompter->answer(Prompter::Answer::Ok);
+        const bool extensionQuestion = movies > 0 && cls <= VC::H;
+        if (extensionQuestion)
+            m_prompter->answer(version == u"v2.7.2" ? Prompter::Answer::Yes : Prompter::Answer::No);
+        QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
+        QCOMPARE(messageShown(QStringLiteral("'Title Extension' field has been replaced")), extensionQuestion);
+        QVERIFY(!messageShown(QStringLiteral("could not be converted")));
+        QCOMPARE(m_host->windowTitle(), QStringLiteral("QEL Software - Kestrova v2.7.7 - [old.ksv] *"));
+        QCOMPARE(m_host->reloads, 2); // New, then the conversion
+
+        // The backups are the file as it was.
+        QCOMPARE(bytes(home(QStringLiteral("Backup/jic_old.ksv"))), original);
+        QCOMPARE(bytes(home(QStringLiteral("Backup/") + version + QStringLiteral("/old.ksv"))), original);
+
+        // The current format exactly, with every link resolving.
+        {
+            Database templ;
+            Database::Options o;
+            o.readOnly = true;
+            o.exclusive = false;
+            templ.open(Paths::templateFile(), o);
+            QCOMPARE(schemaOf(db()), schemaOf(templ));
+        }
+        QString v;
+        QVERIFY(HämtaVersionsNr(db(), v));
+        QCOMPARE(v, QStringLiteral("v2.7.7"));
+        for (const QStringList& l : links()) {
+            const qint64 broken = number(QStringLiteral("SELECT count(*) FROM %1 WHERE %2<>0 AND %2 NOT IN "
+                                                        "(SELECT %4 FROM %3)")
+                                             .arg(l[0], l[1], l[2], l[3]));
+            QVERIFY2(broken == 0, qPrintable(l.join(u' ')));
+        }
+        // No text anywhere carries a doubled apostrophe.
+        for (const QString& table : db().tables()) {
+            for (const QString& c : db().columns(table)) {
+                const qint64 doubled = number(
+                    QStringLiteral("SELECT count(*) FROM \"%1\" WHERE instr(\"%2\", ?) > 0").arg(table, c),
+                    {QStringLiteral("''")});
+                QVERIFY2(doubled == 0, qPrintable(table + u'.' + c));
+            }
+        }
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Filmer")), oldMovies);
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Skadespelare")), oldActors);
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM SkadespelareRad")), oldRoles);
+        QCOMPARE(text(QStringLiteral("SELECT sysCustom1Caption FROM System")), QStringLiteral("Custom 1"));
+        QCOMPARE(text(QStringLiteral("SELECT sysCustom2Caption FROM System")), QStringLiteral("Shelf's row"));
+        for (const UpgradeProgress& p : m_progress) {
+            QVERIFY2(p.minimum < p.maximum && p.minimum <= p.value && p.value <= p.maximum, qPrintable(p.phase));
+        }
+
+        if (movies > 0) {
+            Film f(db());
+            QVERIFY(f.Finns(1));
+            QCOMPARE(f.FilmNamn(), QStringLiteral("Ocean's Eleven"));
+            QCOMPARE(f.Kommentar().size(), 1000);
+            QVERIFY(f.Kommentar().startsWith(QStringLiteral("It's part 0 of the collector's note.")));
+            QCOMPARE(f.SpecialFeatures(), QStringLiteral("Trailer's, maker's cut, director's talk, poster's"));
+            QCOMPARE(f.Bildformat(), QStringLiteral("16:9's"));
+            QCOMPARE(f.Ljud(), QStringLiteral("Stereo's"));
+            // The region of the old file, not a template row that happens to share its id.
+            QCOMPARE(f.RegionID(), 7);
+            QCOMPARE(text(QStringLiteral("SELECT RegNamn FROM Regioner WHERE RegID=7")),
+                     QStringLiteral("4 - Australia's"));
+            QCOMPARE(f.BildformatID(), 3);
+            QCOMPARE(f.LjudformatID(), 9);
+
+            // Media types by the old medium's name; the medium link kept where its table came along.
+            QList<int> types;
+            for (int i = 1; i <= 4; ++i)
+                types << int(number(QStringLiteral("SELECT MovMetID FROM Filmer WHERE MovFilmNr=?"), {i}));
+            if (cls == VC::A)
+                QCOMPARE(types, (QList<int>{0, 0, 0, 0}));
+            else if (cls <= VC::C)
+                QCOMPARE(types, (QList<int>{1, 7, 5, 0}));
+            else if (cls == VC::D)
+                QCOMPARE(types, (QList<int>{1, 7, 5, 13}));
+            else
+                QCOMPARE(types, (QList<int>{10, 10, 10, 13}));
+            const bool media = (cls >= VC::B && cls <= VC::D) || (uncertain && cls > VC::D);
+            QCOMPARE(number(QStringLiteral("SELECT MovMedID FROM Filmer WHERE MovFilmNr=2")), media ? 2 : 0);
+            if (media)
+                QCOMPARE(text(QStringLiteral("SELECT MedNamn FROM Media WHERE MedID=2")), QStringLiteral("HårdDisk"));
+
+            // Genres: from categories (shared, and a template genre in other case), or copied.
+            const auto genresOf = [&](int movie) {
+                QList<int> ids;
+                for (const QString& id :
+                     column(db(), QStringLiteral("SELECT mgGenreID FROM MovieGenre WHERE mgMovieID=? ORDER BY mgGenreID"),
+                            {movie}))
+                    ids << id.toInt();
+                return ids;
+            };
+            QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Genre WHERE genSystem=1")), 25);
+            if (cls >= VC::B && cls <= VC::F) {
+                const QList<int> first = genresOf(1);
+                QCOMPARE(first.size(), 1);
+                QVERIFY(first[0] >= 100);
+                QCOMPARE(genresOf(2), first);
+                QCOMPARE(text(QStringLiteral("SELECT genName FROM Genre WHERE genID=?"), {first[0]}),
+                         QStringLiteral("Kid's stuff"));
+                QCOMPARE(f.GenreText(), QStringLiteral("Kid's stuff"));
+                QCOMPARE(genresOf(3), QList<int>{8});
+                QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Genre WHERE genName=?"), {"Drama"}), 1);
+            } else if (cls >= VC::G) {
+                QCOMPARE(column(db(), QStringLiteral("SELECT genName FROM Genre WHERE genID>=100 ORDER BY genID")),
+                         (QStringList{"Kid's stuff", "Cult's"}));
+                QCOMPARE(number(QStringLiteral("SELECT genEnabled FROM Genre WHERE genID=102")), 0);
+                QCOMPARE(genresOf(1), QList<int>{100});
+                QCOMPARE(genresOf(2), QList<int>{1}); // "ACTION" is the template's "Action"
+                QCOMPARE(genresOf(3), QList<int>{8});
+            } else {
+                QVERIFY(genresOf(1).isEmpty());
+            }
+
+            // Credits: made from the texts up to class D (and for class E), copied by name later.
+            const QStringList types1 = column(
+                db(), QStringLiteral("SELECT creCretID FROM Credits WHERE creMovFilmNr=1 ORDER BY creCretID"));
+            if (cls == VC::A)
+                QCOMPARE(types1, (QStringList{"1", "2"}));
+            else if (cls <= VC::D)
+                QCOMPARE(types1, (QStringList{"1", "2", "10"}));
+            else if (cls == VC::E)
+                QCOMPARE(types1, (QStringList{"1", "2", "3"}));
+            else
+                QCOMPARE(types1, (QStringList{"1", "3"}));
+            QCOMPARE(column(db(), QStringLiteral("SELECT crepName FROM Credits LEFT JOIN CreditedPeople ON "
+                                                 "creCrepID=crepID WHERE creMovFilmNr=2 AND creCretID=1 "
+                                                 "ORDER BY crepName")),
+                     (QStringList{"Ethan O'Coen", "Joel O'Coen"}));
+            QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Credits WHERE creMovFilmNr>900000000")), 0);
+            QCOMPARE(f.Regissör(), QStringLiteral("Steven O'Brien"));
+            if (cls >= VC::B && cls <= VC::D)
+                QCOMPARE(f.Cret10(), QStringLiteral("Writer D'Arcy"));
+
+            // Roles decoded from v2.4.0 on; the cast text rebuilt from the new file.
+            const QString role = text(
+                QStringLiteral("SELECT AcrRoleText FROM SkadespelareRad WHERE AcrMovFilmNr=1 AND AcrActID=1"));
+            if (cls == VC::A)
+                QCOMPARE(f.Skådespelare(), uncertain ? QStringLiteral("Old text's cast") : QString());
+            else
+                QCOMPARE(f.Skådespelare(), QStringLiteral("Actor O'Name 1, Actor O'Name 2"));
+            if (OldFormat::atLeast(version, QStringLiteral("v2.4.0")))
+                QCOMPARE(role, QStringLiteral("Bond & O'Brien é1"));
+            else
+                QVERIFY(role.isEmpty());
+
+            if (cls <= VC::G)
+                QCOMPARE(f.Online(), !f.ZEMAbID().isEmpty());
+            if (version == u"v2.7.2") {
+                QCOMPARE(bytes(home(QStringLiteral("titleextensions.txt"))),
+                         QByteArray("Ocean's Eleven - Director's Cut\nMovie's 3 - Collector's Box\n"));
+                QCOMPARE(m_prompter->calls.last().kind, QStringLiteral("openUrl"));
+            }
+        }
+
+        // Saved in the new format: opens again without a question, with the same movies.
+        const QStringList titles = column(db(), QStringLiteral("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr"));
+        m_file->Save();
+        QVERIFY(!m_file->gblnDatabaseChanged);
+        m_file->New();
+        m_prompter->clear();
+        QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
+        QVERIFY(m_prompter->texts().isEmpty());
+        QCOMPARE(column(db(), QStringLiteral("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr")), titles);
+    }
+
+    // A file that fails half-way through its movies: the previous collection comes back as it was,
+    // with its unsaved change, and the original is untouched.
+    void failedConversionBringsBackThePreviousCollection() {
+        const QString alpha = m_env->newCollection(QStringLiteral("alpha.ksv"));
+        {
+            Database a;
+            a.open(alpha);
+            a.execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, 'Alpha')"));
+        }
+        QCOMPARE(m_file->OpenChosenFile(alpha), int(CollectionFile::Opened));
+        db().execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (2, 'Draft')"));
+        m_file->setChanged();
+        const QString title = m_host->windowTitle();
+
+        const QString broken = m_env->scratch(QStringLiteral("broken.ksv"));
+        writeOldCollection(broken, {QStringLiteral("v2.5.1"), false, 6});
+        {
+            // A damaged file: movie 3 twice, which the new file cannot take.
+            Database d;
+            d.open(broken);
+            d.executeScript(QStringLiteral("ALTER TABLE Filmer RENAME TO Old"));
+            d.executeScript(QStringLiteral("CREATE TABLE Filmer AS SELECT * FROM Old"));
+            d.executeScript(QStringLiteral("INSERT INTO Filmer SELECT * FROM Old WHERE MovFilmNr=3"));
+            d.executeScript(QStringLiteral("DROP TABLE Old"));
+        }
+        const QByteArray original = bytes(broken);
+
+        m_prompter->answer(Prompter::Answer::Ok);
+        QCOMPARE(m_file->OpenChosenFile(broken), int(CollectionFile::Refused));
+        QVERIFY(messageShown(QStringLiteral("could not be converted")));
+        QVERIFY(messageShown(QStringLiteral("The untouched original is stored in this folder:\n") +
+                             home(QStringLiteral("Backup/v2.5.1"))));
+        QCOMPARE(bytes(broken), original);
+        QCOMPARE(bytes(home(QStringLiteral("Backup/v2.5.1/broken.ksv"))), original);
+        QCOMPARE(column(db(), QStringLiteral("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr")),
+                 (QStringList{"Alpha", "Draft"}));
+        QCOMPARE(m_file->gstrDatabaseName, QStringLiteral("alpha.ksv"));
+        QVERIFY(m_file->gblnDatabaseChanged);
+        QCOMPARE(m_host->windowTitle(), title);
+        QCOMPARE(Settings::read(QStringLiteral("Settings"), QStringLiteral("Recent1")), alpha);
+        QVERIFY(!QFile::exists(home(QStringLiteral("temp.dat"))));
+        // Saving now writes the previous collection to its own file.
+        m_file->Save();
+        Database a;
+        a.open(alpha);
+        QCOMPARE(column(a, QStringLiteral("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr")),
+                 (QStringList{"Alpha", "Draft"}));
+    }
+
+    // The generator is deterministic, and what it writes follows the format of each version.
+    void generatorIsDeterministic() {
+        const QString a = m_env->scratch(QStringLiteral("a.ksv")), b = m_env->scratch(QStringLiteral("b.ksv"));
+        writeOldCollection(a, {QStringLiteral("v2.6.0"), true, 20});
+        writeOldCollection(b, {QStringLiteral("v2.6.0"), true, 20});
+        QCOMPARE(bytes(a), bytes(b));
+        Database d;
+        d.open(a);
+        QVERIFY(d.columns(QStringLiteral("Filmer")).contains(QStringLiteral("movSpecfeat3")));
+        QVERIFY(d.tableExists(QStringLiteral("Kategorier")));
+        QVERIFY(!d.tableExists(QStringLiteral("Edition")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Upgrade)
+#include "tst_Upgrade.moc"
