@@ -8,7 +8,6 @@
 
 namespace {
 
-using VC = OldFormat::VersionClass;
 using Values = QList<QPair<QString, QVariant>>;
 
 // Inserts the values of the columns the format has; the rest are left out, so one seeding serves
@@ -60,7 +59,7 @@ QStringList longComment() {
     return {text.mid(0, 250), text.mid(250, 250), text.mid(500, 250), text.mid(750, 250)};
 }
 
-void seed(Writer& w, const OldCollectionSpec& spec, VC c) {
+void seed(Writer& w, const OldCollectionSpec& spec) {
     const int n = spec.movies;
     const bool roles = OldFormat::atLeast(spec.version, QStringLiteral("v2.4.0"));
 
@@ -219,17 +218,18 @@ void seed(Writer& w, const OldCollectionSpec& spec, VC c) {
         w.insert("Filmer", v);
 
         for (const int a : {(i - 1) % actors + 1, i % actors + 1})
-            w.insert("SkadespelareRad",
-                     {{"AcrActID", a},
-                      {"AcrMovFilmNr", i},
-                      {"AcrRoleText", roles ? QStringLiteral("Bond &amp; O'Brien &#233;%1").arg(a) : QString()}});
+            w.insert(
+                "SkadespelareRad",
+                {{"AcrActID", a},
+                 {"AcrMovFilmNr", i},
+                 {"AcrRoleText", roles ? QStringLiteral("Bond &amp; O'Brien &#233;%1").arg(a) : QString()}});
         w.insert("UndertexterRad", {{"UnrUntID", i % 2 + 1}, {"UnrMovFilmNr", i}});
         w.insert("DubbningarRad", {{"DurDubID", 1}, {"DurMovFilmNr", i}});
 
         if (w.has("Credits")) {
             // The director (both people of movie 2), the writer, and a temporary row of movie 1.
-            const QList<QPair<int, int>> credits =
-                i == 2 ? QList<QPair<int, int>>{{1, 4}, {1, 5}, {3, 2}} : QList<QPair<int, int>>{{1, 1}, {3, 2}};
+            const QList<QPair<int, int>> credits = i == 2 ? QList<QPair<int, int>>{{1, 4}, {1, 5}, {3, 2}}
+                                                          : QList<QPair<int, int>>{{1, 1}, {3, 2}};
             for (const auto& [type, person] : credits)
                 w.insert("Credits", {{"creID", creditID++},
                                      {"creMovFilmNr", i},
@@ -245,19 +245,18 @@ void seed(Writer& w, const OldCollectionSpec& spec, VC c) {
         }
         if (w.has("MovieGenre")) {
             // Movie 2 has "ACTION" and "Action": one link after the conversion.
-            const QList<int> genres = i == 2 ? QList<int>{101, 1} : QList<int>{i == 1 ? 100 : (i == 3 ? 8 : 102)};
+            const QList<int> genres =
+                i == 2 ? QList<int>{101, 1} : QList<int>{i == 1 ? 100 : (i == 3 ? 8 : 102)};
             for (const int g : genres)
                 w.insert("MovieGenre", {{"mgID", movieGenreID++}, {"mgMovieID", i}, {"mgGenreID", g}});
         }
     }
-    Q_UNUSED(c);
 }
 
 } // namespace
 
 void writeOldCollection(const QString& path, const OldCollectionSpec& spec) {
     const SchemaFormat format = OldFormat::format(spec.version, spec.withUncertain);
-    const VC c = OldFormat::versionClass(spec.version);
     AtomicFile::writeWith(path, [&](const QString& tempPath) {
         Database db;
         Database::Options o;
@@ -269,7 +268,7 @@ void writeOldCollection(const QString& path, const OldCollectionSpec& spec) {
         tablesOnly.rows.clear();
         tablesOnly.build(db);
         Writer w(db, format);
-        seed(w, spec, c);
+        seed(w, spec);
         tx.commit();
         db.close();
     });

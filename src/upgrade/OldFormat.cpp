@@ -16,28 +16,17 @@ struct Span {
 // Movie columns that not every older format has. Columns not listed here are in every format.
 const QList<QPair<QString, Span>>& movieColumnSpans() {
     static const QList<QPair<QString, Span>> spans = {
-        {"MovGenreText", {VC::G, VC::A}},
-        {"MovSkadespelare", {VC::I, VC::A}},
-        {"MovMedID", {VC::B, VC::B, VC::D}},
-        {"MovFofID", {VC::B, VC::B, VC::D}},
-        {"MovMetID", {VC::D, VC::D}},
-        {"MovMefID", {VC::D, VC::D}},
-        {"MovMecID", {VC::D, VC::D}},
-        {"MovTitleExtension", {VC::A, VC::A, VC::H}},
-        {"MovCret10", {VC::E, VC::E}},
-        {"MovCret3", {VC::E, VC::E}},
-        {"MovIMDbID", {VC::F, VC::C}},
-        {"MovTagline", {VC::F, VC::C}},
-        {"MovCustom5", {VC::G, VC::D}},
-        {"MovCustom6", {VC::G, VC::D}},
-        {"movMoviePath", {VC::G, VC::D}},
-        {"MovZEMAbID", {VC::G, VC::A}},
-        {"MovOnline", {VC::H, VC::G}},
-        {"MovNew", {VC::H, VC::G}},
-        {"MovEditionID", {VC::I, VC::I}},
-        {"MovDiscs", {VC::I, VC::I}},
-        {"MovFordral", {VC::I, VC::A}},
-        {"MovOmslag", {VC::I, VC::A}},
+        {"MovGenreText", {VC::G, VC::A}},    {"MovSkadespelare", {VC::I, VC::A}},
+        {"MovMedID", {VC::B, VC::B, VC::D}}, {"MovFofID", {VC::B, VC::B, VC::D}},
+        {"MovMetID", {VC::D, VC::D}},        {"MovMefID", {VC::D, VC::D}},
+        {"MovMecID", {VC::D, VC::D}},        {"MovTitleExtension", {VC::A, VC::A, VC::H}},
+        {"MovCret10", {VC::E, VC::E}},       {"MovCret3", {VC::E, VC::E}},
+        {"MovIMDbID", {VC::F, VC::C}},       {"MovTagline", {VC::F, VC::C}},
+        {"MovCustom5", {VC::G, VC::D}},      {"MovCustom6", {VC::G, VC::D}},
+        {"movMoviePath", {VC::G, VC::D}},    {"MovZEMAbID", {VC::G, VC::A}},
+        {"MovOnline", {VC::H, VC::G}},       {"MovNew", {VC::H, VC::G}},
+        {"MovEditionID", {VC::I, VC::I}},    {"MovDiscs", {VC::I, VC::I}},
+        {"MovFordral", {VC::I, VC::A}},      {"MovOmslag", {VC::I, VC::A}},
         {"MovEtikett", {VC::I, VC::A}},
     };
     return spans;
@@ -82,12 +71,14 @@ void keepColumns(SchemaTable& t, const QList<QPair<QString, Span>>& spans, VC c,
     for (const auto& [name, span] : spans) {
         if (present(span, c, withUncertain))
             continue;
-        t.columns.removeIf([&](const SchemaColumn& col) { return col.name.compare(name, Qt::CaseInsensitive) == 0; });
+        t.columns.removeIf(
+            [&](const SchemaColumn& col) { return col.name.compare(name, Qt::CaseInsensitive) == 0; });
     }
 }
 
 void dropColumn(SchemaTable& t, const QString& name) {
-    t.columns.removeIf([&](const SchemaColumn& col) { return col.name.compare(name, Qt::CaseInsensitive) == 0; });
+    t.columns.removeIf(
+        [&](const SchemaColumn& col) { return col.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 } // namespace
@@ -140,7 +131,8 @@ SchemaFormat OldFormat::format(const QString& version, bool withUncertain) {
                     col.name = QStringLiteral("movSpecfeat3");
             }
             if (inRange(c, VC::B, VC::F))
-                t.columns.append(SchemaColumn{QStringLiteral("movKatID"), SchemaColumn::Type::Long, 255, false});
+                t.columns.append(
+                    SchemaColumn{QStringLiteral("movKatID"), SchemaColumn::Type::Long, 255, false});
         } else if (t.name == u"Skadespelare") {
             if (c < VC::F) {
                 dropColumn(t, QStringLiteral("ActIMDbID"));
@@ -160,9 +152,10 @@ SchemaFormat OldFormat::format(const QString& version, bool withUncertain) {
         f.tables.append(t);
     }
     if (inRange(c, VC::B, VC::F)) {
-        f.tables.append(SchemaTable{QStringLiteral("Kategorier"),
-                                    {SchemaColumn{QStringLiteral("katID"), SchemaColumn::Type::Long, 255, true},
-                                     SchemaColumn{QStringLiteral("katNamn"), SchemaColumn::Type::Text, 255, false}}});
+        f.tables.append(
+            SchemaTable{QStringLiteral("Kategorier"),
+                        {SchemaColumn{QStringLiteral("katID"), SchemaColumn::Type::Long, 255, true},
+                         SchemaColumn{QStringLiteral("katNamn"), SchemaColumn::Type::Text, 255, false}}});
     }
     for (const auto& [table, column] : Schema::current().indexes) {
         const SchemaTable* t = f.table(table);

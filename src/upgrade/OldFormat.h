@@ -13,7 +13,9 @@ enum class VersionClass { A, B, C, D, E, F, G, H, I };
 VersionClass versionClass(const QString& version);
 // The version is the given one or later (both older formats, or the current one).
 bool atLeast(const QString& version, const QString& since);
-inline bool inRange(VersionClass c, VersionClass from, VersionClass to) { return c >= from && c <= to; }
+inline bool inRange(VersionClass c, VersionClass from, VersionClass to) {
+    return c >= from && c <= to;
+}
 
 // The tables and columns of an older format, derived from the current format of the schema source.
 // Where what an old version held is not known for certain (a column the conversion never reads, a

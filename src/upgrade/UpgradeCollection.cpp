@@ -6,10 +6,10 @@
 #include "model/Dubbning.h"
 #include "model/Film.h"
 #include "model/Genre.h"
+#include "model/HtmlEntities.h"
 #include "model/Media.h"
 #include "model/System.h"
 #include "model/Undertext.h"
-#include "model/HtmlEntities.h"
 #include "store/AtomicFile.h"
 #include "store/CollectionVersion.h"
 #include "store/Database.h"
@@ -35,24 +35,93 @@ const QString kSource = QStringLiteral("Upgrade");
 // The movie columns an older file may have, in the order of the movie query.
 const QStringList& movieColumns() {
     static const QStringList columns = [] {
-        QStringList c = {"movFilmNr", "movBandNr", "movFilmNamn", "movGenreText", "movShortPlay", "movKvalitet",
-                         "movBetyg", "movRegissor", "movProducent", "movFilmLangd", "movBalID", "movBatID",
-                         "movUntID", "movOriginal", "movPerID", "movUtlanad", "movInspelning", "movPaus",
-                         "movOrdning", "movFofID", "movProdAr", "movOklippt", "movAlgID", "movOriginalTitel",
-                         "movFormat", "movDubID", "movSettFilmen", "movVetEjBetyg", "movVetEjKvalitet",
-                         "movVetEjLjudKvalitet", "movLjudKvalitet", "movUtlaningsDatum", "movFarg",
-                         "movInkopsPris", "movInforskDatum", "movGava", "movPlats", "movHylla", "movRum",
-                         "movOverspKlar", "movOverspEv", "movOverspIgen", "movOmslagSokvag", "movKommentar1",
-                         "movKommentar2", "movKommentar3", "movKommentar4", "movRegID", "movBifID",
-                         "movEnhancedForWSTV", "movLjfID", "movSpecFeat1", "movSpecFeat2", "movSpecfeat3",
-                         "movSpecFeat4", "movDigitallyMastered", "movUPC", "movCustom1", "movCustom2",
-                         "movCustom3", "movCustom4", "movOmslagSokvag2", "movRecommended", "movMetID",
-                         "movMefID", "movMecID", "movTitleExtension", "movCret10", "movIMDbID", "movTagline",
-                         "movCret3", "movCustom5", "movCustom6", "movMoviePath", "movZEMAbID", "movOnline",
-                         "movNew", "movEditionID", "movDiscs"};
+        QStringList c = {"movFilmNr",
+                         "movBandNr",
+                         "movFilmNamn",
+                         "movGenreText",
+                         "movShortPlay",
+                         "movKvalitet",
+                         "movBetyg",
+                         "movRegissor",
+                         "movProducent",
+                         "movFilmLangd",
+                         "movBalID",
+                         "movBatID",
+                         "movUntID",
+                         "movOriginal",
+                         "movPerID",
+                         "movUtlanad",
+                         "movInspelning",
+                         "movPaus",
+                         "movOrdning",
+                         "movFofID",
+                         "movProdAr",
+                         "movOklippt",
+                         "movAlgID",
+                         "movOriginalTitel",
+                         "movFormat",
+                         "movDubID",
+                         "movSettFilmen",
+                         "movVetEjBetyg",
+                         "movVetEjKvalitet",
+                         "movVetEjLjudKvalitet",
+                         "movLjudKvalitet",
+                         "movUtlaningsDatum",
+                         "movFarg",
+                         "movInkopsPris",
+                         "movInforskDatum",
+                         "movGava",
+                         "movPlats",
+                         "movHylla",
+                         "movRum",
+                         "movOverspKlar",
+                         "movOverspEv",
+                         "movOverspIgen",
+                         "movOmslagSokvag",
+                         "movKommentar1",
+                         "movKommentar2",
+                         "movKommentar3",
+                         "movKommentar4",
+                         "movRegID",
+                         "movBifID",
+                         "movEnhancedForWSTV",
+                         "movLjfID",
+                         "movSpecFeat1",
+                         "movSpecFeat2",
+                         "movSpecfeat3",
+                         "movSpecFeat4",
+                         "movDigitallyMastered",
+                         "movUPC",
+                         "movCustom1",
+                         "movCustom2",
+                         "movCustom3",
+                         "movCustom4",
+                         "movOmslagSokvag2",
+                         "movRecommended",
+                         "movMetID",
+                         "movMefID",
+                         "movMecID",
+                         "movTitleExtension",
+                         "movCret10",
+                         "movIMDbID",
+                         "movTagline",
+                         "movCret3",
+                         "movCustom5",
+                         "movCustom6",
+                         "movMoviePath",
+                         "movZEMAbID",
+                         "movOnline",
+                         "movNew",
+                         "movEditionID",
+                         "movDiscs"};
         // Carried over as well: the free-text picture format and sound, the medium link, the old
         // cast text and the cover-type flags.
-        c << "movBildFormat" << "movLjud" << "movMedID" << "movSkadespelare" << "movFordral" << "movOmslag"
+        c << "movBildFormat"
+          << "movLjud"
+          << "movMedID"
+          << "movSkadespelare"
+          << "movFordral"
+          << "movOmslag"
           << "movEtikett";
         return c;
     }();
@@ -61,12 +130,17 @@ const QStringList& movieColumns() {
 
 // Media names (in capitals) and the media type they become; anything else gives 0.
 int mediaTypeFor(const QString& name) {
-    static const QHash<QString, int> types = {
-        {"DVD", 1},       {"DVD+R", 2},     {"DVD+R/W", 3},   {"DVD-R", 4},         {"DVDR", 4},
-        {"DVD-R/W", 5},   {"DVDRW", 5},     {"DVD-RAM", 6},   {"DVDRAM", 6},        {"HARDDISK", 7},
-        {"HARDDISC", 7},  {"HARD DISK", 7}, {"HARD DISC", 7}, {QStringLiteral("HÅRDDISK"), 7},
-        {"HD", 7},        {"LASERDISC", 8}, {"LD", 8},        {"VHS", 10},          {"CD-R", 11},
-        {"CDR", 11},      {"CD-RW", 12},    {"CDRW", 12}};
+    static const QHash<QString, int> types = {{"DVD", 1},       {"DVD+R", 2},
+                                              {"DVD+R/W", 3},   {"DVD-R", 4},
+                                              {"DVDR", 4},      {"DVD-R/W", 5},
+                                              {"DVDRW", 5},     {"DVD-RAM", 6},
+                                              {"DVDRAM", 6},    {"HARDDISK", 7},
+                                              {"HARDDISC", 7},  {"HARD DISK", 7},
+                                              {"HARD DISC", 7}, {QStringLiteral("HÅRDDISK"), 7},
+                                              {"HD", 7},        {"LASERDISC", 8},
+                                              {"LD", 8},        {"VHS", 10},
+                                              {"CD-R", 11},     {"CDR", 11},
+                                              {"CD-RW", 12},    {"CDRW", 12}};
     return types.value(name.toUpper(), 0);
 }
 
@@ -154,10 +228,11 @@ QString movieQuery(Database& db, VC cls) {
             select << QStringLiteral("Filmer.") + c;
     }
     if (!hasColumn(QStringLiteral("movFilmNr")))
-        throw KestrovaError(ErrorNumber::NotACollection, QStringLiteral("The movie table has no movie numbers."),
-                            kSource);
+        throw KestrovaError(ErrorNumber::NotACollection,
+                            QStringLiteral("The movie table has no movie numbers."), kSource);
     QString from = QStringLiteral("Filmer");
-    const auto join = [&](const QString& table, const QString& link, const QString& key, const QString& name) {
+    const auto join = [&](const QString& table, const QString& link, const QString& key,
+                          const QString& name) {
         if (db.tableExists(table) && hasColumn(link)) {
             select << QStringLiteral("%1.%2 AS %2").arg(table, name);
             from = QStringLiteral("(%1 LEFT JOIN %2 ON Filmer.%3=%2.%4)").arg(from, table, link, key);
@@ -181,7 +256,8 @@ OldData readOld(Database& db, const QString& version, Progress& progress) {
     old.cls = OldFormat::versionClass(version);
     progress.phase(QStringLiteral("Loading data..."), inRange(old.cls, VC::B, VC::C) ? 17 : 22);
     if (!db.tableExists(QStringLiteral("Filmer")))
-        throw KestrovaError(ErrorNumber::NotACollection, QStringLiteral("The file has no movie table."), kSource);
+        throw KestrovaError(ErrorNumber::NotACollection, QStringLiteral("The file has no movie table."),
+                            kSource);
     // The movies are the one read that must succeed.
     old.movies = Rows(db.query(movieQuery(db, old.cls)));
     progress.advance();
@@ -266,7 +342,8 @@ void convertActors(Database& db, const OldData& old, Progress& progress) {
     for (int i = 0; i < total; ++i) {
         actor.ActID = old.actors.number(QStringLiteral("actID"), i);
         actor.ActNyttNamn = old.actors.text(QStringLiteral("actNamn"), i);
-        actor.IMDbID = inRange(old.cls, VC::F, VC::I) ? old.actors.text(QStringLiteral("actIMDbID"), i) : QString();
+        actor.IMDbID =
+            inRange(old.cls, VC::F, VC::I) ? old.actors.text(QStringLiteral("actIMDbID"), i) : QString();
         actor.Importance =
             inRange(old.cls, VC::F, VC::I) ? old.actors.number(QStringLiteral("actImportance"), i) : 0;
         actor.Ny = true;
@@ -346,7 +423,8 @@ QStringList convertMovies(Database& db, const OldData& old, Progress& progress) 
         f.setBildformatID(n("movBifID"));
         f.setEnhancedForWidescreenTVs(b("movEnhancedForWSTV"));
         f.setLjudformatID(n("movLjfID"));
-        f.setSpecialFeatures(joined(m, row, {"movSpecFeat1", "movSpecFeat2", "movSpecfeat3", "movSpecFeat4"}));
+        f.setSpecialFeatures(
+            joined(m, row, {"movSpecFeat1", "movSpecFeat2", "movSpecfeat3", "movSpecFeat4"}));
         f.setDigitallyMastered(b("movDigitallyMastered"));
         f.setUPC(t("movUPC"));
         f.setCustom1(t("movCustom1"));
@@ -436,8 +514,9 @@ QStringList convertMovies(Database& db, const OldData& old, Progress& progress) 
 
         f.Save();
         if (b("movFordral") || b("movOmslag") || b("movEtikett")) {
-            db.execute(QStringLiteral("UPDATE Filmer SET MovFordral=?,MovOmslag=?,MovEtikett=? WHERE MovFilmNr=?"),
-                       {n("movFordral") ? 1 : 0, n("movOmslag") ? 1 : 0, n("movEtikett") ? 1 : 0, filmNr});
+            db.execute(
+                QStringLiteral("UPDATE Filmer SET MovFordral=?,MovOmslag=?,MovEtikett=? WHERE MovFilmNr=?"),
+                {n("movFordral") ? 1 : 0, n("movOmslag") ? 1 : 0, n("movEtikett") ? 1 : 0, filmNr});
         }
     }
     return titleExtensions;
@@ -527,12 +606,15 @@ void convertMediaTables(Database& db, const OldData& old) {
             }
         }
     };
-    copy(old.mediaTyp, QStringLiteral("metID"), QStringLiteral("metNamn"), [&] { media.ClearMediaType(); },
-         [&](qint32 i, const QString& n) { media.InsertMediaType(i, n); });
-    copy(old.mediaFil, QStringLiteral("mefID"), QStringLiteral("mefNamn"), [&] { media.ClearMediaFile(); },
-         [&](qint32 i, const QString& n) { media.InsertMediaFile(i, n); });
-    copy(old.mediaCodec, QStringLiteral("mecID"), QStringLiteral("mecNamn"), [&] { media.ClearMediaCodec(); },
-         [&](qint32 i, const QString& n) { media.InsertMediaCodec(i, n); });
+    copy(
+        old.mediaTyp, QStringLiteral("metID"), QStringLiteral("metNamn"), [&] { media.ClearMediaType(); },
+        [&](qint32 i, const QString& n) { media.InsertMediaType(i, n); });
+    copy(
+        old.mediaFil, QStringLiteral("mefID"), QStringLiteral("mefNamn"), [&] { media.ClearMediaFile(); },
+        [&](qint32 i, const QString& n) { media.InsertMediaFile(i, n); });
+    copy(
+        old.mediaCodec, QStringLiteral("mecID"), QStringLiteral("mecNamn"), [&] { media.ClearMediaCodec(); },
+        [&](qint32 i, const QString& n) { media.InsertMediaCodec(i, n); });
 }
 
 void convertCredits(Database& db, const OldData& old) {
@@ -560,7 +642,8 @@ void convertCredits(Database& db, const OldData& old) {
             continue;
         if (!person.FinnsMedNamn(name))
             continue;
-        credit.Insert(credit.GetAvailableID(), filmNr, type, person.ID, c.text(QStringLiteral("creComment"), i));
+        credit.Insert(credit.GetAvailableID(), filmNr, type, person.ID,
+                      c.text(QStringLiteral("creComment"), i));
     }
 }
 
@@ -605,8 +688,8 @@ void convertGenres(Database& db, const OldData& old) {
 void checkTemplate(Database& db) {
     QString version;
     if (!HämtaVersionsNr(db, version) || version != Version::current())
-        throw KestrovaError(ErrorNumber::Database, QStringLiteral("The file new2000.dat has the wrong version no."),
-                            kSource);
+        throw KestrovaError(ErrorNumber::Database,
+                            QStringLiteral("The file new2000.dat has the wrong version no."), kSource);
 }
 
 QStringList writeConverted(const OldData& old, Database& db, Progress& progress) {
@@ -628,9 +711,10 @@ QStringList writeConverted(const OldData& old, Database& db, Progress& progress)
 }
 
 void showTitleExtensions(const QStringList& lines) {
-    const QString question = QStringLiteral("The 'Title Extension' field has been replaced with the fields 'Edition' "
-                                            "and 'Discs'.\nTitle Extension data has to be re-entered manually.\n\n"
-                                            "Do you want to view a list of your used Title Extensions?");
+    const QString question =
+        QStringLiteral("The 'Title Extension' field has been replaced with the fields 'Edition' "
+                       "and 'Discs'.\nTitle Extension data has to be re-entered manually.\n\n"
+                       "Do you want to view a list of your used Title Extensions?");
     if (Prompter::current().ask(question, Prompter::defaultTitle(), Prompter::Buttons::YesNo,
                                 Prompter::Icon::Question) != Prompter::Answer::Yes)
         return;
@@ -640,21 +724,14 @@ void showTitleExtensions(const QStringList& lines) {
         [&](const QString& temp) {
             QFile out(temp);
             if (!out.open(QIODevice::WriteOnly) || out.write((lines.join(u'\n') + u'\n').toUtf8()) < 0)
-                throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + path, kSource);
+                throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + path,
+                                    kSource);
         },
         AtomicFile::Durability::Unsynced);
     Prompter::current().openUrl(QUrl::fromLocalFile(path).toString());
 }
 
 } // namespace
-
-QStringList convertCollection(Database& source, const QString& version, Database& target,
-                              const std::function<void(const UpgradeProgress&)>& report) {
-    Progress progress(report);
-    const OldData old = readOld(source, version, progress);
-    checkTemplate(target);
-    return writeConverted(old, target, progress);
-}
 
 bool UpgradeCollection(CollectionFile& file, const QString& version, const UpgradeUi& ui) {
     Progress progress(ui.progress);
@@ -729,12 +806,14 @@ QStringList convertFile(const QString& source, const QString& target,
             throw KestrovaError(ErrorNumber::NotACollection, QString(), kSource);
     } catch (const KestrovaError&) {
         throw KestrovaError(ErrorNumber::NotACollection,
-                            source + QStringLiteral(" is not a Kestrova collection, or it is damaged."), kSource);
+                            source + QStringLiteral(" is not a Kestrova collection, or it is damaged."),
+                            kSource);
     }
     if (!Version::isOlder(version)) {
         throw KestrovaError(ErrorNumber::NotACollection,
                             version == Version::current()
-                                ? source + QStringLiteral(" is already in the current format (") + version + u')'
+                                ? source + QStringLiteral(" is already in the current format (") + version +
+                                      u')'
                                 : source + QStringLiteral(" has the format ") + version +
                                       QStringLiteral(", which is not an older collection format."),
                             kSource);
@@ -745,8 +824,10 @@ QStringList convertFile(const QString& source, const QString& target,
     QStringList titleExtensions;
     AtomicFile::writeWith(target, [&](const QString& temp) {
         if (!QFile::copy(Paths::templateFile(), temp))
-            throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("Can't find new2000.dat."), kSource);
-        QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("Can't find new2000.dat."),
+                                kSource);
+        QFile::setPermissions(temp,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         Database db;
         Database::Options w;
         w.exclusive = false;

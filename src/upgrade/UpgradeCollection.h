@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <functional>
 
-class Database;
-
 // What the working window shows during a conversion.
 struct UpgradeProgress {
     QString phase;   // "Converting movies..."
@@ -25,13 +23,6 @@ struct UpgradeUi {
     // Reloads the main window's lists, movies, credits, captions and cover folder.
     std::function<void()> reload;
 };
-
-// Converts the older collection connected to db (version given) into target, a fresh copy of the
-// template, in one transaction: all of it lands or none of it. Returns the title-extension list
-// ("title - extension" lines). Throws KestrovaError.
-class OldCollection;
-QStringList convertCollection(Database& source, const QString& version, Database& target,
-                              const std::function<void(const UpgradeProgress&)>& progress = {});
 
 // The conversion run by the version gate: the file is connected to "upgrade.dat". Builds a new
 // "run.dat" from the template, connects to it and fills it; asks about the title extensions. On any

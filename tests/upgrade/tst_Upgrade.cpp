@@ -45,24 +45,32 @@ QString schemaOf(Database& db) {
 
 // Link columns of the current format and the key each must name when it is not 0.
 const QList<QStringList>& links() {
-    static const QList<QStringList> l = {
-        {"Filmer", "MovBalID", "Bandlangder", "BalID"},   {"Filmer", "MovBatID", "Bandtyper", "BatID"},
-        {"Filmer", "MovMedID", "Media", "MedID"},         {"Filmer", "MovUntID", "Undertexter", "UntID"},
-        {"Filmer", "MovPerID", "Personer", "PerID"},      {"Filmer", "MovRegID", "Regioner", "RegID"},
-        {"Filmer", "MovBifID", "Bildformat", "BifID"},    {"Filmer", "MovLjfID", "Ljudformat", "LjfID"},
-        {"Filmer", "MovAlgID", "Aldersgranser", "AlgID"}, {"Filmer", "MovDubID", "Dubbningar", "DubID"},
-        {"Filmer", "MovMetID", "MediaTyp", "MetID"},      {"Filmer", "MovMefID", "MediaFil", "MefID"},
-        {"Filmer", "MovMecID", "MediaCodec", "MecID"},    {"Filmer", "MovEditionID", "Edition", "editionID"},
-        {"Filmer", "MovFofID", "Forfattare", "FofID"},    {"SkadespelareRad", "AcrActID", "Skadespelare", "ActID"},
-        {"SkadespelareRad", "AcrMovFilmNr", "Filmer", "MovFilmNr"},
-        {"Credits", "creMovFilmNr", "Filmer", "MovFilmNr"},
-        {"Credits", "creCretID", "CreditType", "cretID"}, {"Credits", "creCrepID", "CreditedPeople", "crepID"},
-        {"UndertexterRad", "UnrUntID", "Undertexter", "UntID"},
-        {"UndertexterRad", "UnrMovFilmNr", "Filmer", "MovFilmNr"},
-        {"DubbningarRad", "DurDubID", "Dubbningar", "DubID"},
-        {"DubbningarRad", "DurMovFilmNr", "Filmer", "MovFilmNr"},
-        {"MovieGenre", "mgMovieID", "Filmer", "MovFilmNr"},
-        {"MovieGenre", "mgGenreID", "Genre", "genID"}};
+    static const QList<QStringList> l = {{"Filmer", "MovBalID", "Bandlangder", "BalID"},
+                                         {"Filmer", "MovBatID", "Bandtyper", "BatID"},
+                                         {"Filmer", "MovMedID", "Media", "MedID"},
+                                         {"Filmer", "MovUntID", "Undertexter", "UntID"},
+                                         {"Filmer", "MovPerID", "Personer", "PerID"},
+                                         {"Filmer", "MovRegID", "Regioner", "RegID"},
+                                         {"Filmer", "MovBifID", "Bildformat", "BifID"},
+                                         {"Filmer", "MovLjfID", "Ljudformat", "LjfID"},
+                                         {"Filmer", "MovAlgID", "Aldersgranser", "AlgID"},
+                                         {"Filmer", "MovDubID", "Dubbningar", "DubID"},
+                                         {"Filmer", "MovMetID", "MediaTyp", "MetID"},
+                                         {"Filmer", "MovMefID", "MediaFil", "MefID"},
+                                         {"Filmer", "MovMecID", "MediaCodec", "MecID"},
+                                         {"Filmer", "MovEditionID", "Edition", "editionID"},
+                                         {"Filmer", "MovFofID", "Forfattare", "FofID"},
+                                         {"SkadespelareRad", "AcrActID", "Skadespelare", "ActID"},
+                                         {"SkadespelareRad", "AcrMovFilmNr", "Filmer", "MovFilmNr"},
+                                         {"Credits", "creMovFilmNr", "Filmer", "MovFilmNr"},
+                                         {"Credits", "creCretID", "CreditType", "cretID"},
+                                         {"Credits", "creCrepID", "CreditedPeople", "crepID"},
+                                         {"UndertexterRad", "UnrUntID", "Undertexter", "UntID"},
+                                         {"UndertexterRad", "UnrMovFilmNr", "Filmer", "MovFilmNr"},
+                                         {"DubbningarRad", "DurDubID", "Dubbningar", "DubID"},
+                                         {"DubbningarRad", "DurMovFilmNr", "Filmer", "MovFilmNr"},
+                                         {"MovieGenre", "mgMovieID", "Filmer", "MovFilmNr"},
+                                         {"MovieGenre", "mgGenreID", "Genre", "genID"}};
     return l;
 }
 
@@ -152,7 +160,8 @@ private slots:
         if (extensionQuestion)
             m_prompter->answer(version == u"v2.7.2" ? Prompter::Answer::Yes : Prompter::Answer::No);
         QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
-        QCOMPARE(messageShown(QStringLiteral("'Title Extension' field has been replaced")), extensionQuestion);
+        QCOMPARE(messageShown(QStringLiteral("'Title Extension' field has been replaced")),
+                 extensionQuestion);
         QVERIFY(!messageShown(QStringLiteral("could not be converted")));
         QCOMPARE(m_host->windowTitle(), QStringLiteral("QEL Software - Kestrova v2.7.7 - [old.ksv] *"));
         QCOMPARE(m_host->reloads, 2); // New, then the conversion
@@ -194,7 +203,8 @@ private slots:
         QCOMPARE(text(QStringLiteral("SELECT sysCustom1Caption FROM System")), QStringLiteral("Custom 1"));
         QCOMPARE(text(QStringLiteral("SELECT sysCustom2Caption FROM System")), QStringLiteral("Shelf's row"));
         for (const UpgradeProgress& p : m_progress) {
-            QVERIFY2(p.minimum < p.maximum && p.minimum <= p.value && p.value <= p.maximum, qPrintable(p.phase));
+            QVERIFY2(p.minimum < p.maximum && p.minimum <= p.value && p.value <= p.maximum,
+                     qPrintable(p.phase));
         }
 
         if (movies > 0) {
@@ -203,7 +213,8 @@ private slots:
             QCOMPARE(f.FilmNamn(), QStringLiteral("Ocean's Eleven"));
             QCOMPARE(f.Kommentar().size(), 1000);
             QVERIFY(f.Kommentar().startsWith(QStringLiteral("It's part 0 of the collector's note.")));
-            QCOMPARE(f.SpecialFeatures(), QStringLiteral("Trailer's, maker's cut, director's talk, poster's"));
+            QCOMPARE(f.SpecialFeatures(),
+                     QStringLiteral("Trailer's, maker's cut, director's talk, poster's"));
             QCOMPARE(f.Bildformat(), QStringLiteral("16:9's"));
             QCOMPARE(f.Ljud(), QStringLiteral("Stereo's"));
             // The region of the old file, not a template row that happens to share its id.
@@ -228,13 +239,16 @@ private slots:
             const bool media = (cls >= VC::B && cls <= VC::D) || (uncertain && cls > VC::D);
             QCOMPARE(number(QStringLiteral("SELECT MovMedID FROM Filmer WHERE MovFilmNr=2")), media ? 2 : 0);
             if (media)
-                QCOMPARE(text(QStringLiteral("SELECT MedNamn FROM Media WHERE MedID=2")), QStringLiteral("HårdDisk"));
+                QCOMPARE(text(QStringLiteral("SELECT MedNamn FROM Media WHERE MedID=2")),
+                         QStringLiteral("HårdDisk"));
 
             // Genres: from categories (shared, and a template genre in other case), or copied.
             const auto genresOf = [&](int movie) {
                 QList<int> ids;
                 for (const QString& id :
-                     column(db(), QStringLiteral("SELECT mgGenreID FROM MovieGenre WHERE mgMovieID=? ORDER BY mgGenreID"),
+                     column(db(),
+                            QStringLiteral(
+                                "SELECT mgGenreID FROM MovieGenre WHERE mgMovieID=? ORDER BY mgGenreID"),
                             {movie}))
                     ids << id.toInt();
                 return ids;
@@ -251,8 +265,9 @@ private slots:
                 QCOMPARE(genresOf(3), QList<int>{8});
                 QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Genre WHERE genName=?"), {"Drama"}), 1);
             } else if (cls >= VC::G) {
-                QCOMPARE(column(db(), QStringLiteral("SELECT genName FROM Genre WHERE genID>=100 ORDER BY genID")),
-                         (QStringList{"Kid's stuff", "Cult's"}));
+                QCOMPARE(
+                    column(db(), QStringLiteral("SELECT genName FROM Genre WHERE genID>=100 ORDER BY genID")),
+                    (QStringList{"Kid's stuff", "Cult's"}));
                 QCOMPARE(number(QStringLiteral("SELECT genEnabled FROM Genre WHERE genID=102")), 0);
                 QCOMPARE(genresOf(1), QList<int>{100});
                 QCOMPARE(genresOf(2), QList<int>{1}); // "ACTION" is the template's "Action"
@@ -263,7 +278,8 @@ private slots:
 
             // Credits: made from the texts up to class D (and for class E), copied by name later.
             const QStringList types1 = column(
-                db(), QStringLiteral("SELECT creCretID FROM Credits WHERE creMovFilmNr=1 ORDER BY creCretID"));
+                db(),
+                QStringLiteral("SELECT creCretID FROM Credits WHERE creMovFilmNr=1 ORDER BY creCretID"));
             if (cls == VC::A)
                 QCOMPARE(types1, (QStringList{"1", "2"}));
             else if (cls <= VC::D)
@@ -282,8 +298,8 @@ private slots:
                 QCOMPARE(f.Cret10(), QStringLiteral("Writer D'Arcy"));
 
             // Roles decoded from v2.4.0 on; the cast text rebuilt from the new file.
-            const QString role = text(
-                QStringLiteral("SELECT AcrRoleText FROM SkadespelareRad WHERE AcrMovFilmNr=1 AND AcrActID=1"));
+            const QString role = text(QStringLiteral(
+                "SELECT AcrRoleText FROM SkadespelareRad WHERE AcrMovFilmNr=1 AND AcrActID=1"));
             if (cls == VC::A)
                 QCOMPARE(f.Skådespelare(), uncertain ? QStringLiteral("Old text's cast") : QString());
             else
@@ -303,7 +319,8 @@ private slots:
         }
 
         // Saved in the new format: opens again without a question, with the same movies.
-        const QStringList titles = column(db(), QStringLiteral("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr"));
+        const QStringList titles =
+            column(db(), QStringLiteral("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr"));
         m_file->Save();
         QVERIFY(!m_file->gblnDatabaseChanged);
         m_file->New();
@@ -364,7 +381,8 @@ private slots:
 
     // The generator is deterministic, and what it writes follows the format of each version.
     void generatorIsDeterministic() {
-        const QString a = m_env->scratch(QStringLiteral("a.ksv")), b = m_env->scratch(QStringLiteral("b.ksv"));
+        const QString a = m_env->scratch(QStringLiteral("a.ksv")),
+                      b = m_env->scratch(QStringLiteral("b.ksv"));
         writeOldCollection(a, {QStringLiteral("v2.6.0"), true, 20});
         writeOldCollection(b, {QStringLiteral("v2.6.0"), true, 20});
         QCOMPARE(bytes(a), bytes(b));

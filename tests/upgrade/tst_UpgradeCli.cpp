@@ -18,7 +18,8 @@ class tst_UpgradeCli : public QObject {
         QProcess p;
         p.start(QStringLiteral(KESTROVA_CLI), args);
         p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
 
 private slots:
@@ -41,9 +42,12 @@ private slots:
     void refusesWhatIsNotAnOlderCollection_data() {
         QTest::addColumn<QString>("content"); // "current", "text" or "missing"
         QTest::addColumn<QString>("says");
-        QTest::newRow("current format") << "current" << "already in the current format";
-        QTest::newRow("not a database") << "text" << "is not a Kestrova collection";
-        QTest::newRow("missing") << "missing" << "no such file";
+        QTest::newRow("current format") << "current"
+                                        << "already in the current format";
+        QTest::newRow("not a database") << "text"
+                                        << "is not a Kestrova collection";
+        QTest::newRow("missing") << "missing"
+                                 << "no such file";
     }
     void refusesWhatIsNotAnOlderCollection() {
         QFETCH(QString, content);
