@@ -4,26 +4,37 @@
 #include "store/Database.h"
 
 #include <QHash>
+#include <iterator>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// The columns as the movie query names them; the engine's own names may differ in case.
+const char* const kMovieColumns[] = {"MovFilmNamn", "metNamn",       "MovBandNr",   "MovFilmNr",
+                                     "MovOriginalTitel", "MovGenreText", "MovRegissor", "MovProducent",
+                                     "MovCret10",  "MovProdAr",     "MovFilmLangd", "RegNamn",
+                                     "BifNamn",    "LjfNamn",       "AlgNamn",     "MovUtlanad",
+                                     "PerNamn",    "mefNamn",       "mecNamn",     "movTitleExtension",
+                                     "movCret3"};
+constexpr int kMovieIDColumn = 3;
+
 struct ChildList {
     const char* list;
     const char* item;
+    const char* columns[2];
     const char* sql;
 };
 
-const ChildList kActors{"Actors", "Actor",
+const ChildList kActors{"Actors", "Actor", {"AcrActID", "ActNamn"},
                         "SELECT SkadespelareRad.AcrActID,Skadespelare.ActNamn FROM SkadespelareRad "
                         "LEFT JOIN Skadespelare ON SkadespelareRad.AcrActID = Skadespelare.ActID "
                         "WHERE AcrMovFilmNr=?"};
-const ChildList kSubtitles{"Subtitles", "Subtitle",
+const ChildList kSubtitles{"Subtitles", "Subtitle", {"UnrUntID", "UntNamn"},
                            "SELECT UndertexterRad.UnrUntID,Undertexter.UntNamn FROM UndertexterRad "
                            "LEFT JOIN Undertexter ON UndertexterRad.UnrUntID = Undertexter.UntID "
                            "WHERE UnrMovFilmNr=?"};
-const ChildList kSpokenLanguages{"SpokenLanguages", "SpokenLanguage",
+const ChildList kSpokenLanguages{"SpokenLanguages", "SpokenLanguage", {"DurDubID", "DubNamn"},
                                  "SELECT DubbningarRad.DurDubID,Dubbningar.DubNamn FROM DubbningarRad "
                                  "LEFT JOIN Dubbningar ON DubbningarRad.DurDubID = Dubbningar.DubID "
                                  "WHERE DurMovFilmNr=?"};
@@ -74,8 +85,8 @@ void childList(QString& out, Database& db, const ChildList& list, qint64 filmNr)
     out += QStringLiteral("\t\t<%1>").arg(name) + kCrLf;
     for (int row = 0; row < r.rowCount(); ++row) {
         out += QStringLiteral("\t\t\t<%1>").arg(item) + kCrLf;
-        for (int c = 0; c < r.columnCount(); ++c)
-            element(out, 4, XmlExport::ReplaceDatabaseName(r.columnNames()[c]), r.text(c, row));
+        for (int c = 0; c < 2; ++c)
+            element(out, 4, XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[c])), r.text(c, row));
         out += QStringLiteral("\t\t\t</%1>").arg(item) + kCrLf;
     }
     out += QStringLiteral("\t\t</%1>").arg(name) + kCrLf;
@@ -145,14 +156,13 @@ int XmlExport::write(Database& db, const QString& path) {
     return ExportFile::replace(path, [&](const ExportFile::Sink& sink) {
         if (r.isEmpty())
             return 0;
-        const int movieID = r.columnIndex(QStringLiteral("MovFilmNr"));
         QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kCrLf +
                        QStringLiteral("<Movies>") + kCrLf;
         for (int row = 0; row < r.rowCount(); ++row) {
-            const qint64 filmNr = r.number(movieID, row);
+            const qint64 filmNr = r.number(kMovieIDColumn, row);
             text += QStringLiteral("\t<Movie>") + kCrLf;
-            for (int c = 0; c < r.columnCount(); ++c) {
-                const QString name = ReplaceDatabaseName(r.columnNames()[c]);
+            for (int c = 0; c < int(std::size(kMovieColumns)); ++c) {
+                const QString name = ReplaceDatabaseName(QString::fromLatin1(kMovieColumns[c]));
                 element(text, 2, name, r.text(c, row));
                 if (name == u"Producer") {
                     childList(text, db, kActors, filmNr);
