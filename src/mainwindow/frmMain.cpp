@@ -17,6 +17,7 @@
 #include "store/Settings.h"
 #include "store/TextTable.h"
 #include "store/Version.h"
+#include "upgrade/UpgradeCollection.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -69,6 +70,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     setObjectName(QStringLiteral("frmMain"));
     TextTable::setBase(TextTable::English);
     setWindowIcon(Icons::windowIcon());
+    m_collection.setConverter(upgradeConverter({.reload = [this] { reloadCollection(); }}));
 
     m_model = new MovieListModel(this);
     m_list = new QTableView;
