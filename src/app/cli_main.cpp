@@ -1,4 +1,5 @@
 // kestrova-cli: headless operations on collection files.
+#include "exchange/ExchangeCli.h"
 #include "store/AtomicFile.h"
 #include "store/CollectionVersion.h"
 #include "store/Database.h"
@@ -23,6 +24,7 @@ int usage() {
                          "                                   prints the title extensions to re-enter\n"
                          "       kestrova-cli make-old-collection VERSION FILE [MOVIES]\n"
                          "                                   write a test collection of an older version\n");
+    std::fputs(qPrintable(ExchangeCli::usage()), stderr);
     return 2;
 }
 
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
     const QStringList args = app.arguments();
+    if (args.size() >= 2 && ExchangeCli::handles(args[1]))
+        return ExchangeCli::run(args.mid(1));
     try {
         if (args.size() == 4 && args[1] == u"convert")
             return convert(args[2], args[3]);

@@ -1,0 +1,146 @@
+#include "exchange/ExchangeCli.h"
+
+#include "exchange/CsvExport.h"
+#include "exchange/CsvImport.h"
+#include "exchange/XmlExport.h"
+#include "store/CollectionVersion.h"
+#include "store/Database.h"
+#include "store/KestrovaError.h"
+#include "store/Version.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "kestrova-cli: %s\n", qPrintable(message));
+    return 1;
+}
+
+// Opens a collection of the current format; false (and the message printed) otherwise.
+bool openCollection(Database& db, const QString& path, bool readOnly) {
+    if (!QFileInfo(path).isFile()) {
+        fail(QStringLiteral("%1: no such file").arg(path));
+        return false;
+    }
+    Database::Options o;
+    o.readOnly = readOnly;
+    o.exclusive = !readOnly;
+    QString version;
+    try {
+        db.open(path, o);
+        if (!HämtaVersionsNr(db, version)) {
+            fail(path + QStringLiteral(" is not a Kestrova collection (no System row)"));
+            return false;
+        }
+    } catch (const KestrovaError& e) {
+        fail(path + QStringLiteral(" is not a Kestrova collection or is damaged: ") + e.description());
+        return false;
+    }
+    if (version != Version::current()) {
+        fail(QStringLiteral("%1 is of format %2; open it in Kestrova once to convert it").arg(path, version));
+        return false;
+    }
+    return true;
+}
+
+int importCsv(const QStringList& args) {
+    QCommandLineParser p;
+    const QCommandLineOption separator(QStringLiteral("separator"), QStringLiteral("value separator"),
+                                       QStringLiteral("S"), QStringLiteral(";"));
+    const QCommandLineOption map(QStringLiteral("map"), QStringLiteral("movie field = CSV column (1-based)"),
+                                 QStringLiteral("FIELD=COLUMN"));
+    const QCommandLineOption skipFirst(QStringLiteral("skip-first"), QStringLiteral("skip the first row"));
+    const QCommandLineOption allowUneven(QStringLiteral("allow-uneven"),
+                                         QStringLiteral("accept rows of different lengths"));
+    p.addOptions({separator, map, skipFirst, allowUneven});
+    if (!p.parse(QStringList{QStringLiteral("kestrova-cli")} + args.mid(1)))
+        return fail(p.errorText());
+    if (p.positionalArguments().size() != 2)
+        return fail(QStringLiteral("usage: ") + ExchangeCli::usage().section(u'\n', 0, 0).trimmed());
+    const QString csv = p.positionalArguments()[1];
+    if (!QFileInfo(csv).isFile())
+        return fail(QStringLiteral("%1: no such file").arg(csv));
+    Database db;
+    if (!openCollection(db, p.positionalArguments()[0], false))
+        return 1;
+
+    CsvImport import(db);
+    import.setFileName(csv);
+    import.setSeparator(p.value(separator));
+    import.setSkipFirstRow(p.isSet(skipFirst));
+    const CsvFileShape shape = CsvImport::analyzeFile(csv, import.separator());
+    if (shape.uneven && !p.isSet(allowUneven))
+        return fail(QStringLiteral("rows have different numbers of values (%1 to %2); --allow-uneven limits the "
+                                   "columns to %1")
+                        .arg(shape.lowestFields)
+                        .arg(shape.fields));
+    import.applyShape(shape);
+    for (const QString& m : p.values(map)) {
+        const QString key = m.section(u'=', 0, 0).trimmed();
+        bool number = false;
+        const int column = m.section(u'=', 1).trimmed().toInt(&number);
+        CsvTarget target;
+        if (!CsvImport::targetForKey(key, target)) {
+            QStringList keys;
+            for (const CsvTargetField& f : CsvImport::fields(db))
+                keys << f.key;
+            return fail(QStringLiteral("unknown field %1; fields are %2").arg(key, keys.join(u' ')));
+        }
+        if (!number || !import.setColumn(target, column))
+            return fail(QStringLiteral("%1: the column must be 1 to %2").arg(m).arg(import.NumberOfDataValues()));
+    }
+    if (!import.StarCheck())
+        return fail(QStringLiteral("--map movFilmNamn=COLUMN is required"));
+    try {
+        import.run();
+    } catch (const KestrovaError& e) {
+        return fail(QStringLiteral("%1 movies imported, then: %2").arg(import.imported()).arg(e.description()));
+    }
+    std::printf("imported %d movies (%d new media)\n", import.imported(), import.mediaCreated());
+    return 0;
+}
+
+int exportTo(const QStringList& args, int (*write)(Database&, const QString&)) {
+    if (args.size() != 3)
+        return fail(QStringLiteral("usage: kestrova-cli %1 FILE.ksv OUT").arg(args.value(0)));
+    Database db;
+    if (!openCollection(db, args[1], true))
+        return 1;
+    const int movies = write(db, args[2]);
+    if (movies == 0)
+        std::printf("no movies to export; %s not written\n", qPrintable(args[2]));
+    else
+        std::printf("exported %d movies to %s\n", movies, qPrintable(args[2]));
+    return 0;
+}
+
+} // namespace
+
+bool ExchangeCli::handles(const QString& command) {
+    return command == u"import-csv" || command == u"export-csv" || command == u"export-xml";
+}
+
+QString ExchangeCli::usage() {
+    return QStringLiteral(
+        "       kestrova-cli import-csv FILE.ksv DATA.csv --map FIELD=COLUMN ... [--separator S] [--skip-first]\n"
+        "                                [--allow-uneven]   add one movie per line (FIELD: movFilmNamn, ...)\n"
+        "       kestrova-cli export-csv FILE.ksv OUT.csv   every movie, 20 values a line, Windows-1252\n"
+        "       kestrova-cli export-xml FILE.ksv OUT.xml   every movie with its lists, UTF-8\n");
+}
+
+int ExchangeCli::run(const QStringList& args) {
+    try {
+        if (args.value(0) == u"import-csv")
+            return importCsv(args);
+        if (args.value(0) == u"export-csv")
+            return exportTo(args, &CsvExport::write);
+        if (args.value(0) == u"export-xml")
+            return exportTo(args, &XmlExport::write);
+    } catch (const KestrovaError& e) {
+        return fail(e.description());
+    }
+    return fail(QStringLiteral("unknown command ") + args.value(0));
+}
