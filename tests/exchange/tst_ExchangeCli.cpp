@@ -1,0 +1,84 @@
+#include "ExchangeTools.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+// kestrova-cli's import-csv, export-csv and export-xml, run as a user's script would.
+class tst_ExchangeCli : public QObject {
+    Q_OBJECT
+
+    static ExchangeTools::Run cli(const QStringList& args) {
+        return ExchangeTools::run(QStringLiteral(KESTROVA_CLI), args);
+    }
+
+private slots:
+    void initTestCase() {
+        for (const char* tool : {"python3", "sqlite3"}) {
+            const QString why = ExchangeTools::missing(QString::fromLatin1(tool));
+            if (!why.isEmpty())
+                QSKIP(qPrintable(why));
+        }
+    }
+
+    void importThenExport() {
+        TestEnvironment env;
+        const QString ksv = env.newCollection(QStringLiteral("cli.ksv"));
+        const QString csv = env.scratch(QStringLiteral("in.csv"));
+        QVERIFY(ExchangeTools::writeCsv(csv, {{"Title", "Media", "Year"}, {"Amélie, the film", "DVD", "2001"},
+                                              {"Heat", "Blu-ray", "1995"}},
+                                        ",", "\r\n")
+                    .ok());
+        ExchangeTools::Run r = cli({"import-csv", ksv, csv, "--separator", ",", "--map", "movFilmNamn=1", "--map",
+                                    "movMedID=2", "--map", "movProdAr=3", "--skip-first"});
+        QVERIFY2(r.ok(), qPrintable(r.err));
+        QCOMPARE(r.out, QByteArray("imported 2 movies (1 new media)\n"));
+        const QJsonArray rows =
+            ExchangeTools::sqlite(ksv, "SELECT MovFilmNr,MovFilmNamn,MovProdAr FROM Filmer ORDER BY MovFilmNr")
+                .toArray();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].toObject()["MovFilmNamn"].toString(), QStringLiteral("Amélie, the film"));
+        QCOMPARE(rows[1].toObject()["MovProdAr"].toString(), QStringLiteral("1995"));
+
+        const QString out = env.scratch(QStringLiteral("out.csv"));
+        r = cli({"export-csv", ksv, out});
+        QVERIFY2(r.ok(), qPrintable(r.err));
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("Am\xe9lie+ the film,,0,1,"));
+        const QString xml = env.scratch(QStringLiteral("out.xml"));
+        r = cli({"export-xml", ksv, xml});
+        QVERIFY2(r.ok(), qPrintable(r.err));
+        QCOMPARE(r.out, "exported 2 movies to " + xml.toUtf8() + "\n");
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no title column") << QStringList{"--map", "movMedID=1"} << "movFilmNamn=COLUMN is required";
+        QTest::newRow("unknown field") << QStringList{"--map", "movNothing=1"} << "unknown field movNothing";
+        QTest::newRow("column too high") << QStringList{"--map", "movFilmNamn=3"} << "the column must be 1 to 2";
+        QTest::newRow("uneven rows") << QStringList{"--map", "movFilmNamn=1", "--separator", ","}
+                                     << "different numbers of values";
+    }
+    // A refused command changes nothing in the collection.
+    void refusals() {
+        QFETCH(QStringList, extra);
+        QFETCH(QString, says);
+        TestEnvironment env;
+        const QString ksv = env.newCollection(QStringLiteral("cli.ksv"));
+        const QString csv = env.scratch(QStringLiteral("in.csv"));
+        QVERIFY(ExchangeTools::writeCsv(csv, {{"a;b", "x"}, {"c", "y"}, {"d,e", "z"}}, ";", "\n").ok());
+        const ExchangeTools::Run r = cli(QStringList{"import-csv", ksv, csv} + extra);
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        QCOMPARE(ExchangeTools::sqlite(ksv, "SELECT count(*) AS n FROM Filmer").toArray()[0].toObject()["n"].toInt(),
+                 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ExchangeCli)
+#include "tst_ExchangeCli.moc"
