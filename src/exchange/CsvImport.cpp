@@ -3,6 +3,7 @@
 #include "exchange/CsvLineReader.h"
 #include "exchange/SplitCSVLine.h"
 #include "model/Credit.h"
+#include "model/CreditedPeople.h"
 #include "model/Film.h"
 #include "model/Media.h"
 #include "model/System.h"
@@ -152,6 +153,7 @@ bool CsvImport::StarCheck() const { return column(CsvTarget::FilmNamn) != -1; }
 int CsvImport::run(const Callbacks& callbacks) {
     m_imported = 0;
     m_mediaCreated = 0;
+    m_people.clear();
     m_lastNumber = 0;
     m_aboveAll = false;
     CsvLineReader reader(m_fileName);
@@ -220,14 +222,36 @@ void CsvImport::importLine(const QStringList& values, int progressValue, const C
     film.setNy(true);
     film.setFilmNr(nextMovieNumber());
     film.Save();
-    if (!writer.trimmed().isEmpty())
-        AddCreditsFromText(*m_db, writer, kWriterCreditType, film.FilmNr(), QString(), QString());
+    addWriterCredits(writer, film.FilmNr());
     row.commit();
     m_lastNumber = film.FilmNr();
     if (++m_imported == 1 && callbacks.changed)
         callbacks.changed();
     if (callbacks.movieSaved)
         callbacks.movieSaved(film.FilmNr());
+}
+
+// One credit per comma-separated name, as AddCreditsFromText makes them, but with the people of this
+// import remembered: a large file names the same writers again and again.
+void CsvImport::addWriterCredits(const QString& names, qint32 filmNr) {
+    CreditedPeople person(*m_db);
+    Credit credit(*m_db);
+    for (const QString& piece : names.split(u',')) {
+        const QString name = piece.trimmed();
+        if (name.isEmpty())
+            continue;
+        qint32 id = m_people.value(name);
+        if (id == 0) {
+            if (person.FinnsMedNamn(name)) {
+                id = person.ID;
+            } else {
+                id = person.GetAvailableID();
+                person.Insert(id, name, QString(), QString());
+            }
+            m_people.insert(name, id);
+        }
+        credit.Insert(credit.GetAvailableID(), filmNr, kWriterCreditType, id, QString());
+    }
 }
 
 // Looked up and created under the same name, so a second row with the value finds the row the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -107,6 +108,7 @@ public:
 private:
     void importLine(const QStringList& values, int progressValue, const Callbacks& callbacks);
     qint32 mediaID(const QString& name);
+    void addWriterCredits(const QString& names, qint32 filmNr);
     qint32 nextMovieNumber();
 
     Database* m_db;
@@ -120,4 +122,5 @@ private:
     int m_mediaCreated = 0;
     qint32 m_lastNumber = 0;
     bool m_aboveAll = false;
+    QHash<QString, qint32> m_people; // writers met in this run
 };
