@@ -6,8 +6,13 @@
 #include "model/Credit.h"
 #include "model/Film.h"
 #include "model/Filmer.h"
+#include "mainwindow/MovieListModel.h"
 #include "search/Criteria.h"
+#include "store/AtomicFile.h"
 #include "store/CollectionFile.h"
+#include "store/Paths.h"
+#include "upgrade/OldCollectionGenerator.h"
+#include "upgrade/UpgradeCollection.h"
 #include "store/Schema.h"
 #include "store/KestrovaError.h"
 
@@ -15,11 +20,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -236,6 +243,81 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
     };
     ops.push_back({QStringLiteral("save_movie"), [&] { if (!collection.isConnected()) openIt(); }, newMovie, rawMovie});
 
+    // The list query and the list's model filled, sorted by title and its first screen of cells read.
+    std::unique_ptr<MovieListModel> shown;
+    ops.push_back({QStringLiteral("list"), [&] { ensureOpen(); shown.reset(); },
+                   [&] {
+                       shown = std::make_unique<MovieListModel>();
+                       shown->setResult(Filmer(collection.db()).HämtaFilmer());
+                       shown->sort(ListColumn::MovieTitle);
+                       for (int r = 0; r < std::min(40, shown->rowCount()); ++r)
+                           for (int c = 0; c < shown->columnCount(); ++c)
+                               shown->data(shown->index(r, c), Qt::DisplayRole);
+                   },
+                   [&] { raw.readAll(Filmer::FilmListSQL(), {}); }});
+
+    // The program from process start to its window with the auto-opened collection's list drawn.
+    const QString mainProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/main");
+    ops.push_back({QStringLiteral("startup"), {},
+                   [&] {
+                       QTemporaryDir home;
+                       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                       env.insert(QStringLiteral("KESTROVA_HOME"), home.filePath(QStringLiteral("home")));
+                       env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+                       env.insert(QStringLiteral("KESTROVA_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+                       env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+                       QDir().mkpath(home.filePath(QStringLiteral("config/Kestrova")));
+                       QFile conf(home.filePath(QStringLiteral("config/Kestrova/Kestrova.conf")));
+                       if (!conf.open(QIODevice::WriteOnly))
+                           throw KestrovaError(ErrorNumber::PathFileAccess, conf.fileName());
+                       conf.write("[Settings]\nAutoStartProjekt=1\nShowTipsAtStartup=0\nRecent1=" +
+                                  QFileInfo(file).absoluteFilePath().toUtf8() + "\n");
+                       conf.close();
+                       QProcess p;
+                       p.setProcessEnvironment(env);
+                       p.start(mainProgram, {});
+                       if (!p.waitForFinished(120000) || p.exitCode() != 0)
+                           throw KestrovaError(ErrorNumber::Database, QStringLiteral("main did not start and end"));
+                   },
+                   {}});
+
+    // A 10,000-movie "v2.5.1" file converted, against its rows copied raw into a fresh template copy.
+    const QString oldFile = scratch.filePath(QStringLiteral("old251.ksv"));
+    const QString converted = scratch.filePath(QStringLiteral("converted.ksv"));
+    const auto makeOld = [&] {
+        if (!QFile::exists(oldFile))
+            writeOldCollection(oldFile, {QStringLiteral("v2.5.1"), false, 10000});
+        QFile::remove(converted);
+    };
+    const auto rawConvert = [&] {
+        AtomicFile::copy(Paths::templateFile(), converted, AtomicFile::Durability::Unsynced);
+        RawSqlite target(converted, true);
+        target.exec(QStringLiteral("ATTACH DATABASE '%1' AS old").arg(oldFile).toUtf8().constData());
+        target.exec("BEGIN");
+        Database probe;
+        Database::Options o;
+        o.readOnly = true;
+        o.exclusive = false;
+        probe.open(oldFile, o);
+        for (const SchemaTable& t : Schema::current().tables) {
+            if (!probe.tableExists(t.name))
+                continue;
+            const QStringList oldColumns = probe.columns(t.name);
+            QStringList common;
+            for (const SchemaColumn& c : t.columns) {
+                if (oldColumns.contains(c.name, Qt::CaseInsensitive))
+                    common << c.name;
+            }
+            target.exec(QStringLiteral("DELETE FROM main.%1").arg(t.name).toUtf8().constData());
+            target.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM old.%1")
+                            .arg(t.name, common.join(u','))
+                            .toUtf8()
+                            .constData());
+        }
+        target.exec("COMMIT");
+    };
+    ops.push_back({QStringLiteral("convert"), makeOld, [&] { convertFile(oldFile, converted); }, rawConvert});
+
     QJsonArray json;
     for (const Operation& op : ops) {
         if (!only.isEmpty() && op.name != only)
@@ -275,7 +357,9 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("kestrova-bench generate --movies N --seed S FILE.ksv\n"
                                                "kestrova-bench run FILE.ksv [--only NAME] [--repeat K] [--json OUT]"));

@@ -47,39 +47,62 @@ const Info& info(int column) {
 
 } // namespace ListColumn
 
-ListValues ListValues::fromResult(const QueryResult& r, int row) {
+ListValues ListValues::fromResult(const QueryResult& r, int row, int column) {
     namespace C = FilmListColumn;
+    namespace L = ListColumn;
+    // Only what the one column needs: a cell is read for every paint and every sort key.
+    const auto want = [column](std::initializer_list<int> columns) {
+        return column < 0 || std::find(columns.begin(), columns.end(), column) != columns.end();
+    };
     ListValues v;
     v.id = qint32(r.number(C::MovFilmNr, row));
-    v.bandNr = r.text(C::MovBandNr, row);
-    v.title = r.text(C::MovFilmNamn, row);
-    v.genre = r.text(C::MovGenreText, row);
+    if (want({L::MovieNr}))
+        v.bandNr = r.text(C::MovBandNr, row);
+    if (want({L::MovieTitle}))
+        v.title = r.text(C::MovFilmNamn, row);
+    if (want({L::Genre}))
+        v.genre = r.text(C::MovGenreText, row);
     v.lent = r.number(C::MovUtlanad, row) != 0;
     v.replace = r.number(C::MovOverspKlar, row) != 0;
     v.mightReplace = r.number(C::MovOverspEv, row) != 0;
     v.reRecord = r.number(C::MovOverspIgen, row) != 0;
-    v.runtime = r.text(C::MovFilmLangd, row);
-    v.director = r.text(C::MovRegissor, row);
-    v.producer = r.text(C::MovProducent, row);
-    v.actors = r.text(C::MovSkadespelare, row);
-    v.upc = r.text(C::MovUPC, row);
-    v.custom = {r.text(C::MovCustom1, row), r.text(C::MovCustom2, row), r.text(C::MovCustom3, row),
-                r.text(C::MovCustom4, row), r.text(C::MovCustom5, row), r.text(C::MovCustom6, row)};
-    v.borrower = r.text(C::PerNamn, row);
-    v.regionName = r.text(C::RegNamn, row);
-    v.regionId = qint32(r.number(C::MovRegID, row));
-    v.originalTitle = r.text(C::MovOriginalTitel, row);
-    v.prodYear = r.text(C::MovProdAr, row);
+    if (want({L::Runtime}))
+        v.runtime = r.text(C::MovFilmLangd, row);
+    if (want({L::Director}))
+        v.director = r.text(C::MovRegissor, row);
+    if (want({L::Producer}))
+        v.producer = r.text(C::MovProducent, row);
+    if (want({L::Actors}))
+        v.actors = r.text(C::MovSkadespelare, row);
+    if (want({L::UPC}))
+        v.upc = r.text(C::MovUPC, row);
+    if (want({L::Custom1, L::Custom2, L::Custom3, L::Custom4, L::Custom5, L::Custom6}))
+        v.custom = {r.text(C::MovCustom1, row), r.text(C::MovCustom2, row), r.text(C::MovCustom3, row),
+                    r.text(C::MovCustom4, row), r.text(C::MovCustom5, row), r.text(C::MovCustom6, row)};
+    if (want({L::LentTo}))
+        v.borrower = r.text(C::PerNamn, row);
+    if (want({L::Media})) {
+        v.regionName = r.text(C::RegNamn, row);
+        v.regionId = qint32(r.number(C::MovRegID, row));
+        v.mediaType = r.text(C::MetNamn, row);
+        v.mediaFile = r.text(C::MefNamn, row);
+        v.mediaCodec = r.text(C::MecNamn, row);
+    }
+    if (want({L::OriginalTitle}))
+        v.originalTitle = r.text(C::MovOriginalTitel, row);
+    if (want({L::ProdYear}))
+        v.prodYear = r.text(C::MovProdAr, row);
     v.pictureFormatId = qint32(r.number(C::MovBifID, row));
     v.audioFormatId = qint32(r.number(C::MovLjfID, row));
     v.ageRatingId = qint32(r.number(C::MovAlgID, row));
-    v.mediaType = r.text(C::MetNamn, row);
-    v.mediaFile = r.text(C::MefNamn, row);
-    v.mediaCodec = r.text(C::MecNamn, row);
-    v.imdbId = r.text(C::MovIMDbID, row);
-    v.writer = r.text(C::MovCret3, row);
-    v.edition = r.text(C::EditionName, row);
-    v.zemabId = r.text(C::MovZEMAbID, row);
+    if (want({L::IMDbID}))
+        v.imdbId = r.text(C::MovIMDbID, row);
+    if (want({L::Writer}))
+        v.writer = r.text(C::MovCret3, row);
+    if (want({L::MovieTitle}))
+        v.edition = r.text(C::EditionName, row);
+    if (want({L::ZEMAbID}))
+        v.zemabId = r.text(C::MovZEMAbID, row);
     v.isNew = r.number(C::MovNew, row) != 0;
     v.online = r.number(C::MovOnline, row) != 0;
     return v;
@@ -223,7 +246,7 @@ QString MovieListModel::cell(int row, int column) const {
     const int r = m_rows[size_t(row)];
     if (r < 0)
         return m_own[size_t(-(r + 1))].cells[size_t(column)];
-    return cellText(ListValues::fromResult(m_result, r), column, m_names, m_appendRegion);
+    return cellText(ListValues::fromResult(m_result, r, column), column, m_names, m_appendRegion);
 }
 
 qint32 MovieListModel::movieId(int row) const {
@@ -312,22 +335,28 @@ void MovieListModel::sort(int column, Qt::SortOrder order) {
         oldRows.push_back(m_rows[size_t(i.row())]);
 
     const size_t n = m_rows.size();
-    std::vector<QVariant> keys(n);
-    for (size_t i = 0; i < n; ++i)
-        keys[i] = sortKey(int(i), column);
     std::vector<size_t> perm(n);
     std::iota(perm.begin(), perm.end(), 0);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    const bool numeric = column == ListColumn::MovieID;
-    std::stable_sort(perm.begin(), perm.end(), [&](size_t a, size_t b) {
-        int c = numeric ? (keys[a].toLongLong() < keys[b].toLongLong()   ? -1
-                           : keys[a].toLongLong() > keys[b].toLongLong() ? 1
-                                                                         : 0)
-                        : collator.compare(keys[a].toString(), keys[b].toString());
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
+    const bool descending = order == Qt::DescendingOrder;
+    if (column == ListColumn::MovieID) {
+        std::vector<qint64> keys(n);
+        for (size_t i = 0; i < n; ++i)
+            keys[i] = sortKey(int(i), column).toLongLong();
+        std::stable_sort(perm.begin(), perm.end(),
+                         [&](size_t a, size_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
+    } else {
+        // Collation keys once per row: comparing them is a byte comparison, not a collation per pair.
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(false);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            keys.push_back(collator.sortKey(sortKey(int(i), column).toString()));
+        std::stable_sort(perm.begin(), perm.end(), [&](size_t a, size_t b) {
+            return descending ? keys[b].compare(keys[a]) < 0 : keys[a].compare(keys[b]) < 0;
+        });
+    }
     std::vector<int> sorted(n);
     std::vector<int> newPosition(n);
     for (size_t i = 0; i < n; ++i) {

@@ -44,7 +44,8 @@ struct ListValues {
     qint32 regionId = 0, pictureFormatId = 0, audioFormatId = 0, ageRatingId = 0;
     bool lent = false, replace = false, mightReplace = false, reRecord = false, isNew = false, online = false;
 
-    static ListValues fromResult(const QueryResult& r, int row);
+    // column >= 0 reads only what that list column shows (and the flags and ids).
+    static ListValues fromResult(const QueryResult& r, int row, int column = -1);
     // The joined names (borrower, region, media type, file type, codec) are given by the caller.
     static ListValues fromFilm(const Film& f, const QString& borrower, const QString& regionName,
                                const QString& mediaType, const QString& mediaFile, const QString& mediaCodec);

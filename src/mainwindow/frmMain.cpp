@@ -571,6 +571,13 @@ void frmMain::startUp() {
     });
     if (qEnvironmentVariableIsSet("KESTROVA_SCREENSHOT"))
         QTimer::singleShot(300, this, &frmMain::takeScreenshots);
+    // The benchmark's hook: end as soon as the window with its list has been drawn once.
+    if (qEnvironmentVariableIsSet("KESTROVA_EXIT_WHEN_SHOWN"))
+        QTimer::singleShot(0, this, [this] {
+            grab();
+            m_collection.closeAtExit();
+            QApplication::exit(0);
+        });
 }
 
 // The screenshot script's hook: the first movie shown, one picture per page, then the program ends.

@@ -320,11 +320,26 @@ int CollectionFile::Öppna(const QString& path, bool noRecent) {
     if (QFileInfo::exists(run))
         renameFile(run, upgrade);
     ADOLogin(QStringLiteral("upgrade"));
-    if (!m_converter(*this, version)) {
+    bool converted = false;
+    try {
+        converted = m_converter(*this, version);
+    } catch (const KestrovaFatal&) {
+        throw;
+    } catch (const KestrovaError& e) {
+        Felrapport(e, QStringLiteral("modFunktioner_Öppna"));
+    } catch (const std::exception& e) {
+        Felrapport(e, QStringLiteral("modFunktioner_Öppna"));
+    }
+    if (!converted) {
         ADOLogout();
+        QFile::remove(workFile(QStringLiteral("upgrade")));
+        const bool hadPrevious = QFileInfo::exists(workFile(QStringLiteral("temp")));
         restorePrevious(previousChanged);
+        if (!hadPrevious)
+            m_host.setInitNy();
         return Refused;
     }
+    QFile::remove(workFile(QStringLiteral("upgrade")));
     m_host.setWindowTitle(titleFor(Paths::fileName(path)));
     AddRecent(path);
     gstrDatabaseName = Paths::fileName(path);

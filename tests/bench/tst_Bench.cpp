@@ -60,7 +60,8 @@ private slots:
             QVERIFY2(m.hasMatch(), qPrintable(l));
             names << m.captured(1);
         }
-        for (const char* expected : {"open", "save_collection", "fast_search", "advanced_search", "save_movie"})
+        for (const char* expected : {"open", "save_collection", "fast_search", "advanced_search", "save_movie", "list",
+                                     "startup", "convert"})
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
 
         QFile j(json);

@@ -328,6 +328,26 @@ private slots:
         QCOMPARE(recent(1), old);
     }
 
+    void aFailingConversionBringsBackThePreviousCollection() {
+        const QString a = collection(QStringLiteral("alpha.ksv"), QStringLiteral("Alpha"));
+        QCOMPARE(m_file->OpenChosenFile(a), int(CollectionFile::Opened));
+        addMovie(2, QStringLiteral("Unsaved"));
+        const QString old = collection(QStringLiteral("old.ksv"), QStringLiteral("Old"), QStringLiteral("v2.5.1"));
+        const QByteArray oldBytes = bytes(old);
+        m_file->setConverter([](CollectionFile&, const QString&) -> bool {
+            throw KestrovaError(ErrorNumber::Database, QStringLiteral("UNIQUE constraint failed"));
+        });
+        m_prompter->answer(Prompter::Answer::Ok);
+        QCOMPARE(m_file->OpenChosenFile(old), int(CollectionFile::Refused));
+        QVERIFY(messageShown(QStringLiteral("UNIQUE constraint failed")));
+        QCOMPARE(titles(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Unsaved")}));
+        QCOMPARE(m_file->gstrDatabaseName, QStringLiteral("alpha.ksv"));
+        QVERIFY(m_file->gblnDatabaseChanged);
+        QCOMPARE(bytes(old), oldBytes);
+        QVERIFY(!QFile::exists(home(QStringLiteral("upgrade.dat"))));
+        QVERIFY(!m_host->initNy);
+    }
+
     void recentFiles() {
         QStringList paths;
         for (int i = 1; i <= 9; ++i)
