@@ -50,7 +50,9 @@ constexpr TargetInfo kTargets[CsvTargetCount] = {
 
 } // namespace
 
-CsvImport::CsvImport(Database& db) : m_db(&db) { m_columns.fill(-1); }
+CsvImport::CsvImport(Database& db) : m_db(&db) {
+    m_columns.fill(-1);
+}
 
 QList<CsvTargetField> CsvImport::fields(Database& db) {
     System system(db);
@@ -106,12 +108,12 @@ bool CsvImport::AnalyzeFileOK() {
         return false;
     }
     const CsvFileShape shape = analyzeFile(m_fileName, m_separator);
-    if (shape.uneven &&
-        Prompter::current().ask(QStringLiteral("CSV-file is corrupt.\nEvery row does not have the same number of "
-                                               "CSV-values.\nDo you want to continue anyway and have your import "
-                                               "data limited to the lowest number of csv fields?"),
-                                Prompter::defaultTitle(), Prompter::Buttons::YesNo,
-                                Prompter::Icon::Question) != Prompter::Answer::Yes)
+    if (shape.uneven && Prompter::current().ask(
+                            QStringLiteral("CSV-file is corrupt.\nEvery row does not have the same number of "
+                                           "CSV-values.\nDo you want to continue anyway and have your import "
+                                           "data limited to the lowest number of csv fields?"),
+                            Prompter::defaultTitle(), Prompter::Buttons::YesNo,
+                            Prompter::Icon::Question) != Prompter::Answer::Yes)
         return false;
     applyShape(shape);
     return true;
@@ -148,7 +150,9 @@ bool CsvImport::setColumn(CsvTarget target, int column) {
     return true;
 }
 
-bool CsvImport::StarCheck() const { return column(CsvTarget::FilmNamn) != -1; }
+bool CsvImport::StarCheck() const {
+    return column(CsvTarget::FilmNamn) != -1;
+}
 
 int CsvImport::run(const Callbacks& callbacks) {
     m_imported = 0;

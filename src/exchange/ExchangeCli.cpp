@@ -73,10 +73,11 @@ int importCsv(const QStringList& args) {
     import.setSkipFirstRow(p.isSet(skipFirst));
     const CsvFileShape shape = CsvImport::analyzeFile(csv, import.separator());
     if (shape.uneven && !p.isSet(allowUneven))
-        return fail(QStringLiteral("rows have different numbers of values (%1 to %2); --allow-uneven limits the "
-                                   "columns to %1")
-                        .arg(shape.lowestFields)
-                        .arg(shape.fields));
+        return fail(
+            QStringLiteral("rows have different numbers of values (%1 to %2); --allow-uneven limits the "
+                           "columns to %1")
+                .arg(shape.lowestFields)
+                .arg(shape.fields));
     import.applyShape(shape);
     for (const QString& m : p.values(map)) {
         const QString key = m.section(u'=', 0, 0).trimmed();
@@ -90,14 +91,16 @@ int importCsv(const QStringList& args) {
             return fail(QStringLiteral("unknown field %1; fields are %2").arg(key, keys.join(u' ')));
         }
         if (!number || !import.setColumn(target, column))
-            return fail(QStringLiteral("%1: the column must be 1 to %2").arg(m).arg(import.NumberOfDataValues()));
+            return fail(
+                QStringLiteral("%1: the column must be 1 to %2").arg(m).arg(import.NumberOfDataValues()));
     }
     if (!import.StarCheck())
         return fail(QStringLiteral("--map movFilmNamn=COLUMN is required"));
     try {
         import.run();
     } catch (const KestrovaError& e) {
-        return fail(QStringLiteral("%1 movies imported, then: %2").arg(import.imported()).arg(e.description()));
+        return fail(
+            QStringLiteral("%1 movies imported, then: %2").arg(import.imported()).arg(e.description()));
     }
     std::printf("imported %d movies (%d new media)\n", import.imported(), import.mediaCreated());
     return 0;
@@ -125,8 +128,10 @@ bool ExchangeCli::handles(const QString& command) {
 
 QString ExchangeCli::usage() {
     return QStringLiteral(
-        "       kestrova-cli import-csv FILE.ksv DATA.csv --map FIELD=COLUMN ... [--separator S] [--skip-first]\n"
-        "                                [--allow-uneven]   add one movie per line (FIELD: movFilmNamn, ...)\n"
+        "       kestrova-cli import-csv FILE.ksv DATA.csv --map FIELD=COLUMN ... [--separator S] "
+        "[--skip-first]\n"
+        "                                [--allow-uneven]   add one movie per line (FIELD: movFilmNamn, "
+        "...)\n"
         "       kestrova-cli export-csv FILE.ksv OUT.csv   every movie, 20 values a line, Windows-1252\n"
         "       kestrova-cli export-xml FILE.ksv OUT.xml   every movie with its lists, UTF-8\n");
 }

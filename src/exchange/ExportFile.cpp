@@ -15,9 +15,9 @@ namespace {
 const QString kSource = QStringLiteral("ExportFile");
 
 [[noreturn]] void writeError(const QFile& file) {
-    throw KestrovaError(ErrorNumber::PathFileAccess,
-                        QStringLiteral("Path/File access error (%1: %2)").arg(file.errorString(), file.fileName()),
-                        kSource);
+    throw KestrovaError(
+        ErrorNumber::PathFileAccess,
+        QStringLiteral("Path/File access error (%1: %2)").arg(file.errorString(), file.fileName()), kSource);
 }
 
 } // namespace
@@ -35,7 +35,8 @@ QString ExportFile::userPath(const QString& typedName, const QString& extension)
     const QString folder = Paths::inProgramFolder(QStringLiteral("User"));
     if (!QDir().mkpath(folder))
         throw KestrovaError(ErrorNumber::PathFileAccess,
-                            QStringLiteral("Path/File access error (cannot make the folder %1)").arg(folder), kSource);
+                            QStringLiteral("Path/File access error (cannot make the folder %1)").arg(folder),
+                            kSource);
     const QString name = typedName.endsWith(extension) ? typedName : typedName + extension;
     return QDir(folder).filePath(name);
 }

@@ -11,12 +11,11 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // The columns as the movie query names them; the engine's own names may differ in case.
-const char* const kMovieColumns[] = {"MovFilmNamn", "metNamn",       "MovBandNr",   "MovFilmNr",
-                                     "MovOriginalTitel", "MovGenreText", "MovRegissor", "MovProducent",
-                                     "MovCret10",  "MovProdAr",     "MovFilmLangd", "RegNamn",
-                                     "BifNamn",    "LjfNamn",       "AlgNamn",     "MovUtlanad",
-                                     "PerNamn",    "mefNamn",       "mecNamn",     "movTitleExtension",
-                                     "movCret3"};
+const char* const kMovieColumns[] = {
+    "MovFilmNamn", "metNamn",           "MovBandNr", "MovFilmNr",  "MovOriginalTitel", "MovGenreText",
+    "MovRegissor", "MovProducent",      "MovCret10", "MovProdAr",  "MovFilmLangd",     "RegNamn",
+    "BifNamn",     "LjfNamn",           "AlgNamn",   "MovUtlanad", "PerNamn",          "mefNamn",
+    "mecNamn",     "movTitleExtension", "movCret3"};
 constexpr int kMovieIDColumn = 3;
 
 struct ChildList {
@@ -26,15 +25,21 @@ struct ChildList {
     const char* sql;
 };
 
-const ChildList kActors{"Actors", "Actor", {"AcrActID", "ActNamn"},
+const ChildList kActors{"Actors",
+                        "Actor",
+                        {"AcrActID", "ActNamn"},
                         "SELECT SkadespelareRad.AcrActID,Skadespelare.ActNamn FROM SkadespelareRad "
                         "LEFT JOIN Skadespelare ON SkadespelareRad.AcrActID = Skadespelare.ActID "
                         "WHERE AcrMovFilmNr=?"};
-const ChildList kSubtitles{"Subtitles", "Subtitle", {"UnrUntID", "UntNamn"},
+const ChildList kSubtitles{"Subtitles",
+                           "Subtitle",
+                           {"UnrUntID", "UntNamn"},
                            "SELECT UndertexterRad.UnrUntID,Undertexter.UntNamn FROM UndertexterRad "
                            "LEFT JOIN Undertexter ON UndertexterRad.UnrUntID = Undertexter.UntID "
                            "WHERE UnrMovFilmNr=?"};
-const ChildList kSpokenLanguages{"SpokenLanguages", "SpokenLanguage", {"DurDubID", "DubNamn"},
+const ChildList kSpokenLanguages{"SpokenLanguages",
+                                 "SpokenLanguage",
+                                 {"DurDubID", "DubNamn"},
                                  "SELECT DubbningarRad.DurDubID,Dubbningar.DubNamn FROM DubbningarRad "
                                  "LEFT JOIN Dubbningar ON DubbningarRad.DurDubID = Dubbningar.DubID "
                                  "WHERE DurMovFilmNr=?"};
@@ -86,7 +91,8 @@ void childList(QString& out, Database& db, const ChildList& list, qint64 filmNr)
     for (int row = 0; row < r.rowCount(); ++row) {
         out += QStringLiteral("\t\t\t<%1>").arg(item) + kCrLf;
         for (int c = 0; c < 2; ++c)
-            element(out, 4, XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[c])), r.text(c, row));
+            element(out, 4, XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[c])),
+                    r.text(c, row));
         out += QStringLiteral("\t\t\t</%1>").arg(item) + kCrLf;
     }
     out += QStringLiteral("\t\t</%1>").arg(name) + kCrLf;
@@ -95,37 +101,49 @@ void childList(QString& out, Database& db, const ChildList& list, qint64 filmNr)
 } // namespace
 
 QString XmlExport::SQL() {
-    return QStringLiteral(
-        "SELECT MovFilmNamn,metNamn,MovBandNr,MovFilmNr,MovOriginalTitel,MovGenreText,"
-        "MovRegissor,MovProducent,MovCret10,MovProdAr,MovFilmLangd,RegNamn,BifNamn,"
-        "LjfNamn,AlgNamn,MovUtlanad,PerNamn,mefNamn,mecNamn,movTitleExtension,movCret3 "
-        "FROM ((((((((Filmer LEFT JOIN MediaTyp ON Filmer.movMetID = MediaTyp.MetID) "
-        "LEFT JOIN MediaFil ON Filmer.movMefID = MediaFil.MefID) "
-        "LEFT JOIN MediaCodec ON Filmer.movMecID = MediaCodec.MecID) "
-        "LEFT JOIN Regioner ON Filmer.movRegID = Regioner.RegID) "
-        "LEFT JOIN Aldersgranser ON Filmer.movAlgID = Aldersgranser.AlgID) "
-        "LEFT JOIN Dubbningar ON Filmer.movDubID = Dubbningar.DubID) "
-        "LEFT JOIN Personer ON Filmer.movPerID = Personer.PerID) "
-        "LEFT JOIN Bildformat ON Filmer.movBifID = Bildformat.BifID) "
-        "LEFT JOIN Ljudformat ON Filmer.movLjfID = Ljudformat.LjfID "
-        "ORDER BY Filmer.MovFilmNr");
+    return QStringLiteral("SELECT MovFilmNamn,metNamn,MovBandNr,MovFilmNr,MovOriginalTitel,MovGenreText,"
+                          "MovRegissor,MovProducent,MovCret10,MovProdAr,MovFilmLangd,RegNamn,BifNamn,"
+                          "LjfNamn,AlgNamn,MovUtlanad,PerNamn,mefNamn,mecNamn,movTitleExtension,movCret3 "
+                          "FROM ((((((((Filmer LEFT JOIN MediaTyp ON Filmer.movMetID = MediaTyp.MetID) "
+                          "LEFT JOIN MediaFil ON Filmer.movMefID = MediaFil.MefID) "
+                          "LEFT JOIN MediaCodec ON Filmer.movMecID = MediaCodec.MecID) "
+                          "LEFT JOIN Regioner ON Filmer.movRegID = Regioner.RegID) "
+                          "LEFT JOIN Aldersgranser ON Filmer.movAlgID = Aldersgranser.AlgID) "
+                          "LEFT JOIN Dubbningar ON Filmer.movDubID = Dubbningar.DubID) "
+                          "LEFT JOIN Personer ON Filmer.movPerID = Personer.PerID) "
+                          "LEFT JOIN Bildformat ON Filmer.movBifID = Bildformat.BifID) "
+                          "LEFT JOIN Ljudformat ON Filmer.movLjfID = Ljudformat.LjfID "
+                          "ORDER BY Filmer.MovFilmNr");
 }
 
 QString XmlExport::ReplaceDatabaseName(const QString& column) {
     static const QHash<QString, QString> names = {
-        {"movfilmnamn", "MovieName"},       {"metnamn", "Media"},
-        {"mefnamn", "MediaFileType"},       {"mecnamn", "MediaCodec"},
-        {"movbandnr", "TapeNr"},            {"movfilmnr", "MovieID"},
-        {"movoriginaltitel", "OriginalTitle"}, {"movgenretext", "Genre"},
-        {"movregissor", "Director"},        {"movproducent", "Producer"},
-        {"acractid", "ActorID"},            {"actnamn", "ActorName"},
-        {"fofnamn", "Writer"},              {"movfilmlangd", "MovieLength"},
-        {"regnamn", "Region"},              {"bifnamn", "PictureFormat"},
-        {"ljfnamn", "AudioFormat"},         {"unruntid", "SubtitleID"},
-        {"untnamn", "SubtitleName"},        {"durdubid", "SpokenLanguageID"},
-        {"dubnamn", "SpokenLanguageName"},  {"algnamn", "Rating"},
-        {"movutlanad", "LentOut"},          {"pernamn", "LentTo"},
-        {"movtitleextension", "TitleExtension"}, {"movtagline", "Tagline"},
+        {"movfilmnamn", "MovieName"},
+        {"metnamn", "Media"},
+        {"mefnamn", "MediaFileType"},
+        {"mecnamn", "MediaCodec"},
+        {"movbandnr", "TapeNr"},
+        {"movfilmnr", "MovieID"},
+        {"movoriginaltitel", "OriginalTitle"},
+        {"movgenretext", "Genre"},
+        {"movregissor", "Director"},
+        {"movproducent", "Producer"},
+        {"acractid", "ActorID"},
+        {"actnamn", "ActorName"},
+        {"fofnamn", "Writer"},
+        {"movfilmlangd", "MovieLength"},
+        {"regnamn", "Region"},
+        {"bifnamn", "PictureFormat"},
+        {"ljfnamn", "AudioFormat"},
+        {"unruntid", "SubtitleID"},
+        {"untnamn", "SubtitleName"},
+        {"durdubid", "SpokenLanguageID"},
+        {"dubnamn", "SpokenLanguageName"},
+        {"algnamn", "Rating"},
+        {"movutlanad", "LentOut"},
+        {"pernamn", "LentTo"},
+        {"movtitleextension", "TitleExtension"},
+        {"movtagline", "Tagline"},
         {"movprodar", "ProductionYear"},
     };
     return names.value(column.toLower(), column);

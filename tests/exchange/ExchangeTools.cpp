@@ -44,8 +44,11 @@ Run writeCsv(const QString& path, const QList<QStringList>& rows, const QString&
     QJsonArray list;
     for (const QStringList& row : rows)
         list.append(QJsonArray::fromStringList(row));
-    const QJsonObject job{{"rows", list}, {"delimiter", delimiter}, {"lineterminator", lineTerminator},
-                          {"encoding", encoding}, {"path", path}};
+    const QJsonObject job{{"rows", list},
+                          {"delimiter", delimiter},
+                          {"lineterminator", lineTerminator},
+                          {"encoding", encoding},
+                          {"path", path}};
     return python(QStringLiteral("import csv, json, sys\n"
                                  "job = json.load(sys.stdin)\n"
                                  "with open(job['path'], 'w', encoding=job['encoding'], newline='') as f:\n"

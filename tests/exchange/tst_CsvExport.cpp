@@ -27,11 +27,22 @@ class tst_CsvExport : public QObject {
         ExchangeSeed::lookups(*m_db);
         movie(*m_db, 12, "It's", {{"MovSkadespelare", "Line one\r\nLine two\rthree\nfour"}});
         movie(*m_db, 10, "Hello, World",
-              {{"MovMetID", 1}, {"MovBandNr", "12"}, {"MovOriginalTitel", "Bonjour, monde"},
-               {"MovGenreText", "Drama, Comedy"}, {"MovSkadespelare", "A, B"}, {"MovRegissor", "Dir"},
-               {"MovProducent", "Prod"}, {"MovCret10", "Book, Author"}, {"MovProdAr", "1999"},
-               {"MovFilmLangd", "120"}, {"MovRegID", 900}, {"MovBifID", 900}, {"MovLjfID", 900},
-               {"MovAlgID", 900}, {"MovIMDbID", "tt0000001"}, {"MovCret3", "Writer"}});
+              {{"MovMetID", 1},
+               {"MovBandNr", "12"},
+               {"MovOriginalTitel", "Bonjour, monde"},
+               {"MovGenreText", "Drama, Comedy"},
+               {"MovSkadespelare", "A, B"},
+               {"MovRegissor", "Dir"},
+               {"MovProducent", "Prod"},
+               {"MovCret10", "Book, Author"},
+               {"MovProdAr", "1999"},
+               {"MovFilmLangd", "120"},
+               {"MovRegID", 900},
+               {"MovBifID", 900},
+               {"MovLjfID", 900},
+               {"MovAlgID", 900},
+               {"MovIMDbID", "tt0000001"},
+               {"MovCret3", "Writer"}});
         movie(*m_db, 11, "\"Quoted\" start");
         movie(*m_db, 13, "Price €5 – “curly”");
         movie(*m_db, 14, "日本 movie 😀");
@@ -56,7 +67,8 @@ class tst_CsvExport : public QObject {
                 "expected = [[conv(v) for v in row.values()] for row in json.load(sys.stdin)]\n"
                 "raw = open(sys.argv[1], 'rb').read()\n"
                 "assert raw.count(b'\\r\\n') == len(expected), 'one CR LF per movie'\n"
-                "assert raw.replace(b'\\r\\n', b'').count(b'\\n') == 0 and b'\\r' not in raw.replace(b'\\r\\n', b'')\n"
+                "assert raw.replace(b'\\r\\n', b'').count(b'\\n') == 0 and b'\\r' not in "
+                "raw.replace(b'\\r\\n', b'')\n"
                 "with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
                 "    got = list(csv.reader(f, quoting=csv.QUOTE_NONE))\n"
                 "for row in got:\n"
@@ -95,12 +107,13 @@ private slots:
         const QString python = checkWithPython(path);
         QVERIFY2(python.isEmpty(), qPrintable(python));
         const ExchangeTools::Run iconv = ExchangeTools::run(
-            QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("WINDOWS-1252"), QStringLiteral("-t"),
-                                      QStringLiteral("UTF-8"), path});
+            QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("WINDOWS-1252"),
+                                      QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
         QVERIFY2(iconv.ok(), qPrintable(iconv.err));
-        QVERIFY(iconv.out.contains("Hello+ World,DVD,12,10,Bonjour+ monde,Drama+ Comedy,A+ B,Dir,Prod,Book+ "
-                                   "Author,1999,120,9 - Test+ region,Scope <2.35>,DTS & more,PG-13,0,,tt0000001,"
-                                   "Writer\r\n"));
+        QVERIFY(
+            iconv.out.contains("Hello+ World,DVD,12,10,Bonjour+ monde,Drama+ Comedy,A+ B,Dir,Prod,Book+ "
+                               "Author,1999,120,9 - Test+ region,Scope <2.35>,DTS & more,PG-13,0,,tt0000001,"
+                               "Writer\r\n"));
         QVERIFY(iconv.out.contains("Lent,,,16,,,,,,,,,,,,,1,Kalle+ Anka,,\r\n"));
         QVERIFY(iconv.out.contains("?? movie ?,"));
     }
@@ -140,9 +153,12 @@ private slots:
     void refusedNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blank") << "   " << "You must enter a filename";
-        QTest::newRow("slash") << "../Movies" << "The filename may not contain \\ or /.";
-        QTest::newRow("backslash") << "a\\b" << "The filename may not contain \\ or /.";
+        QTest::newRow("blank") << "   "
+                               << "You must enter a filename";
+        QTest::newRow("slash") << "../Movies"
+                               << "The filename may not contain \\ or /.";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "The filename may not contain \\ or /.";
     }
     void refusedNames() {
         QFETCH(QString, name);

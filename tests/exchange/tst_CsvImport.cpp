@@ -80,23 +80,28 @@ private slots:
     void importsRows_data() {
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("ends");
-        QTest::newRow("semicolon, LF") << ";" << "\n";
-        QTest::newRow("comma, LF") << "," << "\n";
-        QTest::newRow("semicolon, CR") << ";" << "\r";
-        QTest::newRow("comma, CRLF") << "," << "\r\n";
+        QTest::newRow("semicolon, LF") << ";"
+                                       << "\n";
+        QTest::newRow("comma, LF") << ","
+                                   << "\n";
+        QTest::newRow("semicolon, CR") << ";"
+                                       << "\r";
+        QTest::newRow("comma, CRLF") << ","
+                                     << "\r\n";
     }
     // A header row, Windows-1252 letters, an apostrophe, values holding the separator and quotes, an
     // existing media name in other capitals and a new one used twice, a writer, a row without title.
     void importsRows() {
         QFETCH(QString, separator);
         QFETCH(QString, ends);
-        const QString path = csv({{"Title", "Media", "Year", "Director", "Number", "Writer"},
-                                  {"Amélie", "dvd", "2001", "Jean-Pierre Jeunet", "A1", ""},
-                                  {"Price €5", "Blu-ray", "1999", "", "", ""},
-                                  {"It's a Wonderful Life", "BLU-RAY", "1946", "Frank Capra", "", "Philip Van Doren Stern"},
-                                  {"", "DVD", "2000", "", "", ""},
-                                  {"Semi;colon, \"quoted\"", "", "", "", "", ""}},
-                                 separator, ends);
+        const QString path =
+            csv({{"Title", "Media", "Year", "Director", "Number", "Writer"},
+                 {"Amélie", "dvd", "2001", "Jean-Pierre Jeunet", "A1", ""},
+                 {"Price €5", "Blu-ray", "1999", "", "", ""},
+                 {"It's a Wonderful Life", "BLU-RAY", "1946", "Frank Capra", "", "Philip Van Doren Stern"},
+                 {"", "DVD", "2000", "", "", ""},
+                 {"Semi;colon, \"quoted\"", "", "", "", "", ""}},
+                separator, ends);
         ScriptedPrompter prompter;
         CsvImport import(*m_db);
         import.setFileName(path);
@@ -112,7 +117,7 @@ private slots:
         QCOMPARE(preview[2].value(1), QStringLiteral("Blu-ray"));
 
         QVERIFY(!import.StarCheck());
-        const QList<std::pair<QString, int>> map = {{"movFilmNamn", 1}, {"movMedID", 2}, {"movProdAr", 3},
+        const QList<std::pair<QString, int>> map = {{"movFilmNamn", 1}, {"movMedID", 2},  {"movProdAr", 3},
                                                     {"movRegissor", 4}, {"movBandNr", 5}, {"movFofID", 6}};
         for (const auto& [key, column] : map) {
             CsvTarget t;
@@ -127,7 +132,10 @@ private slots:
         QList<qint32> saved;
         QStringList texts;
         CsvImport::Callbacks cb;
-        cb.changed = [&] { QCOMPARE(saved.size(), 0); ++changed; };
+        cb.changed = [&] {
+            QCOMPARE(saved.size(), 0);
+            ++changed;
+        };
         cb.movieSaved = [&](qint32 nr) { saved << nr; };
         cb.progress = [&](int value, int maximum, const QString& text) {
             QCOMPARE(maximum, 7);
@@ -140,13 +148,16 @@ private slots:
         QCOMPARE(texts.value(0), QStringLiteral("(1/6)  Amélie"));
         QCOMPARE(import.mediaCreated(), 1);
 
-        QCOMPARE(valuesOf(sql("SELECT MovFilmNr,MovFilmNamn,MovProdAr,MovRegissor,MovBandNr,MedNamn,MovCret10 "
-                              "FROM Filmer LEFT JOIN Media ON MovMedID=MedID ORDER BY MovFilmNr"),
-                          {"MovFilmNr", "MovFilmNamn", "MovProdAr", "MovRegissor", "MovBandNr", "MedNamn", "MovCret10"}),
-                 rowsOf({{1, "Amélie", "2001", "Jean-Pierre Jeunet", "A1", "DVD", ""},
-                         {2, "Price €5", "1999", "", "0", "Blu-ray", ""},
-                         {3, "It's a Wonderful Life", "1946", "Frank Capra", "0", "Blu-ray", "Philip Van Doren Stern"},
-                         {4, "Semi;colon, \"quoted\"", "", "", "0", QVariant(), ""}}));
+        QCOMPARE(
+            valuesOf(sql("SELECT MovFilmNr,MovFilmNamn,MovProdAr,MovRegissor,MovBandNr,MedNamn,MovCret10 "
+                         "FROM Filmer LEFT JOIN Media ON MovMedID=MedID ORDER BY MovFilmNr"),
+                     {"MovFilmNr", "MovFilmNamn", "MovProdAr", "MovRegissor", "MovBandNr", "MedNamn",
+                      "MovCret10"}),
+            rowsOf({{1, "Amélie", "2001", "Jean-Pierre Jeunet", "A1", "DVD", ""},
+                    {2, "Price €5", "1999", "", "0", "Blu-ray", ""},
+                    {3, "It's a Wonderful Life", "1946", "Frank Capra", "0", "Blu-ray",
+                     "Philip Van Doren Stern"},
+                    {4, "Semi;colon, \"quoted\"", "", "", "0", QVariant(), ""}}));
         QCOMPARE(valuesOf(sql("SELECT count(*) AS n, max(MedID) AS id FROM Media"), {"n", "id"}),
                  rowsOf({{7, 7}}));
         QCOMPARE(valuesOf(sql("SELECT creMovFilmNr,creCretID,crepName FROM Credits "
@@ -157,8 +168,8 @@ private slots:
 
     // CR LF file whose rows differ in length: one question; Yes limits the columns to the fewest.
     void unevenRowsAskOnce() {
-        const QString path = csv({{"A", "x", "y"}, {"B", "x"}, {"C, with comma", "x", "y"}, {"D", "x", "y", "z"}},
-                                 ",", "\r\n");
+        const QString path = csv(
+            {{"A", "x", "y"}, {"B", "x"}, {"C, with comma", "x", "y"}, {"D", "x", "y", "z"}}, ",", "\r\n");
         ScriptedPrompter prompter;
         CsvImport import(*m_db);
         import.setFileName(path);
@@ -169,7 +180,8 @@ private slots:
         prompter.answer(Prompter::Answer::Yes);
         QVERIFY(import.AnalyzeFileOK());
         QCOMPARE(prompter.texts().size(), 2);
-        QVERIFY(prompter.texts()[0].startsWith(QStringLiteral("CSV-file is corrupt.\nEvery row does not have")));
+        QVERIFY(
+            prompter.texts()[0].startsWith(QStringLiteral("CSV-file is corrupt.\nEvery row does not have")));
         QCOMPARE(import.NumberOfDataValues(), 2);
         QVERIFY(!import.setColumn(CsvTarget::Media, 3));
         QVERIFY(import.setColumn(CsvTarget::FilmNamn, 1));

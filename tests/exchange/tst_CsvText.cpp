@@ -29,27 +29,46 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("quoted separator") << "a;\"b;c\";d" << ";" << QStringList{"a", "b;c", "d"};
-        QTest::newRow("one quoted word") << "\"word\"" << ";" << QStringList{"word"};
-        QTest::newRow("unterminated quote drops the rest") << "a;\"b" << ";" << QStringList{"a"};
-        QTest::newRow("unterminated after values") << "a;b;\"c;d" << ";" << QStringList{"a", "b"};
-        QTest::newRow("trailing separator") << "a;b;" << ";" << QStringList{"a", "b", ""};
-        QTest::newRow("quoted then trailing separator") << "\"a\";" << ";" << QStringList{"a", ""};
-        QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\";x" << ";" << QStringList{"say \"hi\"", "x"};
-        QTest::newRow("doubled quote before separator") << "\"a\"\";b\"" << ";" << QStringList{"a\";b"};
-        QTest::newRow("only a quote") << "\"\"\"\";x" << ";" << QStringList{"\"", "x"};
-        QTest::newRow("empty quoted") << "\"\";x" << ";" << QStringList{"", "x"};
-        QTest::newRow("empty quoted at end") << "x;\"\"" << ";" << QStringList{"x", ""};
-        QTest::newRow("quote inside plain value") << "a\"b;c" << ";" << QStringList{"a\"b", "c"};
-        QTest::newRow("lone quote inside quoted value") << "\"a\"b\";c" << ";" << QStringList{"a\"b", "c"};
-        QTest::newRow("empty middle") << "a;;b" << ";" << QStringList{"a", "", "b"};
-        QTest::newRow("not trimmed") << " a ; b" << ";" << QStringList{" a ", " b"};
-        QTest::newRow("apostrophes") << "O'Brien;It's" << ";" << QStringList{"O'Brien", "It's"};
-        QTest::newRow("comma") << "x,\"y,z\",w" << "," << QStringList{"x", "y,z", "w"};
-        QTest::newRow("long separator stepped over whole")
-            << "a::b::\"c::d\"::e" << "::" << QStringList{"a", "b", "c::d", "e"};
-        QTest::newRow("no separator in line") << "abc" << ";" << QStringList{"abc"};
-        QTest::newRow("empty separator") << "a;b" << "" << QStringList{"a;b"};
+        QTest::newRow("quoted separator") << "a;\"b;c\";d"
+                                          << ";" << QStringList{"a", "b;c", "d"};
+        QTest::newRow("one quoted word") << "\"word\""
+                                         << ";" << QStringList{"word"};
+        QTest::newRow("unterminated quote drops the rest") << "a;\"b"
+                                                           << ";" << QStringList{"a"};
+        QTest::newRow("unterminated after values") << "a;b;\"c;d"
+                                                   << ";" << QStringList{"a", "b"};
+        QTest::newRow("trailing separator") << "a;b;"
+                                            << ";" << QStringList{"a", "b", ""};
+        QTest::newRow("quoted then trailing separator") << "\"a\";"
+                                                        << ";" << QStringList{"a", ""};
+        QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\";x"
+                                        << ";" << QStringList{"say \"hi\"", "x"};
+        QTest::newRow("doubled quote before separator") << "\"a\"\";b\""
+                                                        << ";" << QStringList{"a\";b"};
+        QTest::newRow("only a quote") << "\"\"\"\";x"
+                                      << ";" << QStringList{"\"", "x"};
+        QTest::newRow("empty quoted") << "\"\";x"
+                                      << ";" << QStringList{"", "x"};
+        QTest::newRow("empty quoted at end") << "x;\"\""
+                                             << ";" << QStringList{"x", ""};
+        QTest::newRow("quote inside plain value") << "a\"b;c"
+                                                  << ";" << QStringList{"a\"b", "c"};
+        QTest::newRow("lone quote inside quoted value") << "\"a\"b\";c"
+                                                        << ";" << QStringList{"a\"b", "c"};
+        QTest::newRow("empty middle") << "a;;b"
+                                      << ";" << QStringList{"a", "", "b"};
+        QTest::newRow("not trimmed") << " a ; b"
+                                     << ";" << QStringList{" a ", " b"};
+        QTest::newRow("apostrophes") << "O'Brien;It's"
+                                     << ";" << QStringList{"O'Brien", "It's"};
+        QTest::newRow("comma") << "x,\"y,z\",w"
+                               << "," << QStringList{"x", "y,z", "w"};
+        QTest::newRow("long separator stepped over whole") << "a::b::\"c::d\"::e"
+                                                           << "::" << QStringList{"a", "b", "c::d", "e"};
+        QTest::newRow("no separator in line") << "abc"
+                                              << ";" << QStringList{"abc"};
+        QTest::newRow("empty separator") << "a;b"
+                                         << "" << QStringList{"a;b"};
     }
     void splits() {
         QFETCH(QString, line);

@@ -28,16 +28,19 @@ private slots:
         TestEnvironment env;
         const QString ksv = env.newCollection(QStringLiteral("cli.ksv"));
         const QString csv = env.scratch(QStringLiteral("in.csv"));
-        QVERIFY(ExchangeTools::writeCsv(csv, {{"Title", "Media", "Year"}, {"Amélie, the film", "DVD", "2001"},
-                                              {"Heat", "Blu-ray", "1995"}},
+        QVERIFY(ExchangeTools::writeCsv(csv,
+                                        {{"Title", "Media", "Year"},
+                                         {"Amélie, the film", "DVD", "2001"},
+                                         {"Heat", "Blu-ray", "1995"}},
                                         ",", "\r\n")
                     .ok());
-        ExchangeTools::Run r = cli({"import-csv", ksv, csv, "--separator", ",", "--map", "movFilmNamn=1", "--map",
-                                    "movMedID=2", "--map", "movProdAr=3", "--skip-first"});
+        ExchangeTools::Run r = cli({"import-csv", ksv, csv, "--separator", ",", "--map", "movFilmNamn=1",
+                                    "--map", "movMedID=2", "--map", "movProdAr=3", "--skip-first"});
         QVERIFY2(r.ok(), qPrintable(r.err));
         QCOMPARE(r.out, QByteArray("imported 2 movies (1 new media)\n"));
         const QJsonArray rows =
-            ExchangeTools::sqlite(ksv, "SELECT MovFilmNr,MovFilmNamn,MovProdAr FROM Filmer ORDER BY MovFilmNr")
+            ExchangeTools::sqlite(ksv,
+                                  "SELECT MovFilmNr,MovFilmNamn,MovProdAr FROM Filmer ORDER BY MovFilmNr")
                 .toArray();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].toObject()["MovFilmNamn"].toString(), QStringLiteral("Amélie, the film"));
@@ -58,9 +61,11 @@ private slots:
     void refusals_data() {
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<QString>("says");
-        QTest::newRow("no title column") << QStringList{"--map", "movMedID=1"} << "movFilmNamn=COLUMN is required";
+        QTest::newRow("no title column")
+            << QStringList{"--map", "movMedID=1"} << "movFilmNamn=COLUMN is required";
         QTest::newRow("unknown field") << QStringList{"--map", "movNothing=1"} << "unknown field movNothing";
-        QTest::newRow("column too high") << QStringList{"--map", "movFilmNamn=3"} << "the column must be 1 to 2";
+        QTest::newRow("column too high")
+            << QStringList{"--map", "movFilmNamn=3"} << "the column must be 1 to 2";
         QTest::newRow("uneven rows") << QStringList{"--map", "movFilmNamn=1", "--separator", ","}
                                      << "different numbers of values";
     }
@@ -75,7 +80,10 @@ private slots:
         const ExchangeTools::Run r = cli(QStringList{"import-csv", ksv, csv} + extra);
         QVERIFY(r.code != 0);
         QVERIFY2(r.err.contains(says), qPrintable(r.err));
-        QCOMPARE(ExchangeTools::sqlite(ksv, "SELECT count(*) AS n FROM Filmer").toArray()[0].toObject()["n"].toInt(),
+        QCOMPARE(ExchangeTools::sqlite(ksv, "SELECT count(*) AS n FROM Filmer")
+                     .toArray()[0]
+                     .toObject()["n"]
+                     .toInt(),
                  0);
     }
 };

@@ -63,16 +63,26 @@ private slots:
         using ExchangeSeed::movie;
         ExchangeSeed::lookups(*m_db);
         movie(*m_db, 7, "Tom & Jerry <3>",
-              {{"MovMetID", 1}, {"MovMefID", 900}, {"MovMecID", 900}, {"MovRegID", 900}, {"MovBifID", 900},
-               {"MovLjfID", 900}, {"MovAlgID", 900}, {"MovUtlanad", 1}, {"MovPerID", 900},
-               {"MovTitleExtension", "Director's cut"}, {"MovCret3", "\"Writer\""}});
+              {{"MovMetID", 1},
+               {"MovMefID", 900},
+               {"MovMecID", 900},
+               {"MovRegID", 900},
+               {"MovBifID", 900},
+               {"MovLjfID", 900},
+               {"MovAlgID", 900},
+               {"MovUtlanad", 1},
+               {"MovPerID", 900},
+               {"MovTitleExtension", "Director's cut"},
+               {"MovCret3", "\"Writer\""}});
         ExchangeSeed::actor(*m_db, 7, 1, "O'Neil & Sons");
         ExchangeSeed::actor(*m_db, 7, 2, "Zoë <Z> ]]>");
         ExchangeSeed::subtitle(*m_db, 7, 900, "English");
         ExchangeSeed::spokenLanguage(*m_db, 7, 900, "Svenska");
         movie(*m_db, 3, "End ]]> here € ]]]>>",
-              {{"MovGenreText", QString::fromUtf8("Dra\x01ma\x1f!\xef\xbf\xbf")}, {"MovRegissor", "A\rB\r\nC\nD"},
-               {"MovOriginalTitel", "  padded  "}, {"MovProducent", "日本 😀"}});
+              {{"MovGenreText", QString::fromUtf8("Dra\x01ma\x1f!\xef\xbf\xbf")},
+               {"MovRegissor", "A\rB\r\nC\nD"},
+               {"MovOriginalTitel", "  padded  "},
+               {"MovProducent", "日本 😀"}});
 
         const QString path = m_env->scratch(QStringLiteral("out.xml"));
         QCOMPARE(XmlExport::write(*m_db, path), 2);
@@ -117,8 +127,13 @@ private slots:
     void matchesTheReviewedFile() {
         using ExchangeSeed::movie;
         ExchangeSeed::lookups(*m_db);
-        movie(*m_db, 2, "Tom & Jerry", {{"MovMetID", 1}, {"MovBandNr", "A7"}, {"MovRegID", 900},
-                                        {"MovProdAr", "1940"}, {"MovUtlanad", 1}, {"MovPerID", 900}});
+        movie(*m_db, 2, "Tom & Jerry",
+              {{"MovMetID", 1},
+               {"MovBandNr", "A7"},
+               {"MovRegID", 900},
+               {"MovProdAr", "1940"},
+               {"MovUtlanad", 1},
+               {"MovPerID", 900}});
         ExchangeSeed::actor(*m_db, 2, 5, "Tom");
         ExchangeSeed::actor(*m_db, 2, 6, "Jerry");
         ExchangeSeed::subtitle(*m_db, 2, 900, "English");
