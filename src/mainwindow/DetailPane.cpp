@@ -12,6 +12,7 @@
 #include "model/Edition.h"
 #include "model/Film.h"
 #include "model/Filmer.h"
+#include "model/Genre.h"
 #include "model/Ljudformat.h"
 #include "model/Media.h"
 #include "model/Person.h"
@@ -53,6 +54,20 @@ QString setting(const char* name, const char* defaultValue) {
 
 bool allDigits(const QString& s) {
     return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A stored list may name one entry twice; the keyed lists hold it once.
+bool holds(const Actors& list, qint32 id) {
+    for (const Actor& a : list)
+        if (a.ActID == id)
+            return true;
+    return false;
+}
+template <class List> bool holds(const List& list, qint32 id) {
+    for (const auto& r : list)
+        if (r.ID == id)
+            return true;
+    return false;
 }
 
 QRadioButton* radio(const QString& name, const QString& caption) {
@@ -105,6 +120,8 @@ QLineEdit* DetailPane::makeTxt(int n, int maxLength) {
     e->setObjectName(QStringLiteral("txtStd_%1").arg(n));
     e->setMaxLength(maxLength);
     m_txt.insert(n, e);
+    e->setProperty("txtIndex", n);
+    e->installEventFilter(this);
     connect(e, &QLineEdit::textChanged, this, [this] { markEdited(); });
     return e;
 }
@@ -141,9 +158,14 @@ QComboBox* DetailPane::makeCbo(int n, bool editable) {
     c->setMinimumContentsLength(8);
     m_cbo.insert(n, c);
     if (editable) {
-        connect(c, &QComboBox::editTextChanged, this, [this] { markEdited(); });
+        connect(c, &QComboBox::editTextChanged, this, [this, c] {
+            if (m_aktivera)
+                c->setProperty("touched", true);
+            markEdited();
+        });
     } else {
         connect(c, &QComboBox::activated, this, [this, c] {
+            c->setProperty("touched", true);
             if (c->currentIndex() != c->property("shownIndex").toInt())
                 markEdited();
         });
@@ -228,7 +250,6 @@ void DetailPane::buildPages() {
     connect(chk(0), &QCheckBox::clicked, this, [this] { HandleRecordingSpeed(); });
     connect(m_recording, &QButtonGroup::idClicked, this, [this] { onRecordingChanged(); });
     connect(cbo(18), &QComboBox::activated, this, [this] { onMediaActivated(); });
-    txt(1)->installEventFilter(this);
 }
 
 QWidget* DetailPane::buildFilmPage() {
@@ -659,8 +680,48 @@ qint32 DetailPane::chosenId(const QComboBox* combo) {
 }
 
 void DetailPane::rememberShown() {
-    for (QComboBox* c : std::as_const(m_cbo))
+    for (QComboBox* c : std::as_const(m_cbo)) {
         c->setProperty("shownIndex", c->currentIndex());
+        c->setProperty("touched", false);
+    }
+}
+
+qint32 DetailPane::searchId(const QComboBox* combo) {
+    if (!combo->property("touched").toBool())
+        return 0;
+    if (combo->isEditable()) {
+        const QString typed = combo->currentText().trimmed();
+        if (typed.isEmpty())
+            return 0;
+        const int i = combo->findText(typed, Qt::MatchFixedString);
+        return i >= 0 ? combo->itemData(i).toInt() : 0;
+    }
+    return chosenId(combo);
+}
+
+SökVärden DetailPane::searchValues() const {
+    SökVärden v;
+    v.FilmNamn = txt(1)->text();
+    v.BandNr = txt(0)->text();
+    v.OriginalTitel = txt(8)->text();
+    v.ProduktionsÅr = txt(11)->text();
+    v.FilmLängd = txt(9)->text();
+    v.InköpsPris = txt(5)->text();
+    v.Rum = txt(15)->text();
+    v.Plats = txt(13)->text();
+    v.Hylla = txt(14)->text();
+    v.ÅldersgränsID = searchId(cbo(5));
+    v.DubbadID = searchId(cbo(7));
+    v.BandTypID = searchId(cbo(2));
+    v.BandLängdID = searchId(cbo(1));
+    v.PersonID = searchId(cbo(4));
+    v.RegionID = searchId(cbo(9));
+    v.BildformatID = searchId(cbo(10));
+    v.LjudformatID = searchId(cbo(11));
+    v.MediaFilID = searchId(cbo(19));
+    v.MediaCodecID = searchId(cbo(20));
+    v.MediaTypID = searchId(cbo(18));
+    return v;
 }
 
 // An editable lookup combo: the entry whose text was typed, or a new lookup row of that name.
@@ -817,51 +878,88 @@ void DetailPane::showChildLists() {
     const qint32 nr = m_film->FilmNr();
 
     m_actors = std::make_unique<Actors>(m_db);
-    m_lvwActors->clear();
     const QueryResult cast = lists.HämtaSkådespelare(nr);
     for (int r = 0; r < cast.rowCount(); ++r) {
-        const QString name = cast.text(1, r);
-        if (name.isEmpty())
+        if (cast.text(1, r).isEmpty())
             continue;
-        m_actors->Add(qint32(cast.number(0, r)), name, cast.text(2, r));
-        auto* item = new QTreeWidgetItem(m_lvwActors, {name, cast.text(2, r)});
-        item->setData(0, Qt::UserRole, qint32(cast.number(0, r)));
+        const qint32 id = qint32(cast.number(0, r));
+        if (holds(*m_actors, id))
+            continue;
+        m_actors->Add(id, cast.text(1, r), cast.text(2, r), QString::number(id));
     }
 
     m_credits = std::make_unique<Credits>(m_db);
-    m_lvwCredits->clear();
     const QueryResult credits = lists.GetCredits(nr);
-    for (int r = 0; r < credits.rowCount(); ++r) {
-        Credit& c = m_credits->Add(qint32(credits.number(0, r)), qint32(credits.number(1, r)),
-                                   qint32(credits.number(2, r)), qint32(credits.number(3, r)), credits.text(4, r),
-                                   credits.text(5, r), credits.text(6, r), credits.text(7, r), credits.text(8, r));
-        auto* item = new QTreeWidgetItem(m_lvwCredits,
-                                         {c.CreditTypeName + QStringLiteral(" ") + c.CreditedPeopleName, c.Comment});
-        item->setData(0, Qt::UserRole, c.ID);
-    }
+    for (int r = 0; r < credits.rowCount(); ++r)
+        m_credits->Add(qint32(credits.number(0, r)), qint32(credits.number(1, r)), qint32(credits.number(2, r)),
+                       qint32(credits.number(3, r)), credits.text(4, r), credits.text(5, r), credits.text(6, r),
+                       credits.text(7, r), credits.text(8, r));
 
     m_subtitles = std::make_unique<Undertexter>(m_db);
-    QStringList names;
     const QueryResult subs = lists.HämtaUndertexterna(nr);
     for (int r = 0; r < subs.rowCount(); ++r) {
         if (subs.text(1, r).isEmpty())
             continue;
-        m_subtitles->Add(qint32(subs.number(0, r)), subs.text(1, r), false);
-        names << subs.text(1, r);
+        const qint32 id = qint32(subs.number(0, r));
+        if (holds(*m_subtitles, id))
+            continue;
+        m_subtitles->Add(id, subs.text(1, r), false, QString::number(id));
     }
-    memo(17)->setPlainText(names.join(u'\n'));
 
     m_spoken = std::make_unique<SpokenLanguages>(m_db);
-    names.clear();
     const QueryResult spoken = lists.HämtaSpokenLanguages(nr);
     for (int r = 0; r < spoken.rowCount(); ++r) {
         if (spoken.text(1, r).isEmpty())
             continue;
-        m_spoken->Add(qint32(spoken.number(0, r)), spoken.text(1, r), false);
-        names << spoken.text(1, r);
+        const qint32 id = qint32(spoken.number(0, r));
+        if (holds(*m_spoken, id))
+            continue;
+        m_spoken->Add(id, spoken.text(1, r), false, QString::number(id));
     }
-    memo(20)->setPlainText(names.join(u'\n'));
+    showCast();
+    showCredits();
+    showSubtitles();
+    showSpokenLanguages();
+    showGenres();
+}
 
+void DetailPane::showCast() {
+    m_lvwActors->clear();
+    for (const Actor& a : *m_actors) {
+        auto* item = new QTreeWidgetItem(m_lvwActors, {a.ActNamn, a.RoleText});
+        item->setData(0, Qt::UserRole, a.ActID);
+    }
+}
+
+void DetailPane::showCredits() {
+    m_lvwCredits->clear();
+    for (const Credit& c : *m_credits) {
+        auto* item = new QTreeWidgetItem(m_lvwCredits,
+                                         {c.CreditTypeName + QStringLiteral(" ") + c.CreditedPeopleName, c.Comment});
+        item->setData(0, Qt::UserRole, c.ID);
+    }
+}
+
+void DetailPane::setCredits(std::unique_ptr<Credits> credits) {
+    m_credits = std::move(credits);
+    showCredits();
+}
+
+void DetailPane::showSubtitles() {
+    QStringList names;
+    for (const Undertext& u : *m_subtitles)
+        names << u.Namn;
+    memo(17)->setPlainText(names.join(u'\n'));
+}
+
+void DetailPane::showSpokenLanguages() {
+    QStringList names;
+    for (const SpokenLanguage& l : *m_spoken)
+        names << l.Namn;
+    memo(20)->setPlainText(names.join(u'\n'));
+}
+
+void DetailPane::showGenres() {
     m_lvwGenres->clear();
     QStringList genres;
     for (const Genre& g : m_film->GenreCollection()) {
@@ -892,6 +990,8 @@ void DetailPane::RensaForm() {
             c->setEditText(c->currentIndex() >= 0 && c->currentText().trimmed().isEmpty() ? QString()
                                                                                          : c->currentText());
     }
+    // The region list has no blank entry; its first row is a real region.
+    cbo(9)->setCurrentIndex(-1);
     for (QCheckBox* c : std::as_const(m_chk))
         c->setChecked(false);
     for (QButtonGroup* g : {m_format, m_speed, m_recording, m_color, m_betyg, m_kvalitet, m_ljudkvalitet})
@@ -899,6 +999,7 @@ void DetailPane::RensaForm() {
     m_lvwActors->clear();
     m_lvwCredits->clear();
     m_lvwGenres->clear();
+    m_lastFocusedTextBox = -1;
     m_actors = std::make_unique<Actors>(m_db);
     m_credits = std::make_unique<Credits>(m_db);
     m_subtitles = std::make_unique<Undertexter>(m_db);
@@ -1119,6 +1220,10 @@ void DetailPane::markEdited() {
 }
 
 bool DetailPane::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (const QVariant n = watched->property("txtIndex"); n.isValid())
+            m_lastFocusedTextBox = n.toInt();
+    }
     if (watched == txt(1) && event->type() == QEvent::FocusIn)
         m_originalOnTitleFocus = txt(8)->text().trimmed();
     return QWidget::eventFilter(watched, event);

@@ -22,6 +22,7 @@ class QTreeWidget;
 class SpokenLanguages;
 class Undertexter;
 struct LookupTable;
+struct SökVärden;
 
 // The detail pane: seven pages in the tab control tabStd that show and edit one movie (mobjFilm) and
 // its cast, credits, subtitles, spoken languages and genres. Controls carry the names of the old
@@ -77,6 +78,23 @@ public:
 
     bool aktivera() const { return m_aktivera; }
 
+    // SparaUndanSenasteSökVärden: the fast search's values as the pane holds them. A combo takes part
+    // only when the user chose or typed in it since the pane was shown or cleared, so the defaults of a
+    // cleared pane never restrict a search.
+    SökVärden searchValues() const;
+    // The text box (its index) that last had focus; -1 before any.
+    int lastFocusedTextBox() const { return m_lastFocusedTextBox; }
+    // The cast, credits, subtitles, spoken-languages and genre displays, redrawn from the lists.
+    void showCast();
+    void showCredits();
+    void showSubtitles();
+    void showSpokenLanguages();
+    void showGenres();
+    QTreeWidget* castList() const { return m_lvwActors; }
+    QTreeWidget* creditList() const { return m_lvwCredits; }
+    // Replaces the credits list (the credits dialog hands its edited copy back).
+    void setCredits(std::unique_ptr<Credits> credits);
+
     // Date tidy of the date boxes: the tidied text, or the input when it cannot be tidied.
     static QString tidyDate(const QString& input);
 
@@ -110,6 +128,8 @@ private:
     void loadMediaCodec(bool load);
     static void selectById(QComboBox* combo, qint32 id, bool firstWhenMissing = true);
     static qint32 chosenId(const QComboBox* combo);
+    // The search value of a combo: 0 unless touched; a typed text counts when it names an entry.
+    static qint32 searchId(const QComboBox* combo);
     qint32 lookupIdFor(QComboBox* combo, const LookupTable& table);
     void rememberShown();
 
@@ -162,6 +182,7 @@ private:
     QLabel* m_imgZEMAb = nullptr;
     QLineEdit* m_imdbSearch = nullptr;
     bool m_aktivera = true;
+    int m_lastFocusedTextBox = -1;
     QString m_originalOnTitleFocus;
     // Defaults of a new movie's grades, picture and sound quality.
     int m_defaultGrade = 5;

@@ -98,7 +98,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (!m_programmaticSelection && current.isValid())
+                // Focus entering the list moves its current row without selecting it: that shows nothing.
+                if (!m_programmaticSelection && current.isValid() &&
+                    m_list->selectionModel()->isRowSelected(current.row(), QModelIndex()))
                     onCurrentRowChanged(current.row());
             });
 
@@ -289,19 +291,15 @@ void frmMain::buildMenus() {
         iconGroup->addAction(a);
     }
     addCommand(view, "mnuVisa_Sökalternativ_VisaAllaFilmer", QStringLiteral("Show all movies"),
-               K(Qt::CTRL | Qt::Key_M), [this] {
-                   if (!KollaOmSparaFilm())
-                       return;
-                   m_pane->RensaForm();
-                   FixaKnappar(false, false);
-                   LaddaFilmer();
-               });
+               K(Qt::CTRL | Qt::Key_M), [this] { VisaAllaFilmer(); });
     QMenu* show = menu(view, "mnuShowMovies", QStringLiteral("Show movies..."));
-    addCommand(show, "mnuShowRecommended", QStringLiteral("Recommended"), K(Qt::CTRL | Qt::Key_R), nullptr);
-    addCommand(show, "mnuShowLentOut", QStringLiteral("Lent out"), K(Qt::CTRL | Qt::Key_O), nullptr);
-    addCommand(show, "mnuShowReplacement", QStringLiteral("Marked for replacement"), K(Qt::CTRL | Qt::Key_Q), nullptr);
-    QMenu* withMedia = menu(show, "mnuShowMedia", QStringLiteral("With media..."));
-    withMedia->setEnabled(false);
+    addCommand(show, "mnuShowMovies_Recommended", QStringLiteral("Recommended"), K(Qt::CTRL | Qt::Key_R),
+               [this] { runFilter(Filter::Recommended); });
+    addCommand(show, "mnuVisa_Sökalternativ_VisaUtlånadeFilmer", QStringLiteral("Lent out"), K(Qt::CTRL | Qt::Key_O),
+               [this] { runFilter(Filter::LentOut); });
+    addCommand(show, "mnuVisa_Sökalternativ_MarkeradeFörÖverspelning", QStringLiteral("Marked for replacement"),
+               K(Qt::CTRL | Qt::Key_Q), [this] { runFilter(Filter::Replacement); });
+    m_mediaMenu = menu(show, "mnuShowMedia", QStringLiteral("With media..."));
 
     QMenu* movie = menu(nullptr, "mnuFilm", HämtaText(4));
     addCommand(movie, "mnuFilm_Rensa", HämtaText(37), K(Qt::CTRL | Qt::Key_E), [this] { RensaFilm(); });
@@ -309,7 +307,7 @@ void frmMain::buildMenus() {
     addCommand(movie, "mnuFilm_Spara", HämtaText(39), K(Qt::CTRL | Qt::Key_S), [this] { SparaFilm(false); });
     movie->addSeparator();
     addCommand(movie, "mnuAvanceradSökning", HämtaText(53), K(Qt::CTRL | Qt::Key_A), nullptr);
-    addCommand(movie, "mnuSnabbSökning", HämtaText(54), K(Qt::CTRL | Qt::Key_F), nullptr);
+    addCommand(movie, "mnuSnabbSökning", HämtaText(54), K(Qt::CTRL | Qt::Key_F), [this] { Sök(); });
     addCommand(movie, "mnuRandomMovie", QStringLiteral("Random movie"), K(Qt::CTRL | Qt::Key_W), [this] { RandomMovie(); });
     addCommand(movie, "mnuKopieraFilm", QStringLiteral("Duplicate movie"), K(Qt::CTRL | Qt::Key_K),
                [this] { KopieraFilm(); })
@@ -600,6 +598,7 @@ void frmMain::setSaveEnabled(bool enabled) { action(QStringLiteral("mnuArkiv_Spa
 
 void frmMain::reloadCollection() {
     m_pane->loadLookups();
+    LaddaMedia();
     applyCustomCaptions();
     refreshListNames();
     LaddaFilmer();

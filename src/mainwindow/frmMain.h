@@ -9,6 +9,7 @@
 class DetailPane;
 class MovieListModel;
 class QAction;
+class QueryResult;
 class QActionGroup;
 class QLabel;
 class QMenu;
@@ -57,6 +58,13 @@ public:
     // keeps them.
     bool KollaOmSparaFilm();
     void LaddaFilmer();
+    // Quick search and the list filters.
+    enum class Filter { LentOut, Replacement, Recommended, WithMedia };
+    void Sök();
+    void VisaAllaFilmer();
+    void runFilter(Filter filter, qint32 mediaTypID = 0);
+    // Rebuilds the "With media..." submenu from the media types.
+    void LaddaMedia();
     // Shows the movie of list row n as a click on it does.
     void clickRow(int row);
 
@@ -76,6 +84,8 @@ private:
     void restoreWindowPosition();
     void applyMinimumSize();
     void showCount();
+    // Fills the list from a search or filter result, no row selected, and writes the count.
+    void showSearchResult(const QueryResult& result);
     void onCurrentRowChanged(int row);
     void selectRow(int row);
     void clearSelection();
@@ -98,6 +108,7 @@ private:
     QHash<QString, QAction*> m_actions;
     QAction* m_recent[8] = {};
     QAction* m_recentSeparator = nullptr;
+    QMenu* m_mediaMenu = nullptr;
     QList<QAction*> m_columnItems;
     QLabel* m_panels[4] = {};
     bool m_initNy = false;
