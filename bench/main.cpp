@@ -2,6 +2,9 @@
 // measured in the same run on the same data.
 #include "CollectionGenerator.h"
 
+#include "exchange/CsvExport.h"
+#include "exchange/CsvImport.h"
+#include "exchange/XmlExport.h"
 #include "model/Actor.h"
 #include "model/Credit.h"
 #include "model/Film.h"
@@ -317,6 +320,91 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
         target.exec("COMMIT");
     };
     ops.push_back({QStringLiteral("convert"), makeOld, [&] { convertFile(oldFile, converted); }, rawConvert});
+
+    // Exports: ours against the same queries read raw and the same number of bytes written.
+    const QString exportFile = scratch.filePath(QStringLiteral("export.out"));
+    const auto writeBytes = [&](qint64 n) {
+        QFile out(scratch.filePath(QStringLiteral("baseline.out")));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw KestrovaError(ErrorNumber::PathFileAccess, out.fileName());
+        const QByteArray block(1 << 16, 'x');
+        for (qint64 done = 0; done < n; done += block.size())
+            out.write(block.constData(), std::min<qint64>(block.size(), n - done));
+    };
+    ops.push_back({QStringLiteral("csv_export"), ensureOpen, [&] { CsvExport::write(collection.db(), exportFile); },
+                   [&] {
+                       raw.readAll(CsvExport::SQL(), {});
+                       writeBytes(QFileInfo(exportFile).size());
+                   }});
+    ops.push_back({QStringLiteral("xml_export"), ensureOpen, [&] { XmlExport::write(collection.db(), exportFile); },
+                   [&] {
+                       raw.readAll(XmlExport::SQL(), {});
+                       for (const QString& sql : XmlExport::childSQL())
+                           raw.readAll(sql, {});
+                       writeBytes(QFileInfo(exportFile).size());
+                   }});
+
+    // 50,000 lines imported into a new collection, against the same rows inserted raw.
+    const QString csvFile = scratch.filePath(QStringLiteral("import.csv"));
+    const QString importTarget = scratch.filePath(QStringLiteral("import.ksv"));
+    std::unique_ptr<Database> importDb;
+    const auto prepareImport = [&] {
+        if (!QFile::exists(csvFile)) {
+            QFile csv(csvFile);
+            if (!csv.open(QIODevice::WriteOnly))
+                throw KestrovaError(ErrorNumber::PathFileAccess, csvFile);
+            const QStringList media = {QStringLiteral("DVD"), QStringLiteral("VHS"), QStringLiteral("Blu-ray")};
+            for (int i = 1; i <= 50000; ++i)
+                csv.write(QStringLiteral("Movie %1 of the import;%2;Director %3;%4;%5;Writer %6\r\n")
+                              .arg(i)
+                              .arg(7000000000000LL + i)
+                              .arg(i % 997)
+                              .arg(1950 + i % 70)
+                              .arg(media[i % 3])
+                              .arg(i % 501)
+                              .toLatin1());
+        }
+        importDb.reset();
+        QFile::remove(importTarget);
+        AtomicFile::copy(Paths::templateFile(), importTarget, AtomicFile::Durability::Unsynced);
+    };
+    ops.push_back({QStringLiteral("csv_import"), prepareImport,
+                   [&] {
+                       importDb = std::make_unique<Database>();
+                       Database::Options o;
+                       o.scratch = true;
+                       importDb->open(importTarget, o);
+                       CsvImport imp(*importDb);
+                       imp.setFileName(csvFile);
+                       imp.setSeparator(QStringLiteral(";"));
+                       imp.applyShape(CsvImport::analyzeFile(csvFile, QStringLiteral(";")));
+                       imp.setColumn(CsvTarget::FilmNamn, 1);
+                       imp.setColumn(CsvTarget::UPC, 2);
+                       imp.setColumn(CsvTarget::Regissör, 3);
+                       imp.setColumn(CsvTarget::ProduktionsÅr, 4);
+                       imp.setColumn(CsvTarget::Media, 5);
+                       imp.setColumn(CsvTarget::Writer, 6);
+                       imp.run();
+                   },
+                   [&] {
+                       RawSqlite target(importTarget, true);
+                       QFile csv(csvFile);
+                       if (!csv.open(QIODevice::ReadOnly))
+                           throw KestrovaError(ErrorNumber::FileNotFound, csvFile);
+                       target.exec("BEGIN");
+                       qint32 nr = 0;
+                       while (!csv.atEnd()) {
+                           const QStringList v = QString::fromLatin1(csv.readLine()).trimmed().split(u';');
+                           ++nr;
+                           target.insert(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovUPC, MovRegissor, "
+                                                        "MovProdAr, MovMedID, MovCret10) VALUES (?,?,?,?,?,?,?)"),
+                                         {nr, v.value(0), v.value(1), v.value(2), v.value(3), nr % 3, v.value(5)});
+                           target.insert(QStringLiteral("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, "
+                                                        "creComment) VALUES (?,?,10,?,'')"),
+                                         {nr, nr, nr % 501});
+                       }
+                       target.exec("COMMIT");
+                   }});
 
     QJsonArray json;
     for (const Operation& op : ops) {

@@ -4,6 +4,7 @@
 #include "store/Database.h"
 
 #include <QHash>
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -28,21 +29,21 @@ struct ChildList {
 const ChildList kActors{"Actors",
                         "Actor",
                         {"AcrActID", "ActNamn"},
-                        "SELECT SkadespelareRad.AcrActID,Skadespelare.ActNamn FROM SkadespelareRad "
+                        "SELECT SkadespelareRad.AcrActID,Skadespelare.ActNamn,SkadespelareRad.AcrMovFilmNr FROM SkadespelareRad "
                         "LEFT JOIN Skadespelare ON SkadespelareRad.AcrActID = Skadespelare.ActID "
-                        "WHERE AcrMovFilmNr=?"};
+                        "ORDER BY SkadespelareRad.AcrMovFilmNr, SkadespelareRad.rowid"};
 const ChildList kSubtitles{"Subtitles",
                            "Subtitle",
                            {"UnrUntID", "UntNamn"},
-                           "SELECT UndertexterRad.UnrUntID,Undertexter.UntNamn FROM UndertexterRad "
+                           "SELECT UndertexterRad.UnrUntID,Undertexter.UntNamn,UndertexterRad.UnrMovFilmNr FROM UndertexterRad "
                            "LEFT JOIN Undertexter ON UndertexterRad.UnrUntID = Undertexter.UntID "
-                           "WHERE UnrMovFilmNr=?"};
+                           "ORDER BY UndertexterRad.UnrMovFilmNr, UndertexterRad.rowid"};
 const ChildList kSpokenLanguages{"SpokenLanguages",
                                  "SpokenLanguage",
                                  {"DurDubID", "DubNamn"},
-                                 "SELECT DubbningarRad.DurDubID,Dubbningar.DubNamn FROM DubbningarRad "
+                                 "SELECT DubbningarRad.DurDubID,Dubbningar.DubNamn,DubbningarRad.DurMovFilmNr FROM DubbningarRad "
                                  "LEFT JOIN Dubbningar ON DubbningarRad.DurDubID = Dubbningar.DubID "
-                                 "WHERE DurMovFilmNr=?"};
+                                 "ORDER BY DubbningarRad.DurMovFilmNr, DubbningarRad.rowid"};
 
 bool allowed(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -51,6 +52,9 @@ bool allowed(char32_t c) {
 
 // Characters XML 1.0 cannot carry, lone surrogates among them, are dropped.
 QString withoutForbidden(const QString& s) {
+    // Nearly every value is clean: hand it back without a copy.
+    if (std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x20 ? c.unicode() < 0xD800 : c == u'\t' || c == u'\n' || c == u'\r'; }))
+        return s;
     QString out;
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -75,28 +79,52 @@ QString trimBlanks(const QString& s) {
 }
 
 void element(QString& out, int tabs, const QString& name, const QString& value) {
-    out += QString(tabs, u'\t');
-    out += u'<' + name + u'>' + XmlExport::valuePart(value) + QStringLiteral("</") + name + u'>' + kCrLf;
+    // Piece by piece into the one buffer: no temporary strings per element.
+    for (int i = 0; i < tabs; ++i)
+        out += u'\t';
+    out += u'<';
+    out += name;
+    out += u'>';
+    out += XmlExport::valuePart(value);
+    out += QLatin1String("</");
+    out += name;
+    out += u'>';
+    out += kCrLf;
 }
 
-void childList(QString& out, Database& db, const ChildList& list, qint64 filmNr) {
-    const QueryResult r = db.query(QString::fromLatin1(list.sql), {filmNr});
-    const QString name = QString::fromLatin1(list.list);
-    if (r.isEmpty()) {
-        out += QStringLiteral("\t\t<%1></%1>").arg(name) + kCrLf;
-        return;
+// One child list of every movie, read at once in movie order (the movie's number in column 2) and
+// walked alongside the movies: three queries for the export instead of three per movie.
+class ChildRows {
+public:
+    ChildRows(Database& db, const ChildList& list)
+        : m_rows(db.query(QString::fromLatin1(list.sql))), m_name(QString::fromLatin1(list.list)),
+          m_item(QString::fromLatin1(list.item)),
+          m_columns{XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[0])),
+                    XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[1]))} {}
+
+    void write(QString& out, qint64 filmNr) {
+        while (m_pos < m_rows.rowCount() && m_rows.number(2, m_pos) < filmNr)
+            ++m_pos;
+        if (m_pos >= m_rows.rowCount() || m_rows.number(2, m_pos) != filmNr) {
+            out += QStringLiteral("\t\t<") + m_name + QStringLiteral("></") + m_name + u'>' + kCrLf;
+            return;
+        }
+        out += QStringLiteral("\t\t<") + m_name + u'>' + kCrLf;
+        for (; m_pos < m_rows.rowCount() && m_rows.number(2, m_pos) == filmNr; ++m_pos) {
+            out += QStringLiteral("\t\t\t<") + m_item + u'>' + kCrLf;
+            for (int c = 0; c < 2; ++c)
+                element(out, 4, m_columns[c], m_rows.text(c, m_pos));
+            out += QStringLiteral("\t\t\t</") + m_item + u'>' + kCrLf;
+        }
+        out += QStringLiteral("\t\t</") + m_name + u'>' + kCrLf;
     }
-    const QString item = QString::fromLatin1(list.item);
-    out += QStringLiteral("\t\t<%1>").arg(name) + kCrLf;
-    for (int row = 0; row < r.rowCount(); ++row) {
-        out += QStringLiteral("\t\t\t<%1>").arg(item) + kCrLf;
-        for (int c = 0; c < 2; ++c)
-            element(out, 4, XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[c])),
-                    r.text(c, row));
-        out += QStringLiteral("\t\t\t</%1>").arg(item) + kCrLf;
-    }
-    out += QStringLiteral("\t\t</%1>").arg(name) + kCrLf;
-}
+
+private:
+    QueryResult m_rows;
+    QString m_name, m_item;
+    QString m_columns[2];
+    int m_pos = 0;
+};
 
 } // namespace
 
@@ -114,6 +142,11 @@ QString XmlExport::SQL() {
                           "LEFT JOIN Bildformat ON Filmer.movBifID = Bildformat.BifID) "
                           "LEFT JOIN Ljudformat ON Filmer.movLjfID = Ljudformat.LjfID "
                           "ORDER BY Filmer.MovFilmNr");
+}
+
+QStringList XmlExport::childSQL() {
+    return {QString::fromLatin1(kActors.sql), QString::fromLatin1(kSubtitles.sql),
+            QString::fromLatin1(kSpokenLanguages.sql)};
 }
 
 QString XmlExport::ReplaceDatabaseName(const QString& column) {
@@ -155,17 +188,23 @@ QString XmlExport::valuePart(const QString& value) {
         return {};
     // CDATA cannot hold "]]>" nor keep a carriage return through a parser's line-end handling: the
     // section is closed around each, with the carriage return as a character reference.
-    QString out = QStringLiteral("<![CDATA[");
+    QString out;
+    out.reserve(v.size() + 12);
+    out += QLatin1String("<![CDATA[");
+    qsizetype from = 0;
     for (qsizetype i = 0; i < v.size(); ++i) {
         if (v[i] == u'\r') {
-            out += QStringLiteral("]]>&#13;<![CDATA[");
-        } else if (v[i] == u'>' && out.endsWith(QStringLiteral("]]"))) {
-            out += QStringLiteral("]]><![CDATA[>");
-        } else {
-            out += v[i];
+            out += QStringView(v).mid(from, i - from);
+            out += QLatin1String("]]>&#13;<![CDATA[");
+            from = i + 1;
+        } else if (v[i] == u'>' && i >= 2 && v[i - 1] == u']' && v[i - 2] == u']' && i - 2 >= from) {
+            out += QStringView(v).mid(from, i - from);
+            out += QLatin1String("]]><![CDATA[>");
+            from = i + 1;
         }
     }
-    out += QStringLiteral("]]>");
+    out += QStringView(v).mid(from);
+    out += QLatin1String("]]>");
     return out;
 }
 
@@ -176,23 +215,27 @@ int XmlExport::write(Database& db, const QString& path) {
             return 0;
         QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kCrLf +
                        QStringLiteral("<Movies>") + kCrLf;
+        ChildRows actors(db, kActors), subtitles(db, kSubtitles), languages(db, kSpokenLanguages);
+        QStringList names;
+        for (const char* column : kMovieColumns)
+            names << ReplaceDatabaseName(QString::fromLatin1(column));
         for (int row = 0; row < r.rowCount(); ++row) {
             const qint64 filmNr = r.number(kMovieIDColumn, row);
             text += QStringLiteral("\t<Movie>") + kCrLf;
             for (int c = 0; c < int(std::size(kMovieColumns)); ++c) {
-                const QString name = ReplaceDatabaseName(QString::fromLatin1(kMovieColumns[c]));
+                const QString& name = names[c];
                 element(text, 2, name, r.text(c, row));
                 if (name == u"Producer") {
-                    childList(text, db, kActors, filmNr);
+                    actors.write(text, filmNr);
                 } else if (name == u"AudioFormat") {
-                    childList(text, db, kSubtitles, filmNr);
-                    childList(text, db, kSpokenLanguages, filmNr);
+                    subtitles.write(text, filmNr);
+                    languages.write(text, filmNr);
                 }
             }
             text += QStringLiteral("\t</Movie>") + kCrLf;
             if (text.size() > (1 << 16)) {
                 sink(text.toUtf8());
-                text.clear();
+                text.truncate(0); // keeps the buffer for the next chunk
             }
         }
         text += QStringLiteral("</Movies>") + kCrLf;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Database;
 
@@ -12,6 +13,8 @@ class Database;
 namespace XmlExport {
 
 QString SQL();
+// The queries of the three child lists, each over every movie in movie order.
+QStringList childSQL();
 // The element of a column; a column without one keeps its own name.
 QString ReplaceDatabaseName(const QString& column);
 // The part between start and end tag: empty for an empty value, else CDATA.
