@@ -414,6 +414,76 @@ QStringList SearchFields::fixedValues(SearchFieldId id) {
     }
 }
 
+QStringList SearchFields::listValues(SearchFieldId id, Database& db) {
+    const QStringList fixed = fixedValues(id);
+    if (!fixed.isEmpty())
+        return fixed;
+    const char* sql = nullptr;
+    switch (id) {
+    case Id::Actor: sql = "SELECT ActNamn FROM Skadespelare ORDER BY ActNamn"; break;
+    case Id::Writer:
+        sql = "SELECT DISTINCT crepName FROM CreditedPeople INNER JOIN Credits ON Credits.creCrepID = "
+              "CreditedPeople.crepID WHERE Credits.creCretID = 3 AND Credits.creMovFilmNr < 900000000 "
+              "ORDER BY crepName";
+        break;
+    case Id::Genre: sql = "SELECT genName FROM Genre WHERE genEnabled <> 0 ORDER BY genName"; break;
+    case Id::Dubbing:
+    case Id::SpokenLanguage: sql = "SELECT DubNamn FROM Dubbningar ORDER BY DubNamn"; break;
+    case Id::Subtitle: sql = "SELECT UntNamn FROM Undertexter ORDER BY UntNamn"; break;
+    default: {
+        NameLink link{};
+        if (!nameLink(id, link))
+            return {};
+        const QueryResult r = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
+                                           .arg(QLatin1String(link.name), QLatin1String(link.table)));
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.text(0, i);
+        return out;
+    }
+    }
+    const QueryResult r = db.query(QString::fromLatin1(sql));
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.text(0, i);
+    return out;
+}
+
+QString SearchFields::storedValue(SearchFieldId id, const QString& name, Database& db) {
+    const char* sql = nullptr;
+    switch (id) {
+    case Id::Actor: sql = "SELECT ActID FROM Skadespelare WHERE ActNamn=?"; break;
+    case Id::SpokenLanguage: sql = "SELECT DubID FROM Dubbningar WHERE DubNamn=?"; break;
+    case Id::Subtitle: sql = "SELECT UntID FROM Undertexter WHERE UntNamn=?"; break;
+    default: return name;
+    }
+    const QVariant v = db.scalar(QString::fromLatin1(sql), {name});
+    return v.isNull() ? QString() : QString::number(v.toLongLong());
+}
+
+QStringList SearchFields::conditions(SearchFieldKind kind) {
+    const auto entry = [](const char* op, const char* description) {
+        const QString o = QString::fromLatin1(op);
+        return o + QString(std::max<qsizetype>(0, 8 - 2 * o.size()), u' ') + QString::fromLatin1(description);
+    };
+    switch (kind) {
+    case Kind::Numeric:
+        return {entry("=", "(EQUALS)"), entry(">", "(HIGHER THAN)"), entry(">=", "(HIGHER THAN OR EQUALS)"),
+                entry("<", "(LESS THAN)"), entry("<=", "(LESS THAN OR EQUALS)")};
+    case Kind::Text:
+        return {QStringLiteral("CONTAINS STRING"), QStringLiteral("BEGINS WITH")};
+    case Kind::List:
+        break;
+    }
+    return {entry("=", "(EQUALS)")};
+}
+
+QString SearchFields::conditionOf(const QString& entry) {
+    if (isTextCondition(entry))
+        return entry;
+    return entry.left(2).trimmed();
+}
+
 Criteria& Criterias::Add(SearchFieldId fieldId, const QString& field, const QString& condition,
                          const QString& value) {
     m_items.append({fieldId, field, condition, value});

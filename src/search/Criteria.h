@@ -37,6 +37,16 @@ SearchFieldKind kind(SearchFieldId id);
 QStringList fixedValues(SearchFieldId id);
 // Actor, spoken language and subtitle criteria store the row's id, not its name.
 bool storesId(SearchFieldId id);
+// The values a list field offers: its fixed values, or the names of its lookup table in name order
+// (enabled genres only; writers: the people credited as writers).
+QStringList listValues(SearchFieldId id, Database& db);
+// The stored value of a chosen name: the row's id as text for actors, spoken languages and
+// subtitles (empty when the name is unknown), the name itself for every other field.
+QString storedValue(SearchFieldId id, const QString& name, Database& db);
+// "=" followed by six blanks and "(EQUALS)", and so on: the condition list's entries.
+QStringList conditions(SearchFieldKind kind);
+// The condition a chosen entry stands for.
+QString conditionOf(const QString& entry);
 } // namespace SearchFields
 
 // One criterion: field, condition ("=", ">", ">=", "<", "<=", "CONTAINS STRING", "BEGINS WITH") and

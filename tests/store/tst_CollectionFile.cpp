@@ -56,13 +56,7 @@ class tst_CollectionFile : public QObject {
 
     QString home(const QString& name) const { return QDir(m_env->home()).filePath(name); }
 
-    bool messageShown(const QString& part) const {
-        for (const QString& t : m_prompter->texts()) {
-            if (t.contains(part))
-                return true;
-        }
-        return false;
-    }
+    bool messageShown(const QString& part) const { return m_prompter->shown(part); }
 
 private slots:
     void init() {

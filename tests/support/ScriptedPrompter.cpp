@@ -60,3 +60,11 @@ QStringList ScriptedPrompter::texts() const {
     }
     return out;
 }
+
+bool ScriptedPrompter::shown(const QString& part) const {
+    for (const QString& t : texts()) {
+        if (t.contains(part))
+            return true;
+    }
+    return false;
+}

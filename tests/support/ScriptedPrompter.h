@@ -40,6 +40,8 @@ public:
     QStringList unexpected;
     // Texts of every "ask" call, in order.
     QStringList texts() const;
+    // Some message or question so far contained this text.
+    bool shown(const QString& part) const;
     bool allAnswersUsed() const { return m_answers.isEmpty() && m_paths.isEmpty(); }
     void clear() { calls.clear(); unexpected.clear(); }
 

@@ -94,13 +94,7 @@ class tst_Upgrade : public QObject {
     qint64 number(const QString& sql, const QVariantList& params = {}) {
         return db().scalar(sql, params).toLongLong();
     }
-    bool messageShown(const QString& part) const {
-        for (const QString& t : m_prompter->texts()) {
-            if (t.contains(part))
-                return true;
-        }
-        return false;
-    }
+    bool messageShown(const QString& part) const { return m_prompter->shown(part); }
 
 private slots:
     void init() {
