@@ -1,0 +1,62 @@
+#include "exchange/ui/ExportDialog.h"
+
+#include "exchange/CsvExport.h"
+#include "exchange/XmlExport.h"
+#include "store/Felrapport.h"
+#include "store/TextTable.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ExportDialog::ExportDialog(Database& db, const QString& name, const QString& caption, Export exportFunction,
+                           QWidget* parent)
+    : QDialog(parent), m_db(db), m_export(std::move(exportFunction)) {
+    setObjectName(name);
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(HämtaText(278), this);
+    m_fileName = new QLineEdit(QStringLiteral("Movies"), this);
+    m_fileName->setObjectName(QStringLiteral("txtFileName"));
+    m_fileName->selectAll();
+    label->setBuddy(m_fileName);
+    layout->addWidget(label);
+    layout->addWidget(m_fileName);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* exportButton = new QPushButton(HämtaText(279), this);
+    exportButton->setObjectName(QStringLiteral("cmdExport"));
+    exportButton->setDefault(true);
+    auto* cancel = new QPushButton(HämtaText(262), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    cancel->setAutoDefault(false);
+    row->addWidget(exportButton);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    connect(exportButton, &QPushButton::clicked, this, &ExportDialog::exportFile);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_fileName->setFocus();
+}
+
+void ExportDialog::exportFile() {
+    bool written = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    runReported(objectName() + QStringLiteral("_Export"), [&] {
+        // Restored before an error report comes up.
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        written = m_export(m_db, m_fileName->text());
+    });
+    if (!written)
+        m_fileName->setFocus();
+}
+
+frmExportCSV::frmExportCSV(Database& db, QWidget* parent)
+    : ExportDialog(db, QStringLiteral("frmExportCSV"), HämtaText(352), &CsvExport::WriteAllMoviesToCSV, parent) {}
+
+frmExportXML::frmExportXML(Database& db, QWidget* parent)
+    : ExportDialog(db, QStringLiteral("frmExportXML"), HämtaText(280), &XmlExport::WriteAllMoviesToXML, parent) {}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class Database;
+class QLineEdit;
+
+// The small export dialog: a file name (starting as "Movies", selected), "&Export" and "&Cancel".
+// It stays open after an export. frmExportCSV and frmExportXML are its two uses.
+class ExportDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Writes "<program folder>/User/<typed name>" with its messages; false when nothing was written.
+    using Export = std::function<bool(Database&, const QString& typedName)>;
+
+    ExportDialog(Database& db, const QString& name, const QString& caption, Export exportFunction,
+                 QWidget* parent = nullptr);
+
+private:
+    void exportFile();
+
+    Database& m_db;
+    Export m_export;
+    QLineEdit* m_fileName = nullptr;
+};
+
+class frmExportCSV : public ExportDialog {
+    Q_OBJECT
+public:
+    explicit frmExportCSV(Database& db, QWidget* parent = nullptr);
+};
+
+class frmExportXML : public ExportDialog {
+    Q_OBJECT
+public:
+    explicit frmExportXML(Database& db, QWidget* parent = nullptr);
+};
