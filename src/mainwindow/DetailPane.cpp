@@ -940,6 +940,66 @@ void DetailPane::showCredits() {
     }
 }
 
+void DetailPane::lookupEdited(int kind) {
+    const bool was = m_aktivera;
+    m_aktivera = false;
+    const struct {
+        int kind, combo;
+        const LookupTable* table;
+    } combos[] = {{1, 4, &LookupTables::Personer},      {3, 2, &LookupTables::Bandtyper},
+                  {4, 1, &LookupTables::Bandlangder},   {6, 5, &LookupTables::Aldersgranser},
+                  {7, 7, &LookupTables::Dubbningar},    {10, 9, &LookupTables::Regioner},
+                  {11, 10, &LookupTables::Bildformat},  {12, 11, &LookupTables::Ljudformat}};
+    for (const auto& c : combos) {
+        if (c.kind != kind)
+            continue;
+        QComboBox* combo = cbo(c.combo);
+        const QString shown = combo->currentText();
+        const bool atShown = combo->currentIndex() == combo->property("shownIndex").toInt();
+        loadLookup(combo, *c.table, c.combo != 9);
+        if (!shown.trimmed().isEmpty()) {
+            const int i = combo->findText(shown, Qt::MatchExactly);
+            combo->setCurrentIndex(i >= 0 ? i : (combo->count() ? 0 : -1));
+        } else if (c.combo == 9) {
+            combo->setCurrentIndex(-1);
+        }
+        if (atShown)
+            combo->setProperty("shownIndex", combo->currentIndex());
+    }
+    if (kind == 8) {
+        for (int i = m_actors->Count() - 1; i >= 0; --i) {
+            Actor& a = m_actors->Item(i);
+            Actor stored(m_db);
+            if (stored.FinnsID(a.ActID))
+                a.ActNamn = a.ActNyttNamn = stored.ActNamn;
+            else
+                m_actors->Remove(i);
+        }
+        showCast();
+    } else if (kind == 2 || kind == 7) {
+        const auto refresh = [&](auto& list, auto stored) {
+            for (int i = list.Count() - 1; i >= 0; --i) {
+                auto& r = list.Item(i);
+                if (stored.FinnsID(r.ID))
+                    r.Namn = r.NyttNamn = stored.Namn;
+                else
+                    list.Remove(i);
+            }
+        };
+        if (kind == 2) {
+            refresh(*m_subtitles, Undertext(m_db));
+            showSubtitles();
+        } else {
+            refresh(*m_spoken, Dubbning(m_db));
+            showSpokenLanguages();
+        }
+    } else if (kind == 13) {
+        m_credits->RefreshCollection();
+        showCredits();
+    }
+    m_aktivera = was;
+}
+
 void DetailPane::setCredits(std::unique_ptr<Credits> credits) {
     m_credits = std::move(credits);
     showCredits();

@@ -92,6 +92,9 @@ public:
     void showGenres();
     QTreeWidget* castList() const { return m_lvwActors; }
     QTreeWidget* creditList() const { return m_lvwCredits; }
+    // After the lookup editor of this kind closed: its combo reloaded showing the text it showed before
+    // (its first entry when that text is gone), and the movie's lists that name its rows refreshed.
+    void lookupEdited(int kind);
     // Replaces the credits list (the credits dialog hands its edited copy back).
     void setCredits(std::unique_ptr<Credits> credits);
 

@@ -259,8 +259,13 @@ void frmMain::buildMenus() {
                    {"Edit credited people", -1, K(Qt::SHIFT | Qt::Key_F2)}};
     for (int i = 0; i < 13; ++i) {
         const QString caption = editors[i].caption ? QString::fromLatin1(editors[i].caption) : HämtaText(editors[i].text);
+        static const int kinds[] = {8, 12, 1, 0, 7, 0, 11, 6, 10, 2, 4, 3, 13};
+        const int kind = kinds[i];
+        std::function<void()> command;
+        if (kind)
+            command = [this, kind] { openLookupEditor(kind); };
         QAction* a = addCommand(edit, QStringLiteral("mnuUnderhåll_%1").arg(i).toUtf8().constData(), caption,
-                                editors[i].key, nullptr);
+                                editors[i].key, command);
         if (i == 5 || i == 8)
             a->setVisible(false);
     }

@@ -63,6 +63,8 @@ public:
     void Sök();
     void VisaAllaFilmer();
     void runFilter(Filter filter, qint32 mediaTypID = 0);
+    // The lookup-table editor of one kind, modal; the pane's combo and lists follow its changes.
+    void openLookupEditor(int kind);
     // Rebuilds the "With media..." submenu from the media types.
     void LaddaMedia();
     // Shows the movie of list row n as a click on it does.

@@ -1,0 +1,45 @@
+#include "mainwindow/WebPages.h"
+
+#include <QUrl>
+#include <algorithm>
+#include <QUrlQuery>
+
+namespace {
+
+// The id's digits, after an "nm" or "tt" prefix as users paste it; empty unless only digits remain.
+QString digitsOf(const QString& id) {
+    QString t = id.trimmed();
+    if (t.startsWith(QStringLiteral("nm")) || t.startsWith(QStringLiteral("tt")))
+        t = t.mid(2);
+    if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return {};
+    return t;
+}
+
+} // namespace
+
+QString WebPages::productSite() { return QStringLiteral("https://www.kestrova.org"); }
+QString WebPages::helpPage() { return productSite() + QStringLiteral("/help"); }
+QString WebPages::serviceSite() { return QStringLiteral("https://www.zemab.org"); }
+QString WebPages::newsletterAddress() { return QStringLiteral("newsletter@kestrova.org"); }
+
+QString WebPages::imdbPerson(const QString& imdbID) {
+    const QString digits = digitsOf(imdbID);
+    if (digits.isEmpty())
+        return {};
+    QUrl url(QStringLiteral("https://www.imdb.com"));
+    url.setPath(QStringLiteral("/name/nm") + digits + QStringLiteral("/"));
+    return url.toString();
+}
+
+QString WebPages::servicePerson(const QString& zemabID) {
+    const QString digits = digitsOf(zemabID);
+    if (digits.isEmpty())
+        return {};
+    QUrl url(serviceSite());
+    url.setPath(QStringLiteral("/name.asp"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"), digits);
+    url.setQuery(query);
+    return url.toString();
+}
