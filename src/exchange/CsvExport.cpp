@@ -25,12 +25,20 @@ QString CsvExport::line(const QStringList& values) {
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             out += u',';
-        QString v = values[i];
-        v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        v.replace(u'\r', u' ');
-        v.replace(u'\n', u' ');
-        v.replace(u',', u'+');
-        out += v;
+        // One pass: a line break (CRLF, CR or LF) becomes one blank, a comma a plus.
+        const QString& v = values[i];
+        qsizetype from = 0;
+        for (qsizetype k = 0; k < v.size(); ++k) {
+            const QChar c = v[k];
+            if (c != u'\r' && c != u'\n' && c != u',')
+                continue;
+            out += QStringView(v).mid(from, k - from);
+            out += c == u',' ? u'+' : u' ';
+            if (c == u'\r' && k + 1 < v.size() && v[k + 1] == u'\n')
+                ++k;
+            from = k + 1;
+        }
+        out += QStringView(v).mid(from);
     }
     return out;
 }
@@ -48,7 +56,7 @@ int CsvExport::write(Database& db, const QString& path) {
             chunk += "\r\n";
             if (chunk.size() > (1 << 16)) {
                 sink(chunk);
-                chunk.clear();
+                chunk.truncate(0); // keeps the buffer for the next chunk
             }
         }
         sink(chunk);
