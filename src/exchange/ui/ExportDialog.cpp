@@ -56,7 +56,9 @@ void ExportDialog::exportFile() {
 }
 
 frmExportCSV::frmExportCSV(Database& db, QWidget* parent)
-    : ExportDialog(db, QStringLiteral("frmExportCSV"), HämtaText(352), &CsvExport::WriteAllMoviesToCSV, parent) {}
+    : ExportDialog(db, QStringLiteral("frmExportCSV"), HämtaText(352), &CsvExport::WriteAllMoviesToCSV,
+                   parent) {}
 
 frmExportXML::frmExportXML(Database& db, QWidget* parent)
-    : ExportDialog(db, QStringLiteral("frmExportXML"), HämtaText(280), &XmlExport::WriteAllMoviesToXML, parent) {}
+    : ExportDialog(db, QStringLiteral("frmExportXML"), HämtaText(280), &XmlExport::WriteAllMoviesToXML,
+                   parent) {}

@@ -85,14 +85,16 @@ frmImportCSV::frmImportCSV(CollectionFile& collection, WorkingProgress& working,
     m_fields->setColumnWidth(1, 1500 / kTwipsPerPixel);
     m_fields->setSortingEnabled(true);
     m_fields->sortByColumn(0, Qt::AscendingOrder);
-    auto* hint = new QLabel(QStringLiteral("Click on an item in the list to assign a CSV field. A star (*) means "
-                                           "it's a required field."),
-                            page2);
+    auto* hint =
+        new QLabel(QStringLiteral("Click on an item in the list to assign a CSV field. A star (*) means "
+                                  "it's a required field."),
+                   page2);
     hint->setWordWrap(true);
     m_count = new QLabel(page2);
     m_count->setObjectName(QStringLiteral("lblCount"));
     m_skipFirst = new QCheckBox(
-        QStringLiteral("Do not import the first row. (Check this if the first row contains field titles.)"), page2);
+        QStringLiteral("Do not import the first row. (Check this if the first row contains field titles.)"),
+        page2);
     m_skipFirst->setObjectName(QStringLiteral("chkSkipFirstRow"));
     v->addWidget(m_fields, 1);
     v->addWidget(hint);
@@ -116,9 +118,8 @@ frmImportCSV::frmImportCSV(CollectionFile& collection, WorkingProgress& working,
     connect(browseButton, &QPushButton::clicked, this, &frmImportCSV::browse);
     connect(m_fields, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { assignColumn(item); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_back, &QPushButton::clicked, this, [this] {
-        runReported(QStringLiteral("frmImportCSV_cmdStd_Click"), [&] { showStep(1); });
-    });
+    connect(m_back, &QPushButton::clicked, this,
+            [this] { runReported(QStringLiteral("frmImportCSV_cmdStd_Click"), [&] { showStep(1); }); });
     connect(m_next, &QPushButton::clicked, this, &frmImportCSV::next);
     connect(m_finish, &QPushButton::clicked, this, &frmImportCSV::finish);
 
@@ -164,8 +165,8 @@ void frmImportCSV::fileNameEdited() {
 
 void frmImportCSV::browse() {
     runReported(QStringLiteral("frmImportCSV_cmdBrowse_Click"), [&] {
-        const QString path = Prompter::current().openFile(QStringLiteral("Select CSV-file"), Paths::programFolder(),
-                                                          {QStringLiteral("CSV-files (*.csv)")});
+        const QString path = Prompter::current().openFile(
+            QStringLiteral("Select CSV-file"), Paths::programFolder(), {QStringLiteral("CSV-files (*.csv)")});
         if (path.isEmpty())
             return;
         m_fileName->setText(path);
