@@ -32,7 +32,8 @@ protected:
 } // namespace
 
 WorkingProgressDialog::WorkingProgressDialog(QWidget* parent) {
-    auto* d = new UnclosableProgressDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* d = new UnclosableProgressDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                       Qt::WindowStaysOnTopHint);
     m_dialog.reset(d);
     d->setObjectName(QStringLiteral("frmWorking"));
     d->setWindowTitle(HämtaText(332));
