@@ -298,30 +298,38 @@ bool Film::Finns(qint32 filmNr) {
 // Saving
 
 bool Film::insertRow() {
-    QStringList names, marks;
+    // The statement text depends only on the column table: made once.
+    static const QString sql = [] {
+        QStringList names, marks;
+        for (const Column& c : columns()) {
+            names << QString::fromLatin1(c.name);
+            marks << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT INTO Filmer(%1) VALUES (%2)").arg(names.join(u','), marks.join(u','));
+    }();
     QVariantList values;
-    for (const Column& c : columns()) {
-        names << QString::fromLatin1(c.name);
-        marks << QStringLiteral("?");
+    values.reserve(qsizetype(columns().size()));
+    for (const Column& c : columns())
         values << columnValue(c);
-    }
-    return m_db->execute(
-               QStringLiteral("INSERT INTO Filmer(%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
-               values) == 1;
+    return m_db->execute(sql, values) == 1;
 }
 
 bool Film::updateRow() {
-    QStringList sets;
+    static const QString sql = [] {
+        QStringList sets;
+        for (const Column& c : columns()) {
+            if (qstrcmp(c.name, "MovFilmNr") != 0)
+                sets << QString::fromLatin1(c.name) + QStringLiteral("=?");
+        }
+        return QStringLiteral("UPDATE Filmer SET %1 WHERE movFilmNr=?").arg(sets.join(u','));
+    }();
     QVariantList values;
     for (const Column& c : columns()) {
-        if (qstrcmp(c.name, "MovFilmNr") == 0)
-            continue;
-        sets << QString::fromLatin1(c.name) + QStringLiteral("=?");
-        values << columnValue(c);
+        if (qstrcmp(c.name, "MovFilmNr") != 0)
+            values << columnValue(c);
     }
     values << m_FilmNr;
-    return m_db->execute(QStringLiteral("UPDATE Filmer SET %1 WHERE movFilmNr=?").arg(sets.join(u',')),
-                         values) == 1;
+    return m_db->execute(sql, values) == 1;
 }
 
 bool Film::Save(const FilmChildren& children) {

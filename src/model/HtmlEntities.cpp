@@ -2,6 +2,9 @@
 
 #include "store/Windows1252.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 QChar cp1252(int code) {
@@ -17,7 +20,17 @@ QString DecodeHtmlEntities(const QString& text) {
     out.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     if (!out.contains(QStringLiteral("&#")))
         return out;
-    for (int code = 33; code <= 255; ++code)
-        out.replace(QStringLiteral("&#%1;").arg(code), QString(cp1252(code)));
+    // The references and their characters, made once.
+    static const auto table = [] {
+        std::vector<std::pair<QString, QString>> t;
+        for (int code = 33; code <= 255; ++code)
+            t.emplace_back(QStringLiteral("&#%1;").arg(code), QString(cp1252(code)));
+        return t;
+    }();
+    for (const auto& [reference, character] : table) {
+        if (!out.contains(QStringLiteral("&#")))
+            break;
+        out.replace(reference, character);
+    }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -109,6 +110,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 struct Database::Impl {
     sqlite3* db = nullptr;
     std::unordered_map<QString, sqlite3_stmt*> cache;
+    std::vector<std::pair<QString, sqlite3_stmt*>> recent; // keys share data with the caller's strings
     int savepointDepth = 0;
 
     void check(int rc, const QString& context) const {
@@ -123,16 +125,33 @@ struct Database::Impl {
     }
 
     void clearCache() {
+        recent.clear();
         for (auto& [sql, stmt] : cache)
             sqlite3_finalize(stmt);
         cache.clear();
     }
 
+    void remember(const QString& sql, sqlite3_stmt* stmt) {
+        if (recent.size() >= 8)
+            recent.erase(recent.begin());
+        recent.emplace_back(sql, stmt);
+    }
+
     sqlite3_stmt* prepare(const QString& sql) {
         if (!db)
             throw KestrovaError(ErrorNumber::NoConnection, QStringLiteral("The collection is not open."), kSource);
+        // Loops run the same few statements, usually from one shared string: checking whether the
+        // text is that very string spares hashing a long statement on every call.
+        for (const auto& [text, stmt] : recent) {
+            if (text.isSharedWith(sql) && text.size() == sql.size()) {
+                sqlite3_reset(stmt);
+                sqlite3_clear_bindings(stmt);
+                return stmt;
+            }
+        }
         auto it = cache.find(sql);
         if (it != cache.end()) {
+            remember(it->first, it->second);
             sqlite3_reset(it->second);
             sqlite3_clear_bindings(it->second);
             return it->second;
@@ -154,7 +173,8 @@ struct Database::Impl {
         }
         if (cache.size() > 200)
             clearCache();
-        cache.emplace(sql, stmt);
+        const auto placed = cache.emplace(sql, stmt).first;
+        remember(placed->first, stmt);
         return stmt;
     }
 

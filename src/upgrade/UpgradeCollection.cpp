@@ -153,19 +153,30 @@ public:
             m_index.insert(m_r.columnNames()[c].toLower(), c);
     }
     int count() const { return m_r.rowCount(); }
-    bool has(const QString& column) const { return m_index.contains(column.toLower()); }
+    bool has(const QString& column) const { return index(column) >= 0; }
     QString text(const QString& column, int row) const {
-        const int c = m_index.value(column.toLower(), -1);
+        const int c = index(column);
         return c < 0 ? QString() : m_r.text(c, row);
     }
     qint32 number(const QString& column, int row) const {
-        const int c = m_index.value(column.toLower(), -1);
+        const int c = index(column);
         return c < 0 ? 0 : qint32(m_r.number(c, row));
     }
 
 private:
+    // Callers ask by the same few spellings row after row: remember each spelling's column.
+    int index(const QString& column) const {
+        const auto hit = m_spelled.constFind(column);
+        if (hit != m_spelled.constEnd())
+            return *hit;
+        const int c = m_index.value(column.toLower(), -1);
+        m_spelled.insert(column, c);
+        return c;
+    }
+
     QueryResult m_r;
     QHash<QString, int> m_index;
+    mutable QHash<QString, int> m_spelled;
 };
 
 class Progress {
