@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -373,6 +374,23 @@ private slots:
         QVERIFY(m_host->windowTitle().endsWith(QStringLiteral(" *")));
         QCOMPARE(column(sql("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr"), "MovFilmNamn"),
                  (QStringList{"one", "two"}));
+    }
+
+    // The stand-alone working window: the user can neither close it nor press it away.
+    void workingWindowClosesOnlyByItsCaller() {
+        WorkingProgressDialog working;
+        working.open(QStringLiteral("Please wait while importing CSV data..."), 1, 10);
+        QProgressDialog* d = working.dialog();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QCOMPARE(d->windowTitle(), QStringLiteral("Working"));
+        working.update(3, 10, QStringLiteral("(3/9)  Amélie"));
+        QCOMPARE(d->value(), 3);
+        QVERIFY(d->labelText().endsWith(QStringLiteral("\n(3/9)  Amélie")));
+        d->close();
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+        working.close();
+        QVERIFY(!d->isVisible());
     }
 
     void exportDialogs_data() {
