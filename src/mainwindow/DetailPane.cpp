@@ -2,6 +2,10 @@
 
 #include "mainwindow/Icons.h"
 #include "mainwindow/MediaRules.h"
+#include "mainwindow/frmEditRole.h"
+#include "mainwindow/frmGenre.h"
+#include "mainwindow/frmSelect.h"
+#include "store/Felrapport.h"
 #include "model/Actor.h"
 #include "model/Aldersgrans.h"
 #include "model/Bandlangd.h"
@@ -250,6 +254,127 @@ void DetailPane::buildPages() {
     connect(chk(0), &QCheckBox::clicked, this, [this] { HandleRecordingSpeed(); });
     connect(m_recording, &QButtonGroup::idClicked, this, [this] { onRecordingChanged(); });
     connect(cbo(18), &QComboBox::activated, this, [this] { onMediaActivated(); });
+
+    // The list dialogs behind the pane's buttons.
+    const auto wire = [this](const QString& name, std::function<void()> run) {
+        auto* b = findChild<QPushButton*>(name);
+        b->setEnabled(true);
+        connect(b, &QPushButton::clicked, this, [name, run] { runReported(QStringLiteral("frmMain_") + name + QStringLiteral("_Click"), run); });
+    };
+    wire(QStringLiteral("cmdActorAdd"), [this] { selectDialog(0, 1); });
+    wire(QStringLiteral("cmdActorRemove"), [this] { selectDialog(0, 2); });
+    wire(QStringLiteral("cmdAdd_17"), [this] { selectDialog(1, 1); });
+    wire(QStringLiteral("cmdRemove_17"), [this] { selectDialog(1, 2); });
+    wire(QStringLiteral("cmdAdd_20"), [this] { selectDialog(2, 1); });
+    wire(QStringLiteral("cmdRemove_20"), [this] { selectDialog(2, 2); });
+    wire(QStringLiteral("cmdGenres"), [this] { editGenres(); });
+    wire(QStringLiteral("cmdActorRole"), [this] { editRole(); });
+    findChild<QPushButton*>(QStringLiteral("cmdActorRole"))->setEnabled(false);
+    connect(m_lvwActors, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        findChild<QPushButton*>(QStringLiteral("cmdActorRole"))->setEnabled(item != nullptr);
+    });
+}
+
+void DetailPane::selectDialog(int variant, int typ) {
+    const auto v = frmSelect::Variant(variant);
+    QList<frmSelect::Entry> current;
+    if (v == frmSelect::Variant::Cast) {
+        for (const Actor& a : *m_actors)
+            current.append({a.ActID, a.ActNamn});
+    } else {
+        const auto collect = [&](const auto& list) {
+            for (const auto& r : list)
+                current.append({r.ID, r.Namn});
+        };
+        if (v == frmSelect::Variant::Subtitles)
+            collect(*m_subtitles);
+        else
+            collect(*m_spoken);
+    }
+    static const int emptyTexts[] = {220, 222, 221};
+    if (typ == frmSelect::Remove && current.isEmpty()) {
+        Prompter::current().message(HämtaText(emptyTexts[variant]));
+        return;
+    }
+    frmSelect dialog(m_db, v, typ, current, m_changed, this);
+    if (v == frmSelect::Variant::Cast) {
+        QWidget* button = findChild<QPushButton*>(QStringLiteral("cmdActorAdd"));
+        const QPoint at = button->mapToGlobal(QPoint(button->width() + 12, 0));
+        dialog.move(at.x(), m_lvwActors->mapToGlobal(QPoint(0, 0)).y() - 9);
+    }
+    const int result = dialog.exec();
+    if (dialog.lookupsEdited())
+        lookupEdited(dialog.editorKind());
+    if (result != QDialog::Accepted)
+        return;
+    const QList<frmSelect::Entry> chosen = dialog.chosen();
+    bool changed = false;
+    const auto has = [&](qint32 id) {
+        for (const frmSelect::Entry& e : std::as_const(current))
+            if (e.id == id)
+                return true;
+        return false;
+    };
+    for (int i = chosen.size() - 1; i >= 0; --i) {
+        const frmSelect::Entry& e = chosen[i];
+        const QString key = QString::number(e.id);
+        if (typ == frmSelect::Add && !has(e.id)) {
+            if (v == frmSelect::Variant::Cast)
+                m_actors->Add(e.id, e.name, QString(), key);
+            else if (v == frmSelect::Variant::Subtitles)
+                m_subtitles->Add(e.id, e.name, false, key);
+            else
+                m_spoken->Add(e.id, e.name, false, key);
+            changed = true;
+        } else if (typ == frmSelect::Remove) {
+            if (v == frmSelect::Variant::Cast)
+                m_actors->Remove(key);
+            else if (v == frmSelect::Variant::Subtitles)
+                m_subtitles->Remove(key);
+            else
+                m_spoken->Remove(key);
+            changed = true;
+        }
+    }
+    if (v == frmSelect::Variant::Cast)
+        showCast();
+    else if (v == frmSelect::Variant::Subtitles)
+        showSubtitles();
+    else
+        showSpokenLanguages();
+    // Every list change is an edit of the movie, so Save follows it.
+    if (changed)
+        emit edited();
+}
+
+void DetailPane::editRole() {
+    QTreeWidgetItem* row = m_lvwActors->currentItem();
+    if (!row)
+        return;
+    const qint32 id = row->data(0, Qt::UserRole).toInt();
+    frmEditRole dialog(txt(1)->text(), row->text(0), row->text(1), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    for (Actor& a : *m_actors) {
+        if (a.ActID == id)
+            a.RoleText = dialog.Role();
+    }
+    row->setText(1, dialog.Role());
+    emit edited();
+}
+
+void DetailPane::editGenres() {
+    frmGenre dialog(m_db, txt(1)->text(), m_film->GenreCollection(), this);
+    dialog.move(window()->pos() + QPoint(130, 260));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Genres& genres = m_film->GenreCollection();
+    genres.ClearCollection();
+    for (const frmGenre::Entry& e : dialog.checked())
+        genres.Add(e.id, e.name, QString::number(e.id));
+    showGenres();
+    if (!txt(1)->text().trimmed().isEmpty())
+        emit edited();
 }
 
 QWidget* DetailPane::buildFilmPage() {

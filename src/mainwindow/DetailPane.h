@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 class Actors;
@@ -95,6 +96,13 @@ public:
     // After the lookup editor of this kind closed: its combo reloaded showing the text it showed before
     // (its first entry when that text is gone), and the movie's lists that name its rows refreshed.
     void lookupEdited(int kind);
+    // Runs after the dialogs write the working copy (lookup and genre editors).
+    void setChangedHandler(std::function<void()> changed) { m_changed = std::move(changed); }
+    // The cast, subtitles and spoken-languages select dialogs (typ 1 add, 2 remove), the role of the
+    // chosen cast row, and the movie's genres.
+    void selectDialog(int variant, int typ);
+    void editRole();
+    void editGenres();
     // Replaces the credits list (the credits dialog hands its edited copy back).
     void setCredits(std::unique_ptr<Credits> credits);
 
@@ -185,6 +193,7 @@ private:
     QLabel* m_imgZEMAb = nullptr;
     QLineEdit* m_imdbSearch = nullptr;
     bool m_aktivera = true;
+    std::function<void()> m_changed;
     int m_lastFocusedTextBox = -1;
     QString m_originalOnTitleFocus;
     // Defaults of a new movie's grades, picture and sound quality.

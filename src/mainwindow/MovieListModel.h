@@ -81,6 +81,8 @@ public:
     // Two characters: "1"/"0" lent out, then "K", "E", "I" or a blank for the replacement mark.
     QString tag(int row) const;
     QString cell(int row, int column) const;
+    // The values behind row n, as updateRow takes them.
+    ListValues values(int row) const { return valuesAt(row); }
 
     void setNames(const ListNames& names);
     void setCustomCaptions(const std::array<QString, 6>& captions);

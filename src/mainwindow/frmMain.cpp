@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStatusBar>
@@ -108,6 +109,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     connect(m_pane, &DetailPane::edited, this, [this] { FixaKnappar({}, true); });
     connect(m_pane, &DetailPane::titleChanged, this, [this](const QString& t) { m_panels[0]->setText(t); });
     connect(m_pane, &DetailPane::lookupsChanged, this, [this] { refreshListNames(); });
+    m_pane->setChangedHandler([this] { m_collection.setChanged(); });
+    connect(m_pane->findChild<QPushButton*>(QStringLiteral("cmdCredits")), &QPushButton::clicked, this,
+            [this] { runReported(QStringLiteral("frmMain_cmdCredits_Click"), [&] { editCredits(); }); });
+    m_pane->findChild<QPushButton*>(QStringLiteral("cmdCredits"))->setEnabled(true);
 
     auto* central = new QWidget;
     auto* v = new QVBoxLayout(central);
@@ -244,7 +249,7 @@ void frmMain::buildMenus() {
                [this] { openPage(kServiceSite + QStringLiteral("/supporter.asp")); });
 
     QMenu* edit = menu(nullptr, "mnuRedigera", HämtaText(1));
-    addCommand(edit, "mnuEditCredits", QStringLiteral("Edit credits"), K(Qt::Key_F11), nullptr);
+    addCommand(edit, "mnuEditCredits", QStringLiteral("Edit credits"), K(Qt::Key_F11), [this] { editCredits(); });
     edit->addSeparator();
     const struct {
         const char* caption;
@@ -264,6 +269,8 @@ void frmMain::buildMenus() {
         std::function<void()> command;
         if (kind)
             command = [this, kind] { openLookupEditor(kind); };
+        else if (i == 3)
+            command = [this] { openGenreEditor(); };
         QAction* a = addCommand(edit, QStringLiteral("mnuUnderhåll_%1").arg(i).toUtf8().constData(), caption,
                                 editors[i].key, command);
         if (i == 5 || i == 8)

@@ -65,6 +65,9 @@ public:
     void runFilter(Filter filter, qint32 mediaTypID = 0);
     // The lookup-table editor of one kind, modal; the pane's combo and lists follow its changes.
     void openLookupEditor(int kind);
+    void openGenreEditor();
+    // The credits dialog: its credits become the pane's on Exit, and a saved movie's row shows them.
+    void editCredits();
     // Rebuilds the "With media..." submenu from the media types.
     void LaddaMedia();
     // Shows the movie of list row n as a click on it does.

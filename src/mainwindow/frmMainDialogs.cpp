@@ -1,7 +1,14 @@
-// The main window's editing dialogs: the lookup-table editors of the Edit menu.
+// The main window's editing dialogs: lookup and genre editors, credits.
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/MovieListModel.h"
+#include "mainwindow/frmCredits.h"
+#include "mainwindow/frmEditGenres.h"
 #include "mainwindow/frmUnderhall.h"
+#include "model/Credit.h"
+#include "model/Film.h"
+
+#include <QLineEdit>
 #include "store/Felrapport.h"
 
 void frmMain::openLookupEditor(int kind) {
@@ -13,4 +20,34 @@ void frmMain::openLookupEditor(int kind) {
         m_pane->lookupEdited(kind);
         refreshListNames();
     });
+}
+
+void frmMain::openGenreEditor() {
+    frmEditGenres editor(m_collection.db(), [this] { m_collection.setChanged(); }, this);
+    editor.exec();
+}
+
+void frmMain::editCredits() {
+    Film& film = m_pane->film();
+    const qint32 movieID = film.Ny() ? m_pane->txt(12)->text().toInt() : film.FilmNr();
+    frmCredits dialog(m_collection.db(), m_pane->credits(), m_pane->txt(1)->text(), movieID,
+                      [this] { m_collection.setChanged(); }, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_pane->setCredits(dialog.takeCredits());
+    m_pane->OverforInfoTillObjektet_ForUtskrift();
+    // Only a stored movie has a row of its own; a new movie gets one when it is saved.
+    if (!film.Ny() && m_shownId) {
+        const int row = m_model->rowOfMovie(m_shownId);
+        if (row >= 0) {
+            ListValues v = m_model->values(row);
+            v.actors = film.Skådespelare();
+            v.director = film.Regissör();
+            v.producer = film.Producent();
+            v.writer = film.Cret3();
+            m_model->updateRow(row, v);
+        }
+    }
+    if (dialog.ChangesMade())
+        FixaKnappar({}, true);
 }
