@@ -4,6 +4,9 @@
 #include "mainwindow/Icons.h"
 #include "mainwindow/MovieListModel.h"
 #include "mainwindow/frmAskQuestion.h"
+#include "exchange/ui/ExportDialog.h"
+#include "exchange/ui/WorkingProgress.h"
+#include "exchange/ui/frmImportCSV.h"
 #include "model/Credit.h"
 #include "model/Actor.h"
 #include "model/Film.h"
@@ -187,10 +190,33 @@ void frmMain::buildMenus() {
     addCommand(file, "mnuFilm_Print", HämtaText(41), K(Qt::CTRL | Qt::Key_P), nullptr);
     addCommand(file, "mnuPrintDVDCover", QStringLiteral("Print DVD cover"), {}, nullptr);
     QMenu* exportMenu = menu(file, "mnuExportera", HämtaText(52));
-    addCommand(exportMenu, "mnuExporteraXML", QStringLiteral("XML"), {}, nullptr);
-    addCommand(exportMenu, "mnuExporteraCSV", QStringLiteral("CSV"), {}, nullptr);
+    addCommand(exportMenu, "mnuExporteraXML", QStringLiteral("XML"), {}, [this] {
+        frmExportXML dialog(m_collection.db(), this);
+        dialog.exec();
+    });
+    addCommand(exportMenu, "mnuExporteraCSV", QStringLiteral("CSV"), {}, [this] {
+        frmExportCSV dialog(m_collection.db(), this);
+        dialog.exec();
+    });
     QMenu* importMenu = menu(file, "mnuImportera", QStringLiteral("Import"));
-    addCommand(importMenu, "mnuImporteraCSV", QStringLiteral("CSV"), {}, nullptr);
+    addCommand(importMenu, "mnuImporteraCSV", QStringLiteral("CSV"), {}, [this] {
+        // The import ends by clearing the pane.
+        if (!KollaOmSparaFilm())
+            return;
+        // No parent: a window of the main window would be greyed out while the import disables it.
+        WorkingProgressDialog working;
+        frmImportCSV::MainWindowHooks hooks;
+        hooks.reload = [this] {
+            reloadCollection();
+            clearForNewCollection();
+        };
+        hooks.movieAdded = [this](qint32) {
+            ++mintAntalFilmer;
+            m_panels[1]->setText(QStringLiteral("%1 / %2").arg(m_model->rowCount()).arg(mintAntalFilmer));
+        };
+        frmImportCSV wizard(m_collection, working, hooks, this);
+        wizard.exec();
+    });
     file->addSeparator();
     addCommand(file, "mnuProjekt_Språk", HämtaText(44), {}, nullptr)->setVisible(false);
     addCommand(file, "mnuDatabaseMaintenance", QStringLiteral("Database maintenance"), {}, nullptr)
@@ -318,7 +344,7 @@ void frmMain::buildMenus() {
     addCommand(movie, "mnuFilm_TaBort", HämtaText(38), K(Qt::CTRL | Qt::Key_D), [this] { TaBortFilm(); });
     addCommand(movie, "mnuFilm_Spara", HämtaText(39), K(Qt::CTRL | Qt::Key_S), [this] { SparaFilm(false); });
     movie->addSeparator();
-    addCommand(movie, "mnuAvanceradSökning", HämtaText(53), K(Qt::CTRL | Qt::Key_A), nullptr);
+    addCommand(movie, "mnuAvanceradSökning", HämtaText(53), K(Qt::CTRL | Qt::Key_A), [this] { AdvancedSearch(); });
     addCommand(movie, "mnuSnabbSökning", HämtaText(54), K(Qt::CTRL | Qt::Key_F), [this] { Sök(); });
     addCommand(movie, "mnuRandomMovie", QStringLiteral("Random movie"), K(Qt::CTRL | Qt::Key_W), [this] { RandomMovie(); });
     addCommand(movie, "mnuKopieraFilm", QStringLiteral("Duplicate movie"), K(Qt::CTRL | Qt::Key_K),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/Criteria.h"
 #include "store/CollectionFile.h"
 
 #include <QHash>
@@ -57,6 +58,9 @@ public:
     // Asked before anything clears or replaces the pane: Yes saves, No drops the edits, Cancel (false)
     // keeps them.
     bool KollaOmSparaFilm();
+    // The advanced search: the criteria window, then the list of what they find.
+    void AdvancedSearch();
+    Criterias& criterias() { return m_criterias; }
     void LaddaFilmer();
     // Quick search and the list filters.
     enum class Filter { LentOut, Replacement, Recommended, WithMedia };
@@ -116,6 +120,7 @@ private:
     QMenu* m_mediaMenu = nullptr;
     QList<QAction*> m_columnItems;
     QLabel* m_panels[4] = {};
+    Criterias m_criterias; // kept for the whole run
     bool m_initNy = false;
     bool m_programmaticSelection = false;
     int m_sortColumn = 0;

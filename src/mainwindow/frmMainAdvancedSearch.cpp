@@ -1,0 +1,34 @@
+// The main window's advanced search.
+#include "mainwindow/DetailPane.h"
+#include "mainwindow/frmMain.h"
+#include "model/Filmer.h"
+#include "model/System.h"
+#include "search/ui/frmAdvancedSearch.h"
+#include "store/Felrapport.h"
+#include "store/TextTable.h"
+
+#include <QLabel>
+
+void frmMain::AdvancedSearch() {
+    runReported(QStringLiteral("frmMain_AdvancedSearch"), [&] {
+        System system(m_collection.db());
+        system.GetSystemParams();
+        const std::array<QString, 6> captions = {system.Custom1Caption(), system.Custom2Caption(),
+                                                 system.Custom3Caption(), system.Custom4Caption(),
+                                                 system.Custom5Caption(), system.Custom6Caption()};
+        frmAdvancedSearch dialog(m_criterias, m_collection.db(), captions, this);
+        dialog.exec();
+        if (!dialog.DoSearch()) {
+            showCount();
+            return;
+        }
+        if (!KollaOmSparaFilm())
+            return;
+        const ComposedQuery query = ::AdvancedSearch::compose(m_criterias);
+        const QueryResult result = Filmer(m_collection.db()).HämtaFilmerAvanceradSök(query.sql, query.params);
+        m_pane->RensaForm();
+        FixaKnappar(false, false);
+        showSearchResult(result);
+        m_panels[0]->setText(result.isEmpty() ? HämtaText(217) + u' ' + HämtaText(218) : HämtaText(217));
+    });
+}
