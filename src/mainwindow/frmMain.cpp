@@ -74,7 +74,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     setObjectName(QStringLiteral("frmMain"));
     TextTable::setBase(TextTable::English);
     setWindowIcon(Icons::windowIcon());
-    m_collection.setConverter(upgradeConverter({.reload = [this] { reloadCollection(); }}));
+    m_collection.setConverter(upgradeConverter({.progress = [this](const UpgradeProgress& p) { showWorking(p); },
+                                                .working = [this](bool on) { setWorking(on); },
+                                                .reload = [this] { reloadCollection(); }}));
 
     m_model = new MovieListModel(this);
     m_list = new QTableView;
@@ -357,7 +359,7 @@ void frmMain::buildMenus() {
     QMenu* help = menu(nullptr, "mnuHjälp", HämtaText(5));
     addCommand(help, "mnuHjälp_Hjälp", HämtaText(216), K(Qt::Key_F1),
                [this] { openPage(kProductSite + QStringLiteral("/help")); });
-    addCommand(help, "mnuHjälp_DagensTips", HämtaText(215), {}, nullptr);
+    addCommand(help, "mnuHjälp_DagensTips", HämtaText(215), {}, [this] { showTips(true); });
     QAction* upgrade = addCommand(help, "mnuCheckForNewVersion", QStringLiteral("Check for new version on startup"),
                                   {}, [this] {
                                       Settings::save(kSettings, QStringLiteral("AutoUpgrade"),

@@ -70,6 +70,14 @@ public:
     // The lookup-table editor of one kind, modal; the pane's combo and lists follow its changes.
     void openLookupEditor(int kind);
     void openGenreEditor();
+    // Tip of the day: from the Help menu (which turns start-up tips on) or at the first activation.
+    void showTips(bool fromMenu);
+    // The first activation's offer of the tip of the day (once per run, when "ShowTipsAtStartup" is on).
+    void offerTipOfTheDay();
+    // The working window of a long operation: shown application-modal with the main window disabled,
+    // updated, and closed again.
+    void setWorking(bool on, int mode = 1);
+    void showWorking(const struct UpgradeProgress& progress);
     // The credits dialog: its credits become the pane's on Exit, and a saved movie's row shows them.
     void editCredits();
     // Rebuilds the "With media..." submenu from the media types.
@@ -118,6 +126,8 @@ private:
     QAction* m_recent[8] = {};
     QAction* m_recentSeparator = nullptr;
     QMenu* m_mediaMenu = nullptr;
+    class frmWorking* m_working = nullptr;
+    bool m_tipsShown = false;
     QList<QAction*> m_columnItems;
     QLabel* m_panels[4] = {};
     Criterias m_criterias; // kept for the whole run

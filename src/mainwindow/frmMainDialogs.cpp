@@ -4,7 +4,14 @@
 #include "mainwindow/MovieListModel.h"
 #include "mainwindow/frmCredits.h"
 #include "mainwindow/frmEditGenres.h"
+#include "mainwindow/frmTip.h"
 #include "mainwindow/frmUnderhall.h"
+#include "mainwindow/frmWorking.h"
+#include "store/Settings.h"
+#include "upgrade/UpgradeCollection.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 #include "model/Credit.h"
 #include "model/Film.h"
 
@@ -50,4 +57,45 @@ void frmMain::editCredits() {
     }
     if (dialog.ChangesMade())
         FixaKnappar({}, true);
+}
+
+void frmMain::showTips(bool fromMenu) {
+    if (fromMenu)
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("ShowTipsAtStartup"), QStringLiteral("1"));
+    else if (!frmTip::shownAtStartup())
+        return;
+    frmTip tip(this);
+    tip.exec();
+}
+
+void frmMain::offerTipOfTheDay() {
+    if (m_tipsShown)
+        return;
+    m_tipsShown = true;
+    showTips(false);
+}
+
+void frmMain::setWorking(bool on, int mode) {
+    if (on) {
+        if (!m_working)
+            m_working = new frmWorking(mode, this);
+        setEnabled(false);
+        m_working->setEnabled(true);
+        m_working->start();
+    } else if (m_working) {
+        m_working->finish();
+        m_working->deleteLater();
+        m_working = nullptr;
+        setEnabled(true);
+    }
+}
+
+void frmMain::showWorking(const UpgradeProgress& progress) {
+    if (!m_working)
+        return;
+    m_working->setPhase(progress.phase);
+    if (!progress.counter.isEmpty())
+        m_working->setCounter(progress.counter);
+    m_working->setProgress(progress.minimum, progress.maximum, progress.value);
+    QCoreApplication::processEvents();
 }

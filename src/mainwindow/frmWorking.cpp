@@ -1,0 +1,98 @@
+#include "mainwindow/frmWorking.h"
+
+#include "mainwindow/Icons.h"
+#include "store/TextTable.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+frmWorking::frmWorking(int workingEntry, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_mode(workingEntry) {
+    setObjectName(QStringLiteral("frmWorking"));
+    setWindowIcon(Icons::windowIcon());
+    setWindowTitle(HämtaText(332));
+    setWindowModality(Qt::ApplicationModal);
+    QString text;
+    switch (workingEntry) {
+    case Conversion:
+        text = HämtaText(316);
+        break;
+    case OnlineBackup:
+        text = QStringLiteral("Please wait while backing up KSV-file to ZEMAb...");
+        break;
+    case OnlineRestore:
+        text = QStringLiteral("Please wait while restoring KSV-file from ZEMAb...");
+        break;
+    default:
+        text = QStringLiteral("Please wait while importing CSV data...");
+        break;
+    }
+    m_label = new QLabel(text);
+    m_label->setObjectName(QStringLiteral("lblStd"));
+    m_label->setTextFormat(Qt::PlainText);
+    QFont bold = m_label->font();
+    bold.setBold(true);
+    m_label->setFont(bold);
+    const auto box = [this](const QString& name) {
+        auto* e = new QLineEdit;
+        e->setObjectName(name);
+        e->setReadOnly(true);
+        e->setFrame(false);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setBackgroundRole(QPalette::Button);
+        e->setAutoFillBackground(true);
+        return e;
+    };
+    m_phase = box(QStringLiteral("txtPhase"));
+    m_counter = box(QStringLiteral("txtCounter"));
+    m_counter->setAlignment(Qt::AlignRight);
+    m_counter->setText(QStringLiteral("0 / 0"));
+    m_bar = new QProgressBar;
+    m_bar->setObjectName(QStringLiteral("prgStd"));
+    m_bar->setTextVisible(false);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(m_label);
+    v->addWidget(m_phase);
+    v->addWidget(m_counter);
+    v->addWidget(m_bar);
+    setFixedSize(3675 / 15, 1440 / 15);
+}
+
+QString frmWorking::label() const { return m_label->text(); }
+
+void frmWorking::start() {
+    show();
+    QCoreApplication::processEvents();
+}
+
+void frmWorking::setPhase(const QString& phase) { m_phase->setText(phase); }
+void frmWorking::setCounter(const QString& counter) { m_counter->setText(counter); }
+
+void frmWorking::setProgress(int minimum, int maximum, int value) {
+    m_bar->setRange(minimum, std::max(minimum, maximum));
+    m_bar->setValue(std::clamp(value, minimum, std::max(minimum, maximum)));
+}
+
+void frmWorking::finish() {
+    m_finishing = true;
+    close();
+    m_finishing = false;
+}
+
+void frmWorking::closeEvent(QCloseEvent* event) {
+    if (m_finishing)
+        event->accept();
+    else
+        event->ignore();
+}
+
+// Esc would close a dialog; this one stays until its work ends.
+void frmWorking::reject() {
+    if (m_finishing)
+        QDialog::reject();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+
+// The working window of long operations (conversion, CSV import, online backup and restore): a phase
+// line, a "done / total" counter and a progress bar, driven by its caller. It is application-modal
+// while shown and the user cannot close it; only finish() does.
+class frmWorking : public QDialog {
+    Q_OBJECT
+public:
+    enum Mode { Conversion = 1, CsvImport = 2, OnlineBackup = 3, OnlineRestore = 4 };
+
+    explicit frmWorking(int workingEntry, QWidget* parent = nullptr);
+
+    int WorkingEntry() const { return m_mode; }
+    // Shows the window; the caller lets events run to repaint it.
+    void start();
+    void setPhase(const QString& phase);
+    // The counter box's text, "3 / 10" for example.
+    void setCounter(const QString& counter);
+    void setProgress(int minimum, int maximum, int value);
+    // Closes the window; the only way it closes.
+    void finish();
+
+    QString label() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    int m_mode;
+    bool m_finishing = false;
+    QLabel* m_label;
+    QLineEdit* m_phase;
+    QLineEdit* m_counter;
+    QProgressBar* m_bar;
+};

@@ -1,0 +1,134 @@
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmTip.h"
+#include "mainwindow/frmWorking.h"
+#include "store/Settings.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QString kSettings = QStringLiteral("Settings");
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+class tst_SmallWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tipsFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("tips");
+        QTest::newRow("utf-8, crlf, empty line") << QByteArray("First \xc3\xa5 tip\r\n\r\nThird\r\n")
+                                                  << QStringList{QString::fromUtf8("First å tip"), "", "Third"};
+        QTest::newRow("windows-1252") << QByteArray("Caf\xe9 \x93quoted\x94\n") << QStringList{QString::fromUtf8("Café “quoted”")};
+        QTest::newRow("single line, no end") << QByteArray("Only <b>one</b>") << QStringList{"Only <b>one</b>"};
+    }
+    void tipsFile() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, tips);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("TIPOFDAY.TXT"));
+        writeFile(path, bytes);
+        QStringList read;
+        QVERIFY(frmTip::loadTips(path, read));
+        QCOMPARE(read, tips);
+        QVERIFY(!frmTip::loadTips(dir.filePath(QStringLiteral("missing.txt")), read));
+    }
+
+    // Switched off, the window is not offered at start; Help > Tip of the Day shows it and switches
+    // start-up tips on again. Tips are plain text; Next tip on a one-line file shows that line again.
+    void tipWindowFromTheMenu() {
+        TestEnvironment env;
+        ScriptedPrompter prompter;
+        writeFile(env.home() + QStringLiteral("/TIPOFDAY.TXT"), "Only <b>one</b> tip\n");
+        Settings::save(kSettings, QStringLiteral("ShowTipsAtStartup"), QStringLiteral("0"));
+        frmMain w;
+        w.startUp();
+        w.offerTipOfTheDay();
+        QVERIFY(!QApplication::activeModalWidget());
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* tip = QApplication::activeModalWidget();
+            QVERIFY(tip);
+            QCOMPARE(tip->objectName(), QStringLiteral("frmTip"));
+            auto* text = tip->findChild<QLabel*>(QStringLiteral("lblTipText"));
+            QCOMPARE(text->text(), QStringLiteral("Only <b>one</b> tip"));
+            QCOMPARE(text->textFormat(), Qt::PlainText);
+            QVERIFY(tip->findChild<QCheckBox*>()->isChecked());
+            tip->findChild<QPushButton*>(QStringLiteral("cmdNextTip"))->click();
+            QCOMPARE(text->text(), QStringLiteral("Only <b>one</b> tip"));
+            QVERIFY(!tip->findChild<QPushButton*>(QStringLiteral("cmdSubscribe"))->isVisible());
+            shown = true;
+            tip->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        });
+        w.action(QStringLiteral("mnuHjälp_DagensTips"))->trigger();
+        QVERIFY(shown);
+        QCOMPARE(Settings::read(kSettings, QStringLiteral("ShowTipsAtStartup")), QStringLiteral("1"));
+        QVERIFY(w.close());
+    }
+
+    void missingTipsFileExplains() {
+        TestEnvironment env;
+        QTemporaryDir share;
+        const QByteArray previous = qgetenv("KESTROVA_SHARE");
+        qputenv("KESTROVA_SHARE", share.path().toUtf8());
+        frmTip tip;
+        const QString text = tip.findChild<QLabel*>(QStringLiteral("lblTipText"))->text();
+        QVERIFY(text.startsWith(QStringLiteral("That the TIPOFDAY.TXT file was not found? \n\nCreate a text file named "
+                                               "TIPOFDAY.TXT using NotePad")));
+        tip.findChild<QCheckBox*>()->click();
+        QCOMPARE(Settings::read(kSettings, QStringLiteral("ShowTipsAtStartup")), QStringLiteral("0"));
+        QVERIFY(!frmTip::shownAtStartup());
+        qputenv("KESTROVA_SHARE", previous);
+    }
+
+    // The user cannot close the working window; the program can. Unknown modes show the import label.
+    void workingWindow_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("conversion") << 1 << "Please wait, while data is being converted...";
+        QTest::newRow("backup") << 3 << "Please wait while backing up KSV-file to ZEMAb...";
+        QTest::newRow("restore") << 4 << "Please wait while restoring KSV-file from ZEMAb...";
+        QTest::newRow("csv") << 2 << "Please wait while importing CSV data...";
+        QTest::newRow("other") << 7 << "Please wait while importing CSV data...";
+    }
+    void workingWindow() {
+        QFETCH(int, mode);
+        QFETCH(QString, label);
+        frmWorking w(mode);
+        QCOMPARE(w.label(), label);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Working"));
+        QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("txtCounter"))->text(), QStringLiteral("0 / 0"));
+        w.start();
+        QVERIFY(w.isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), &w);
+        w.setPhase(QStringLiteral("Converting movies..."));
+        w.setCounter(QStringLiteral("3 / 10"));
+        w.setProgress(1, 11, 4);
+        QCOMPARE(w.findChild<QProgressBar*>()->value(), 4);
+        QVERIFY(!w.close());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        w.finish();
+        QVERIFY(!w.isVisible());
+    }
+};
+
+QTEST_MAIN(tst_SmallWindows)
+#include "tst_SmallWindows.moc"
