@@ -68,8 +68,15 @@ QueryResult Filmer::GetMoviesWithMedia(qint32 mediaTypID) {
 }
 
 QueryResult Filmer::SökFilmer(const SökVärden& values, int lastFocusedTextBox) {
-    QString sql = FilmListSQL() + QStringLiteral(" WHERE MovFilmNamn LIKE ?");
-    QVariantList params{QStringLiteral("%") + values.FilmNamn + QStringLiteral("%")};
+    // An empty title part asks for no title at all, so movies without a title are found too.
+    QString sql = FilmListSQL();
+    QVariantList params;
+    if (values.FilmNamn.isEmpty()) {
+        sql += QStringLiteral(" WHERE 1=1");
+    } else {
+        sql += QStringLiteral(" WHERE MovFilmNamn LIKE ?");
+        params << QStringLiteral("%") + values.FilmNamn + QStringLiteral("%");
+    }
     GenereraSökfält(values, lastFocusedTextBox, sql, params);
     return m_db->query(sql, params);
 }

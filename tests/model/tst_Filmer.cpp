@@ -235,6 +235,15 @@ private slots:
         QCOMPARE(movieNumbers(filmer.SökFilmer(v, lastFocused)), expected);
     }
 
+    void emptyTitlePartFindsMoviesWithoutTitle() {
+        m.db->execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, NULL), (2, 'Named')"));
+        Filmer filmer(*m.db);
+        QCOMPARE(movieNumbers(filmer.SökFilmer(SökVärden{}, 0)), (QList<qint64>{1, 2}));
+        SökVärden named;
+        named.FilmNamn = QStringLiteral("nam");
+        QCOMPARE(movieNumbers(filmer.SökFilmer(named, 0)), QList<qint64>{2});
+    }
+
     void printRows() {
         linkedAndBareMovie();
         Filmer filmer(*m.db);
