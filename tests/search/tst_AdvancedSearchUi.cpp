@@ -1,10 +1,16 @@
+#include "mainwindow/DetailPane.h"
+#include "mainwindow/MovieListModel.h"
+#include "mainwindow/frmMain.h"
 #include "search/ui/frmAdvancedSearch.h"
 #include "store/Database.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -128,6 +134,49 @@ private slots:
         QCOMPARE(prompter.texts().last(), QStringLiteral("Are you sure you want to reset your search string?"));
         search.findChild<QPushButton*>(QStringLiteral("cmdSearch"))->click();
         QVERIFY(search.DoSearch());
+    }
+
+    // Ctrl+A from a text box, Search in the window, the list and the status panels.
+    void searchFromTheMainWindow() {
+        m_db.close();
+        ScriptedPrompter prompter;
+        frmMain w;
+        w.show();
+        w.startUp();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Database& db = w.collection().db();
+        db.execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, 'Alpha'), (2, 'Beta'), "
+                                  "(3, 'Gamma')"));
+        w.LaddaFilmer();
+        w.criterias().Add(SearchFieldId::Title, QStringLiteral("Movie title"), QStringLiteral("CONTAINS STRING"),
+                          QStringLiteral("mm"));
+        const auto pressSearch = [] {
+            QTimer::singleShot(0, [] {
+                auto* dialog = qobject_cast<frmAdvancedSearch*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->findChild<QPushButton*>(QStringLiteral("cmdSearch"))->click();
+            });
+        };
+        auto* title = w.findChild<QLineEdit*>(QStringLiteral("txtStd_1"));
+        QVERIFY(title);
+        title->setFocus();
+        pressSearch();
+        QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w.listModel().rowCount(), 1);
+        QCOMPARE(w.listModel().movieId(0), 3);
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("staStd_1"))->text(), QStringLiteral("Search complete."));
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("staStd_2"))->text(), QStringLiteral("1 / 3"));
+
+        w.criterias().Add(SearchFieldId::Grade, QStringLiteral("Grade"), QStringLiteral("="), QStringLiteral("9"));
+        pressSearch();
+        w.action(QStringLiteral("mnuAvanceradSökning"))->trigger();
+        QCOMPARE(w.listModel().rowCount(), 0);
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("staStd_1"))->text(),
+                 QStringLiteral("Search complete. No movies found!"));
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("staStd_2"))->text(), QStringLiteral("0 / 3"));
+        QVERIFY(prompter.unexpected.isEmpty());
+        w.collection().gblnDatabaseChanged = false;
+        w.close();
     }
 };
 
