@@ -1,11 +1,14 @@
 // main: the collection manager.
 #include "mainwindow/WidgetPrompter.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmSplash.h"
 #include "store/Paths.h"
 #include "store/Settings.h"
 #include "store/Version.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <memory>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,11 +20,18 @@ int main(int argc, char** argv) {
     Settings::save(QStringLiteral("Settings"), QStringLiteral("AppPath"), Paths::programFolder());
     Settings::save(QStringLiteral("Settings"), QStringLiteral("Ver"), Version::current());
 
-    frmMain window;
-    prompter.setParent(&window);
-    window.show();
-    window.startUp();
+    std::unique_ptr<frmMain> window;
+    frmSplash splash([&]() -> QWidget* {
+        window = std::make_unique<frmMain>();
+        prompter.setParent(window.get());
+        window->show();
+        window->startUp();
+        QTimer::singleShot(0, window.get(), &frmMain::offerTipOfTheDay);
+        return window.get();
+    });
+    splash.show();
     const int rc = app.exec();
+    prompter.setParent(nullptr);
     Prompter::install(nullptr);
     return rc;
 }

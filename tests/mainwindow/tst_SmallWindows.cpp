@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmSplash.h"
 #include "mainwindow/frmTip.h"
 #include "mainwindow/frmWorking.h"
 #include "store/Settings.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 namespace {
 const QString kSettings = QStringLiteral("Settings");
@@ -31,6 +33,32 @@ class tst_SmallWindows : public QObject {
     Q_OBJECT
 
 private slots:
+    // The splash starts the main window on its first tick, once, and is gone when that is on screen.
+    void splashStartsTheMainWindow() {
+        TestEnvironment env;
+        ScriptedPrompter prompter;
+        std::unique_ptr<frmMain> main;
+        int started = 0;
+        frmSplash splash([&]() -> QWidget* {
+            ++started;
+            main = std::make_unique<frmMain>();
+            main->show();
+            main->startUp();
+            return main.get();
+        });
+        splash.show();
+        QVERIFY(splash.isVisible());
+        QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("lblLoading"))->text(), QStringLiteral("Loading..."));
+        QCOMPARE(splash.size(), QSize(350, 238));
+        QVERIFY(!main);
+        QTRY_VERIFY(main && main->isVisible());
+        QCOMPARE(splash.mainWindow(), main.get());
+        QTRY_VERIFY(!splash.isVisible());
+        QTest::qWait(20);
+        QCOMPARE(started, 1);
+        QVERIFY(main->close());
+    }
+
     void tipsFile_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("tips");

@@ -1,0 +1,120 @@
+#include "mainwindow/Pictures.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+
+namespace Pictures {
+
+namespace {
+
+// A strip of film: a dark band with sprocket holes along both edges.
+void drawFilmStrip(QPainter& p, const QRectF& band, bool vertical) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(28, 28, 28));
+    p.drawRect(band);
+    p.setBrush(QColor(210, 210, 200));
+    const qreal hole = 6, step = 14;
+    if (vertical) {
+        for (qreal y = band.top() + 4; y + hole < band.bottom(); y += step) {
+            p.drawRoundedRect(QRectF(band.left() + 3, y, hole, hole), 1.5, 1.5);
+            p.drawRoundedRect(QRectF(band.right() - 3 - hole, y, hole, hole), 1.5, 1.5);
+        }
+    } else {
+        for (qreal x = band.left() + 4; x + hole < band.right(); x += step) {
+            p.drawRoundedRect(QRectF(x, band.top() + 3, hole, hole), 1.5, 1.5);
+            p.drawRoundedRect(QRectF(x, band.bottom() - 3 - hole, hole, hole), 1.5, 1.5);
+        }
+    }
+}
+
+} // namespace
+
+QPixmap splash() {
+    QPixmap pm(350, 238);
+    pm.fill(Qt::black);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 238);
+    sky.setColorAt(0, QColor(18, 28, 70));
+    sky.setColorAt(1, Qt::black);
+    p.fillRect(pm.rect(), sky);
+    drawFilmStrip(p, QRectF(0, 8, 350, 24), false);
+    drawFilmStrip(p, QRectF(0, 206, 350, 24), false);
+    QFont title;
+    title.setPixelSize(46);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(250, 210, 70));
+    p.drawText(QRect(0, 60, 350, 60), Qt::AlignCenter, QStringLiteral("Kestrova"));
+    QFont sub;
+    sub.setPixelSize(14);
+    p.setFont(sub);
+    p.setPen(QColor(200, 200, 210));
+    p.drawText(QRect(0, 122, 350, 24), Qt::AlignCenter, QStringLiteral("Your movie collection"));
+    return pm;
+}
+
+QPixmap aboutSide(int height) {
+    QPixmap pm(80, std::max(height, 1));
+    pm.fill(Qt::black);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawFilmStrip(p, QRectF(0, 0, 80, pm.height()), true);
+    QFont f;
+    f.setPixelSize(22);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(250, 210, 70));
+    p.translate(48, pm.height() / 2.0);
+    p.rotate(-90);
+    p.drawText(QRect(-pm.height() / 2, -14, pm.height(), 28), Qt::AlignCenter, QStringLiteral("Kestrova"));
+    return pm;
+}
+
+QPixmap upcExample(int region) {
+    const bool ean = region != 1;
+    const QString digits = ean ? QStringLiteral("7391234567892") : QStringLiteral("012345678905");
+    // The digits that identify the product: all but the check digit for UPC-A's middle ten, the
+    // first twelve of an EAN-13.
+    const int first = ean ? 0 : 1;
+    const int counted = ean ? 12 : 10;
+    QPixmap pm(200, 110);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    // Bars from the digits, so the two pictures differ the way real codes do.
+    int x = 14;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (int i = 0; i < 3; ++i, x += 2)
+        if (i % 2 == 0)
+            p.drawRect(x, 8, 2, 72);
+    for (int i = 0; i < digits.size() && x < 186; ++i) {
+        const int d = digits[i].digitValue();
+        const int pattern[4] = {1 + d % 3, 1 + (d + 1) % 2, 1 + (d / 3) % 3, 1 + (d + 2) % 2};
+        for (int k = 0; k < 4; ++k) {
+            if (k % 2 == 0)
+                p.drawRect(x, 8, pattern[k], 64);
+            x += pattern[k];
+        }
+    }
+    QFont f(QStringLiteral("monospace"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(13);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    const QFontMetrics fm(f);
+    const int width = fm.horizontalAdvance(digits);
+    const int left = (pm.width() - width) / 2;
+    const int base = 96;
+    p.drawText(left, base, digits);
+    const int start = left + fm.horizontalAdvance(digits.left(first));
+    const int end = left + fm.horizontalAdvance(digits.left(first + counted));
+    p.setPen(QPen(QColor(200, 0, 0), 2));
+    p.drawLine(start, base + 4, end, base + 4);
+    return pm;
+}
+
+} // namespace Pictures
