@@ -3,9 +3,10 @@
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/MovieListModel.h"
+#include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAskQuestion.h"
+#include "mainwindow/frmWorking.h"
 #include "exchange/ui/ExportDialog.h"
-#include "exchange/ui/WorkingProgress.h"
 #include "exchange/ui/frmImportCSV.h"
 #include "model/Credit.h"
 #include "model/Actor.h"
@@ -206,7 +207,7 @@ void frmMain::buildMenus() {
         if (!KollaOmSparaFilm())
             return;
         // No parent: a window of the main window would be greyed out while the import disables it.
-        WorkingProgressDialog working;
+        WorkingWindowProgress working;
         frmImportCSV::MainWindowHooks hooks;
         hooks.reload = [this] {
             reloadCollection();
@@ -380,7 +381,10 @@ void frmMain::buildMenus() {
     surf->addSeparator();
     addCommand(surf, "mnuSurfaTill_ZEMAb", QStringLiteral("www.zemab.org"), {}, [this] { openPage(kServiceSite); });
     help->addSeparator();
-    addCommand(help, "mnuHjälp_Om", HämtaText(43), K(Qt::Key_F12), nullptr);
+    addCommand(help, "mnuHjälp_Om", HämtaText(43), K(Qt::Key_F12), [this] {
+        frmAbout about(this);
+        about.exec();
+    });
 }
 
 void frmMain::buildColumnMenu(QMenu* menu) {

@@ -1,3 +1,4 @@
+#include "mainwindow/frmAbout.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmTip.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -57,6 +59,80 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(started, 1);
         QVERIFY(main->close());
+    }
+
+    // Help > About opens the window over the main window; its text starts covered and is uncovered as
+    // the timers run; the bottom button opens the product's site; Esc closes it.
+    void aboutFromTheMenu() {
+        TestEnvironment env;
+        ScriptedPrompter prompter;
+        frmMain w;
+        w.startUp();
+        QAction* about = w.action(QStringLiteral("mnuHjälp_Om"));
+        QVERIFY(about->isEnabled());
+        QCOMPARE(about->shortcut(), QKeySequence(Qt::Key_F12));
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("About Kestrova"));
+            auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtAbout"));
+            QVERIFY(!text->isEnabled());
+            QVERIFY(text->toPlainText().contains(QStringLiteral("v2.7.7")));
+            auto* cover = dialog->findChild<QWidget*>(QStringLiteral("picCover"));
+            QCOMPARE(cover->height(), 276);
+            QTRY_VERIFY(cover->height() < 274);
+            QCOMPARE(dialog->findChild<QWidget*>(QStringLiteral("linScan"))->y(), dialog->animation().scanTop);
+            QVERIFY(dialog->findChild<QWidget*>(QStringLiteral("picSide"))->x() > -69);
+            auto* site = dialog->findChild<QPushButton*>(QStringLiteral("cmdStd_0"));
+            QCOMPARE(site->text(), QStringLiteral("(www.kestrova.org)"));
+            site->click();
+            shown = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        about->trigger();
+        QVERIFY(shown);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.calls[0].kind, QStringLiteral("openUrl"));
+        QCOMPARE(prompter.calls[0].text, QStringLiteral("https://www.kestrova.org"));
+        QVERIFY(w.close());
+    }
+
+    // The ends of the animation: the side picture stops 10 pixels into the window, the cover goes once
+    // it is two pixels high, the scan line turns at 276 and again at 1.
+    void aboutAnimationEnds() {
+        frmAbout::Animation a;
+        for (int i = 0; i < 58; ++i)
+            a.slideStep();
+        QVERIFY(a.sliding);
+        a.slideStep();
+        QVERIFY(!a.sliding);
+        QCOMPARE(a.sideLeftTwips, -150);
+        a.slideStep();
+        QCOMPARE(a.sideLeftTwips, -150);
+
+        for (int i = 0; i < 274; ++i)
+            a.coverAndScanStep();
+        QVERIFY(a.coverVisible);
+        QCOMPARE(a.coverHeight, 2);
+        QCOMPARE(a.coverTop, 276);
+        QVERIFY(a.scanGoingDown);
+        QCOMPARE(a.scanTop, 275);
+        a.coverAndScanStep();
+        QVERIFY(!a.coverVisible);
+        QCOMPARE(a.scanTop, 276);
+        QVERIFY(!a.scanGoingDown);
+        for (int i = 0; i < 274; ++i)
+            a.coverAndScanStep();
+        QCOMPARE(a.scanTop, 2);
+        QVERIFY(!a.scanGoingDown);
+        a.coverAndScanStep();
+        QCOMPARE(a.scanTop, 1);
+        QVERIFY(a.scanGoingDown);
+        a.coverAndScanStep();
+        QCOMPARE(a.scanTop, 2);
+        QCOMPARE(a.coverTop, 277);
     }
 
     void tipsFile_data() {
