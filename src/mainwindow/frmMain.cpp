@@ -5,8 +5,8 @@
 #include "mainwindow/MovieListModel.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAskQuestion.h"
+#include "mainwindow/frmWorking.h"
 #include "exchange/ui/ExportDialog.h"
-#include "exchange/ui/WorkingProgress.h"
 #include "exchange/ui/frmImportCSV.h"
 #include "model/Credit.h"
 #include "model/Actor.h"
@@ -207,7 +207,7 @@ void frmMain::buildMenus() {
         if (!KollaOmSparaFilm())
             return;
         // No parent: a window of the main window would be greyed out while the import disables it.
-        WorkingProgressDialog working;
+        WorkingWindowProgress working;
         frmImportCSV::MainWindowHooks hooks;
         hooks.reload = [this] {
             reloadCollection();

@@ -96,3 +96,16 @@ void frmWorking::reject() {
     if (m_finishing)
         QDialog::reject();
 }
+
+void WorkingWindowProgress::open(const QString&, int minimum, int maximum) {
+    // The window's own label already names the work of its mode.
+    m_minimum = minimum;
+    m_window.setProgress(minimum, maximum, minimum);
+    m_window.start();
+}
+
+void WorkingWindowProgress::update(int value, int maximum, const QString& text) {
+    m_window.setPhase(text);
+    m_window.setCounter(QStringLiteral("%1 / %2").arg(value).arg(maximum));
+    m_window.setProgress(m_minimum, maximum, value);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/ui/WorkingProgress.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -39,4 +41,19 @@ private:
     QLineEdit* m_phase;
     QLineEdit* m_counter;
     QProgressBar* m_bar;
+};
+
+// The working window behind the progress interface that the CSV import drives: the phase line shows
+// the import's text, the bar its progress.
+class WorkingWindowProgress : public WorkingProgress {
+public:
+    explicit WorkingWindowProgress(int workingEntry = frmWorking::CsvImport) : m_window(workingEntry) {}
+    void open(const QString& label, int minimum, int maximum) override;
+    void update(int value, int maximum, const QString& text) override;
+    void close() override { m_window.finish(); }
+    frmWorking& window() { return m_window; }
+
+private:
+    frmWorking m_window;
+    int m_minimum = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "exchange/ui/ExportDialog.h"
 #include "exchange/ui/WorkingProgress.h"
+#include "mainwindow/frmWorking.h"
 #include "exchange/ui/frmImportCSV.h"
 #include "exchange/ui/frmImportCSVSelect.h"
 #include "store/CollectionFile.h"
@@ -19,8 +20,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -376,21 +377,22 @@ private slots:
                  (QStringList{"one", "two"}));
     }
 
-    // The stand-alone working window: the user can neither close it nor press it away.
+    // The working window as the import drives it: the user can neither close it nor press it away.
     void workingWindowClosesOnlyByItsCaller() {
-        WorkingProgressDialog working;
+        WorkingWindowProgress working;
         working.open(QStringLiteral("Please wait while importing CSV data..."), 1, 10);
-        QProgressDialog* d = working.dialog();
-        QVERIFY(QTest::qWaitForWindowExposed(d));
-        QCOMPARE(d->windowTitle(), QStringLiteral("Working"));
+        frmWorking& d = working.window();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Working"));
+        QCOMPARE(d.label(), QStringLiteral("Please wait while importing CSV data..."));
         working.update(3, 10, QStringLiteral("(3/9)  Amélie"));
-        QCOMPARE(d->value(), 3);
-        QVERIFY(d->labelText().endsWith(QStringLiteral("\n(3/9)  Amélie")));
-        d->close();
-        QTest::keyClick(d, Qt::Key_Escape);
-        QVERIFY(d->isVisible());
+        QCOMPARE(d.findChild<QProgressBar*>(QStringLiteral("prgStd"))->value(), 3);
+        QCOMPARE(d.findChild<QLineEdit*>(QStringLiteral("txtPhase"))->text(), QStringLiteral("(3/9)  Amélie"));
+        d.close();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(d.isVisible());
         working.close();
-        QVERIFY(!d->isVisible());
+        QVERIFY(!d.isVisible());
     }
 
     void exportDialogs_data() {
