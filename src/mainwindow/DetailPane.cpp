@@ -5,6 +5,7 @@
 #include "mainwindow/frmEditRole.h"
 #include "mainwindow/frmGenre.h"
 #include "mainwindow/frmSelect.h"
+#include "mainwindow/frmUPCExamples.h"
 #include "store/Felrapport.h"
 #include "model/Actor.h"
 #include "model/Aldersgrans.h"
@@ -401,7 +402,21 @@ QWidget* DetailPane::buildFilmPage() {
     fileCodec->addWidget(mediaCodec);
     g->addLayout(fileCodec, row++, 2, 1, 2);
     pair(row, 0, HämtaText(102), makeTxt(0, 10));
-    pair(row++, 2, QStringLiteral("UPC code"), makeTxt(24, 15));
+    g->addWidget(makeLabel(QStringLiteral("UPC code"), makeTxt(24, 15)), row, 2);
+    // The examples show which digits of a barcode make the code; the link never takes the focus, so
+    // Enter and Tab still go from box to box.
+    auto* upcExamples = new QLabel(QStringLiteral("<a href=\"#\">Examples</a>"));
+    upcExamples->setObjectName(QStringLiteral("lblUPCExamples"));
+    upcExamples->setToolTip(QStringLiteral("UPC Code Examples"));
+    upcExamples->setFocusPolicy(Qt::NoFocus);
+    upcExamples->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(upcExamples, &QLabel::linkActivated, this, [this] {
+        runReported(QStringLiteral("frmMain_lblUPCExamples_Click"), [&] { frmUPCExamples::showExamples(this); });
+    });
+    auto* upc = new QHBoxLayout;
+    upc->addWidget(txt(24), 1);
+    upc->addWidget(upcExamples);
+    g->addLayout(upc, row++, 3);
     pair(row, 0, QStringLiteral("Year"), makeTxt(11, 4));
     pair(row++, 2, QStringLiteral("Runtime"), makeTxt(9, 10));
     pair(row, 0, QStringLiteral("Index"), makeTxt(4, 2));

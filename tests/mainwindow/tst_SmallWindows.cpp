@@ -1,4 +1,5 @@
 #include "mainwindow/frmAbout.h"
+#include "mainwindow/DetailPane.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmTip.h"
@@ -133,6 +134,40 @@ private slots:
         a.coverAndScanStep();
         QCOMPARE(a.scanTop, 2);
         QCOMPARE(a.coverTop, 277);
+    }
+
+    // The link beside the pane's UPC box shows the two example barcodes; Close (the default) ends it.
+    void upcExamplesFromThePane() {
+        TestEnvironment env;
+        ScriptedPrompter prompter;
+        frmMain w;
+        w.startUp();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* link = w.pane().findChild<QLabel*>(QStringLiteral("lblUPCExamples"));
+        QVERIFY(link && link->isVisible());
+        QCOMPARE(link->focusPolicy(), Qt::NoFocus);
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->objectName(), QStringLiteral("frmUPCExamples"));
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("UPC Code Examples..."));
+            QStringList texts;
+            for (const QLabel* l : dialog->findChildren<QLabel*>())
+                if (!l->text().isEmpty())
+                    texts << l->text();
+            QCOMPARE(texts, (QStringList{"Example of a region 1 UPC code:", "(Underlined 10 numbers only)",
+                                         "Example of a region 2 UPC code:", "(Underlined 12 numbers only)"}));
+            auto* close = dialog->findChild<QPushButton*>(QStringLiteral("cmdClose"));
+            QVERIFY(close->isDefault());
+            shown = true;
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        QVERIFY(shown);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(w.close());
     }
 
     void tipsFile_data() {
