@@ -59,12 +59,12 @@ QStringList longComment() {
     return {text.mid(0, 250), text.mid(250, 250), text.mid(500, 250), text.mid(750, 250)};
 }
 
-void seed(Writer& w, const OldCollectionSpec& spec) {
-    const int n = spec.movies;
-    const bool roles = OldFormat::atLeast(spec.version, QStringLiteral("v2.4.0"));
+void seed(Writer& w, const OldCollectionOptions& options) {
+    const int n = options.movies;
+    const bool roles = OldFormat::atLeast(options.version, QStringLiteral("v2.4.0"));
 
     w.insert(QStringLiteral("System"), {{"SysID", 1},
-                                        {"SysVersion", spec.version},
+                                        {"SysVersion", options.version},
                                         {"SysSkrivUtKatID", 0},
                                         {"SysSkrivUtFilmNr", 0},
                                         {"sysCustom1Caption", QString()},
@@ -255,8 +255,8 @@ void seed(Writer& w, const OldCollectionSpec& spec) {
 
 } // namespace
 
-void writeOldCollection(const QString& path, const OldCollectionSpec& spec) {
-    const SchemaFormat format = OldFormat::format(spec.version, spec.withUncertain);
+void writeOldCollection(const QString& path, const OldCollectionOptions& options) {
+    const SchemaFormat format = OldFormat::format(options.version, options.withUncertain);
     AtomicFile::writeWith(path, [&](const QString& tempPath) {
         Database db;
         Database::Options o;
@@ -268,7 +268,7 @@ void writeOldCollection(const QString& path, const OldCollectionSpec& spec) {
         tablesOnly.rows.clear();
         tablesOnly.build(db);
         Writer w(db, format);
-        seed(w, spec);
+        seed(w, options);
         tx.commit();
         db.close();
     });
