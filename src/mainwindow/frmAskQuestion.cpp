@@ -1,37 +1,85 @@
 #include "mainwindow/frmAskQuestion.h"
 
-#include "store/TextTable.h"
+#include "mainwindow/Icons.h"
+#include "store/Felrapport.h"
 
-#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
-frmAskQuestion::frmAskQuestion(const QString& caption, const QString& question, QWidget* parent)
-    : QDialog(parent) {
+namespace {
+constexpr int kTwipsPerPixel = 15;
+constexpr int kWidth = 5280 / kTwipsPerPixel;
+constexpr int kHeight = 1695 / kTwipsPerPixel;
+} // namespace
+
+frmAskQuestion::frmAskQuestion(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAskQuestion"));
-    setWindowTitle(caption);
-    m_question = new QLabel(question);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_question = new QLabel;
+    m_question->setObjectName(QStringLiteral("lblQuestion"));
     m_question->setTextFormat(Qt::PlainText);
+    m_question->setWordWrap(true);
+    m_question->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_answer = new QLineEdit;
     m_answer->setObjectName(QStringLiteral("txtAnswer"));
     m_answer->setMaxLength(100);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(HämtaText(315).isEmpty() ? QStringLiteral("OK") : HämtaText(315));
-    buttons->button(QDialogButtonBox::Cancel)->setText(HämtaText(262));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("cmdStd_0"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cmdStd_1"));
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &frmAskQuestion::accept);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        m_result.clear();
+        reject();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(m_question);
+    v->addWidget(m_question, 1);
     v->addWidget(m_answer);
-    v->addWidget(buttons);
-    setMinimumWidth(360);
+    v->addLayout(buttons);
+    runReported(QStringLiteral("frmAskQuestion_FormLoad"), [&] {
+        setWindowIcon(Icons::windowIcon());
+        fitHeight();
+    });
 }
 
-QString frmAskQuestion::answer() const { return m_answer->text().trimmed(); }
+void frmAskQuestion::fitHeight() {
+    // A long question gets the lines it needs; the width stays.
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth) : sizeHint().height();
+    setFixedSize(kWidth, std::max(kHeight, needed));
+}
+
+void frmAskQuestion::accept() {
+    runReported(QStringLiteral("frmAskQuestion_cmdStd_Click"), [&] { m_result = m_answer->text().trimmed(); });
+    QDialog::accept();
+}
+
+void frmAskQuestion::setFormCaption(const QString& caption) { setWindowTitle(caption); }
+
+QString frmAskQuestion::InformationText() const { return m_question->text(); }
+
+void frmAskQuestion::setInformationText(const QString& text) {
+    m_question->setText(text);
+    fitHeight();
+}
 
 QString frmAskQuestion::ask(QWidget* parent, const QString& caption, const QString& question) {
-    frmAskQuestion dialog(caption, question, parent);
-    return dialog.exec() == QDialog::Accepted ? dialog.answer() : QString();
+    frmAskQuestion dialog(parent);
+    dialog.setFormCaption(caption);
+    dialog.setInformationText(question);
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    dialog.exec();
+    return dialog.Result();
 }

@@ -1,4 +1,5 @@
 #include "mainwindow/frmAbout.h"
+#include "mainwindow/frmAskQuestion.h"
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSplash.h"
@@ -168,6 +169,44 @@ private slots:
         QVERIFY(shown);
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(w.close());
+    }
+
+    // OK and Enter take the trimmed answer, Cancel gives "", the close box leaves Result as it was.
+    void askQuestion_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("OK trims") << "  Copy 2  " << "ok" << "Copy 2";
+        QTest::newRow("OK with blanks only") << "   " << "ok" << "";
+        QTest::newRow("Enter") << "Copy" << "enter" << "Copy";
+        QTest::newRow("Cancel") << "Copy" << "cancel" << "";
+        QTest::newRow("close box") << "Copy" << "close" << "";
+    }
+    void askQuestion() {
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, result);
+        frmAskQuestion q;
+        q.setFormCaption(QStringLiteral("Duplicate Movie"));
+        q.setInformationText(QStringLiteral("Duplicate movie to the following name"));
+        QCOMPARE(q.windowTitle(), QStringLiteral("Duplicate Movie"));
+        QCOMPARE(q.findChild<QLabel*>(QStringLiteral("lblQuestion"))->text(), q.InformationText());
+        QVERIFY(q.Result().isEmpty());
+        QTimer::singleShot(0, &q, [&] {
+            auto* answer = q.findChild<QLineEdit*>(QStringLiteral("txtAnswer"));
+            QTest::keyClicks(answer, typed);
+            if (how == u"ok")
+                q.findChild<QPushButton*>(QStringLiteral("cmdStd_0"))->click();
+            else if (how == u"cancel")
+                q.findChild<QPushButton*>(QStringLiteral("cmdStd_1"))->click();
+            else if (how == u"enter")
+                QTest::keyClick(answer, Qt::Key_Return);
+            else
+                q.close();
+        });
+        q.exec();
+        QVERIFY(!q.isVisible());
+        QCOMPARE(q.Result(), result);
     }
 
     void tipsFile_data() {
