@@ -3,6 +3,7 @@
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/MovieListModel.h"
+#include "mainwindow/PaneToolTips.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAskQuestion.h"
 #include "mainwindow/frmWorking.h"
@@ -131,6 +132,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     buildMenus();
     buildToolbar();
     buildStatusBar();
+    // After the captions, as the language set-up does.
+    assignPaneToolTips(*m_pane);
     InitieraKolumner();
     FixaKnappar(false, false);
     qApp->installEventFilter(this);

@@ -1,3 +1,4 @@
+#include "mainwindow/clsToolTipFactory.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAskQuestion.h"
 #include "mainwindow/DetailPane.h"
@@ -12,7 +13,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +28,16 @@
 
 namespace {
 const QString kSettings = QStringLiteral("Settings");
+
+// The balloon that a tool-tip request on w brings up; null when none shows.
+QLabel* hover(QWidget* w) {
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(w, &help);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == u"ToolTipBalloon" && top->isVisible())
+            return qobject_cast<QLabel*>(top);
+    return nullptr;
+}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -207,6 +220,80 @@ private slots:
         q.exec();
         QVERIFY(!q.isVisible());
         QCOMPARE(q.Result(), result);
+    }
+
+    // Balloon tips on the pane's fields exactly when "ShowTooltips" is "1" (the default); the buttons'
+    // plain tips stay either way. Texts keep their empty lines; each scheme has its colours.
+    void paneToolTips_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("default") << QString() << true;
+        QTest::newRow("on") << "1" << true;
+        QTest::newRow("off") << "0" << false;
+        QTest::newRow("other") << "yes" << false;
+    }
+    void paneToolTips() {
+        QFETCH(QString, setting);
+        QFETCH(bool, shown);
+        TestEnvironment env;
+        ScriptedPrompter prompter;
+        if (!setting.isNull())
+            Settings::save(kSettings, QStringLiteral("ShowTooltips"), setting);
+        frmMain w;
+        w.startUp();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLabel* index = hover(w.pane().txt(4));
+        QCOMPARE(index != nullptr, shown);
+        QCOMPARE(w.pane().findChild<QPushButton*>(QStringLiteral("cmdActorAdd"))->toolTip(), QStringLiteral("Add actor(s)"));
+        if (!shown) {
+            QCOMPARE(w.pane().cbo(19)->toolTip(), QStringLiteral("Media file type"));
+            QVERIFY(w.close());
+            return;
+        }
+        QCOMPARE(index->text(), QStringLiteral("This field is a complement to the Movie # field.\n"
+                                               "Use this field to store the index (or order) of your movies on a "
+                                               "specific media.\nFor example, if you have two movies on one VHS tape, "
+                                               "set index 1 for the first movie and 2 for the second one.\nThe same "
+                                               "goes for other media where several movies can be stored."));
+        QCOMPARE(index->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+        QCOMPARE(index->palette().color(QPalette::Window), QColor(0, 0, 255));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(w.pane().txt(4), &leave);
+        QVERIFY(!index->isVisible());
+
+        QLabel* imdb = hover(w.pane().txt(2));
+        QVERIFY(imdb);
+        QCOMPARE(imdb->text(), QStringLiteral("IMDb ID.\nThis is the ID for the movie on IMDb.\nIf ID exists, click on "
+                                              "the IMDb button to visit IMDb.\n\nIMDb ID is always a 7 digit number."));
+        QCOMPARE(imdb->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+        QCOMPARE(imdb->palette().color(QPalette::Window), QColor(246, 208, 59));
+        QLabel* codec = hover(w.pane().cbo(20));
+        QVERIFY(codec && codec->text().startsWith(QStringLiteral("Media codec/origin. A complementary field to media.\n\n")));
+        QVERIFY(w.close());
+    }
+
+    // After each tip the maker's colours return to light yellow on the button face.
+    void toolTipColoursReset() {
+        clsToolTipFactory factory;
+        QCOMPARE(factory.ForeColor(), 0x80FFFFu);
+        QWidget a, b;
+        a.show();
+        b.show();
+        factory.setForeColor(0x000000);
+        factory.setBackColor(0xFF0000);
+        factory.AssignToolTip(&a, QStringLiteral("First"));
+        QCOMPARE(factory.ForeColor(), 0x80FFFFu);
+        factory.AssignToolTip(&b, QStringLiteral("Second"));
+        QLabel* first = hover(&a);
+        QVERIFY(first);
+        QCOMPARE(first->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+        QCOMPARE(first->palette().color(QPalette::Window), QColor(0, 0, 255));
+        QLabel* second = hover(&b);
+        QVERIFY(second && second != first && !first->isVisible());
+        QCOMPARE(second->text(), QStringLiteral("Second"));
+        QCOMPARE(second->palette().color(QPalette::WindowText), QColor(255, 255, 128));
+        QCOMPARE(second->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
     }
 
     void tipsFile_data() {

@@ -1,0 +1,90 @@
+#include "mainwindow/PaneToolTips.h"
+
+#include "mainwindow/DetailPane.h"
+#include "mainwindow/clsToolTipFactory.h"
+#include "store/Settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStringList>
+
+namespace {
+
+// Yellow text on blue for the fields of the movie; black on gold for the ids and flags of the service.
+struct Scheme {
+    quint32 fore;
+    quint32 back;
+};
+constexpr Scheme kStandard{0x00FFFF, 0xFF0000};
+constexpr Scheme kIdentity{0x000000, 0x3BD0F6};
+
+} // namespace
+
+void assignPaneToolTips(DetailPane& pane) {
+    if (Settings::read(QStringLiteral("Settings"), QStringLiteral("ShowTooltips"), QStringLiteral("1")) != u"1")
+        return;
+    const struct {
+        QWidget* box;
+        Scheme scheme;
+        QStringList lines;
+    } tips[] = {
+        {pane.txt(4),
+         kStandard,
+         {"This field is a complement to the Movie # field.",
+          "Use this field to store the index (or order) of your movies on a specific media.",
+          "For example, if you have two movies on one VHS tape, set index 1 for the first movie and 2 for the "
+          "second one.",
+          "The same goes for other media where several movies can be stored."}},
+        {pane.txt(9),
+         kStandard,
+         {"The length of the movie.", "Recommended use is to store the number of minutes.",
+          "For example, if you have a movie that is 1 hour and 35 minutes, you store 95."}},
+        {pane.txt(11), kStandard, {"Production year.", "Store as 4 digits."}},
+        {pane.txt(24),
+         kStandard,
+         {"The UPC code is the number below the barcode on the cover of your movie.",
+          "The UPC code is either 10 or 12 digits depending on region.",
+          "For examples of UPC codes select 'Search ZEMA' in the menu or press F7."}},
+        {pane.txt(0),
+         kStandard,
+         {"Use Movie # (or Movie number) to store the number of your movie.",
+          "For VHS you can also use it to store the tape number. In that case you can complement with the Index "
+          "field.",
+          "Maximum length is 10."}},
+        {pane.cbo(18), kStandard, {"What media the movie is stored on."}},
+        {pane.cbo(19),
+         kStandard,
+         {"Media file type. A complementary field to media.",
+          "This is the file type of the movie, for example AVI, VOB or MPG.",
+          "Mostly used when storing movies on your computer hard drive.", "",
+          "Observe that this combo is not loaded unless appropriate media is selected."}},
+        {pane.cbo(20),
+         kStandard,
+         {"Media codec/origin. A complementary field to media.", "",
+          "Observe that this combo is not loaded unless appropriate media is selected."}},
+        {pane.txt(8), kStandard, {"Original title.", "Maximum length is 100."}},
+        {pane.txt(10), kStandard, {"Tagline.", "Maximum length is 250."}},
+        {pane.txt(1), kStandard, {"Movie title.", "Maximum length is 100."}},
+        {pane.txt(2),
+         kIdentity,
+         {"IMDb ID.", "This is the ID for the movie on IMDb.", "If ID exists, click on the IMDb button to visit IMDb.",
+          "", "IMDb ID is always a 7 digit number."}},
+        {pane.txt(31),
+         kIdentity,
+         {"ZEMAb ID.", "This is the ID for the movie on ZEMAb.",
+          "If ID exists, click on the ZEMAb button to visit ZEMAb.", "", "ZEMAb ID is always a 7 digit number."}},
+        {pane.chk(15),
+         kIdentity,
+         {"ZEMAb Online flag.", "If SET this movie will be visible in your online movie collection."}},
+        {pane.chk(16),
+         kIdentity,
+         {"ZEMAb New flag.", "If SET this movie will get a NEW indicator in your online movie collection."}},
+    };
+    clsToolTipFactory factory;
+    for (const auto& tip : tips) {
+        factory.setForeColor(tip.scheme.fore);
+        factory.setBackColor(tip.scheme.back);
+        factory.AssignToolTip(tip.box, tip.lines.join(QStringLiteral("\r\n")));
+    }
+}
