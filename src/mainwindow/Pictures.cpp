@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLinearGradient>
+#include <QList>
 #include <QPainter>
 #include <algorithm>
 
@@ -48,12 +49,12 @@ QPixmap splash() {
     title.setBold(true);
     p.setFont(title);
     p.setPen(QColor(250, 210, 70));
-    p.drawText(QRect(0, 60, 350, 60), Qt::AlignCenter, QStringLiteral("Kestrova"));
+    p.drawText(QRect(0, 44, 350, 60), Qt::AlignCenter, QStringLiteral("Kestrova"));
     QFont sub;
     sub.setPixelSize(14);
     p.setFont(sub);
     p.setPen(QColor(200, 200, 210));
-    p.drawText(QRect(0, 122, 350, 24), Qt::AlignCenter, QStringLiteral("Your movie collection"));
+    p.drawText(QRect(0, 98, 350, 22), Qt::AlignCenter, QStringLiteral("Your movie collection"));
     return pm;
 }
 
@@ -84,21 +85,25 @@ QPixmap upcExample(int region) {
     QPixmap pm(200, 110);
     pm.fill(Qt::white);
     QPainter p(&pm);
-    // Bars from the digits, so the two pictures differ the way real codes do.
-    int x = 14;
+    // Bars from the digits, so the two pictures differ the way real codes do; guard bars at both ends.
+    QList<int> widths{1, 1, 1};
+    for (const QChar c : digits) {
+        const int d = c.digitValue();
+        widths << 1 + d % 3 << 1 + (d + 1) % 2 << 1 + (d / 3) % 3 << 1 + (d + 2) % 2;
+    }
+    widths << 1 << 1 << 1;
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    const qreal unit = 172.0 / total;
+    qreal x = 14;
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    for (int i = 0; i < 3; ++i, x += 2)
+    for (int i = 0; i < widths.size(); ++i) {
+        const bool guard = i < 3 || i >= widths.size() - 3;
         if (i % 2 == 0)
-            p.drawRect(x, 8, 2, 72);
-    for (int i = 0; i < digits.size() && x < 186; ++i) {
-        const int d = digits[i].digitValue();
-        const int pattern[4] = {1 + d % 3, 1 + (d + 1) % 2, 1 + (d / 3) % 3, 1 + (d + 2) % 2};
-        for (int k = 0; k < 4; ++k) {
-            if (k % 2 == 0)
-                p.drawRect(x, 8, pattern[k], 64);
-            x += pattern[k];
-        }
+            p.drawRect(QRectF(x, 8, widths[i] * unit, guard ? 72 : 64));
+        x += widths[i] * unit;
     }
     QFont f(QStringLiteral("monospace"));
     f.setStyleHint(QFont::Monospace);
