@@ -10,15 +10,9 @@
 #include <QStringList>
 
 namespace {
-
-// Yellow text on blue for the fields of the movie; black on gold for the ids and flags of the service.
-struct Scheme {
-    quint32 fore;
-    quint32 back;
-};
-constexpr Scheme kStandard{0x00FFFF, 0xFF0000};
-constexpr Scheme kIdentity{0x000000, 0x3BD0F6};
-
+using Scheme = clsToolTipFactory::Scheme;
+constexpr Scheme kStandard = Scheme::Standard;
+constexpr Scheme kIdentity = Scheme::Identity;
 } // namespace
 
 void assignPaneToolTips(DetailPane& pane) {
@@ -83,8 +77,7 @@ void assignPaneToolTips(DetailPane& pane) {
     };
     clsToolTipFactory factory;
     for (const auto& tip : tips) {
-        factory.setForeColor(tip.scheme.fore);
-        factory.setBackColor(tip.scheme.back);
+        factory.setScheme(tip.scheme);
         factory.AssignToolTip(tip.box, tip.lines.join(QStringLiteral("\r\n")));
     }
 }

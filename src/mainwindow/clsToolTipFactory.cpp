@@ -29,6 +29,12 @@ void clsToolTipFactory::resetColors() {
     m_backColor = fromColor(QApplication::palette().color(QPalette::Button));
 }
 
+void clsToolTipFactory::setScheme(Scheme scheme) {
+    const bool standard = scheme == Scheme::Standard;
+    m_foreColor = standard ? 0x00FFFF : 0x000000;
+    m_backColor = standard ? 0xFF0000 : 0x3BD0F6;
+}
+
 void clsToolTipFactory::AssignToolTip(QWidget* target, const QString& message) {
     if (target) {
         // One balloon per control: a later one replaces it.

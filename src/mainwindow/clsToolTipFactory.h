@@ -14,12 +14,17 @@ class QWidget;
 // yellow text on the button face, so a caller sets both before each call.
 class clsToolTipFactory {
 public:
+    // Standard: yellow text on blue. Identity, for the online service's ids and flags: black on gold.
+    enum class Scheme { Standard, Identity };
+
     clsToolTipFactory();
 
     quint32 ForeColor() const { return m_foreColor; }
     void setForeColor(quint32 colour) { m_foreColor = colour; }
     quint32 BackColor() const { return m_backColor; }
     void setBackColor(quint32 colour) { m_backColor = colour; }
+    // Both colours of a scheme.
+    void setScheme(Scheme scheme);
 
     // The target shows the message when the mouse rests on it, centred below it; lines break at the
     // message's line breaks. The tip lives as long as the target.

@@ -2,6 +2,7 @@
 
 #include "mainwindow/Icons.h"
 #include "mainwindow/WebPages.h"
+#include "mainwindow/clsToolTipFactory.h"
 #include "model/Actor.h"
 #include "model/Credit.h"
 #include "model/CreditedPeople.h"
@@ -128,8 +129,10 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     m_importance->setObjectName(QStringLiteral("cboStd_0"));
     for (int i = 0; i <= 9; ++i)
         m_importance->addItem(QString::number(i), i);
-    m_importance->setToolTip(QStringLiteral("Importance.\nHigher value gives a higher importance.\n"
-                                            "Importance controls the sorting in your movie cast list."));
+    clsToolTipFactory tips;
+    tips.setScheme(clsToolTipFactory::Scheme::Standard);
+    tips.AssignToolTip(m_importance, QStringLiteral("Importance.\r\nHigher value gives a higher importance.\r\n"
+                                                    "Importance controls the sorting in your movie cast list."));
 
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("lvwStd"));

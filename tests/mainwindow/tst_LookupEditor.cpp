@@ -1,5 +1,6 @@
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/MovieListModel.h"
+#include "mainwindow/clsToolTipFactory.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmUnderhall.h"
 #include "store/Database.h"
@@ -8,7 +9,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -73,6 +77,21 @@ private slots:
         m_w.reset();
         m_prompter.reset();
         m_env.reset();
+    }
+
+    // The actor editor's importance combo explains itself in a balloon, yellow on blue.
+    void importanceTip() {
+        auto e = editor(frmUnderhall::Actors);
+        e->show();
+        auto* importance = e->findChild<QComboBox*>(QStringLiteral("cboStd_0"));
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), importance->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(importance, &help);
+        QLabel* balloon = importance->findChild<BalloonTip*>()->shown();
+        QVERIFY(balloon);
+        QCOMPARE(balloon->text(), QStringLiteral("Importance.\nHigher value gives a higher importance.\nImportance "
+                                                 "controls the sorting in your movie cast list."));
+        QCOMPARE(balloon->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+        QCOMPARE(balloon->palette().color(QPalette::Window), QColor(0, 0, 255));
     }
 
     std::unique_ptr<frmUnderhall> editor(int kind) {
