@@ -16,7 +16,8 @@ constexpr Scheme kIdentity = Scheme::Identity;
 } // namespace
 
 void assignPaneToolTips(DetailPane& pane) {
-    if (Settings::read(QStringLiteral("Settings"), QStringLiteral("ShowTooltips"), QStringLiteral("1")) != u"1")
+    if (Settings::read(QStringLiteral("Settings"), QStringLiteral("ShowTooltips"), QStringLiteral("1")) !=
+        u"1")
         return;
     const struct {
         QWidget* box;
@@ -27,7 +28,8 @@ void assignPaneToolTips(DetailPane& pane) {
          kStandard,
          {"This field is a complement to the Movie # field.",
           "Use this field to store the index (or order) of your movies on a specific media.",
-          "For example, if you have two movies on one VHS tape, set index 1 for the first movie and 2 for the "
+          "For example, if you have two movies on one VHS tape, set index 1 for the first movie and 2 for "
+          "the "
           "second one.",
           "The same goes for other media where several movies can be stored."}},
         {pane.txt(9),
@@ -43,7 +45,8 @@ void assignPaneToolTips(DetailPane& pane) {
         {pane.txt(0),
          kStandard,
          {"Use Movie # (or Movie number) to store the number of your movie.",
-          "For VHS you can also use it to store the tape number. In that case you can complement with the Index "
+          "For VHS you can also use it to store the tape number. In that case you can complement with the "
+          "Index "
           "field.",
           "Maximum length is 10."}},
         {pane.cbo(18), kStandard, {"What media the movie is stored on."}},
@@ -62,12 +65,14 @@ void assignPaneToolTips(DetailPane& pane) {
         {pane.txt(1), kStandard, {"Movie title.", "Maximum length is 100."}},
         {pane.txt(2),
          kIdentity,
-         {"IMDb ID.", "This is the ID for the movie on IMDb.", "If ID exists, click on the IMDb button to visit IMDb.",
-          "", "IMDb ID is always a 7 digit number."}},
+         {"IMDb ID.", "This is the ID for the movie on IMDb.",
+          "If ID exists, click on the IMDb button to visit IMDb.", "",
+          "IMDb ID is always a 7 digit number."}},
         {pane.txt(31),
          kIdentity,
          {"ZEMAb ID.", "This is the ID for the movie on ZEMAb.",
-          "If ID exists, click on the ZEMAb button to visit ZEMAb.", "", "ZEMAb ID is always a 7 digit number."}},
+          "If ID exists, click on the ZEMAb button to visit ZEMAb.", "",
+          "ZEMAb ID is always a 7 digit number."}},
         {pane.chk(15),
          kIdentity,
          {"ZEMAb Online flag.", "If SET this movie will be visible in your online movie collection."}},

@@ -16,13 +16,17 @@ constexpr int kShowMs = 10000;
 QPointer<BalloonTip> s_showing;
 } // namespace
 
-QColor clsToolTipFactory::toColor(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QColor clsToolTipFactory::toColor(quint32 c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
 
 quint32 clsToolTipFactory::fromColor(const QColor& c) {
     return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
 }
 
-clsToolTipFactory::clsToolTipFactory() { resetColors(); }
+clsToolTipFactory::clsToolTipFactory() {
+    resetColors();
+}
 
 void clsToolTipFactory::resetColors() {
     m_foreColor = kDefaultFore;
@@ -53,9 +57,13 @@ BalloonTip::BalloonTip(QWidget* target, const QString& message, const QColor& fo
     target->installEventFilter(this);
 }
 
-BalloonTip::~BalloonTip() { delete m_window; }
+BalloonTip::~BalloonTip() {
+    delete m_window;
+}
 
-QLabel* BalloonTip::shown() const { return m_window && m_window->isVisible() ? m_window.data() : nullptr; }
+QLabel* BalloonTip::shown() const {
+    return m_window && m_window->isVisible() ? m_window.data() : nullptr;
+}
 
 bool BalloonTip::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_target) {

@@ -20,7 +20,8 @@ constexpr int kHeight = 1695 / kTwipsPerPixel;
 
 frmAskQuestion::frmAskQuestion(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAskQuestion"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     m_question = new QLabel;
     m_question->setObjectName(QStringLiteral("lblQuestion"));
     m_question->setTextFormat(Qt::PlainText);
@@ -56,18 +57,24 @@ frmAskQuestion::frmAskQuestion(QWidget* parent) : QDialog(parent) {
 
 void frmAskQuestion::fitHeight() {
     // A long question gets the lines it needs; the width stays.
-    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth) : sizeHint().height();
+    const int needed =
+        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth) : sizeHint().height();
     setFixedSize(kWidth, std::max(kHeight, needed));
 }
 
 void frmAskQuestion::accept() {
-    runReported(QStringLiteral("frmAskQuestion_cmdStd_Click"), [&] { m_result = m_answer->text().trimmed(); });
+    runReported(QStringLiteral("frmAskQuestion_cmdStd_Click"),
+                [&] { m_result = m_answer->text().trimmed(); });
     QDialog::accept();
 }
 
-void frmAskQuestion::setFormCaption(const QString& caption) { setWindowTitle(caption); }
+void frmAskQuestion::setFormCaption(const QString& caption) {
+    setWindowTitle(caption);
+}
 
-QString frmAskQuestion::InformationText() const { return m_question->text(); }
+QString frmAskQuestion::InformationText() const {
+    return m_question->text();
+}
 
 void frmAskQuestion::setInformationText(const QString& text) {
     m_question->setText(text);

@@ -53,9 +53,7 @@ void frmSplash::tick() {
     if (m_main)
         return;
     m_timer.stop();
-    runReported(QStringLiteral("frmSplash_Timer1_Timer"), [&] {
-        m_main = m_startMain();
-    });
+    runReported(QStringLiteral("frmSplash_Timer1_Timer"), [&] { m_main = m_startMain(); });
     // A window manager may never activate the new window: once it is on screen, the splash goes.
     finish(m_main);
 }

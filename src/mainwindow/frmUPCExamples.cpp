@@ -13,7 +13,8 @@
 
 frmUPCExamples::frmUPCExamples(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmUPCExamples"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("UPC Code Examples..."));
     setWindowIcon(Icons::windowIcon());
 
