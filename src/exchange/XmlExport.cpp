@@ -85,7 +85,7 @@ void element(QString& out, int tabs, const QString& name, const QString& value) 
     out += u'<';
     out += name;
     out += u'>';
-    out += XmlExport::valuePart(value);
+    XmlExport::appendValuePart(out, value);
     out += QLatin1String("</");
     out += name;
     out += u'>';
@@ -182,14 +182,12 @@ QString XmlExport::ReplaceDatabaseName(const QString& column) {
     return names.value(column.toLower(), column);
 }
 
-QString XmlExport::valuePart(const QString& value) {
+void XmlExport::appendValuePart(QString& out, const QString& value) {
     const QString v = trimBlanks(withoutForbidden(value));
     if (v.isEmpty())
-        return {};
+        return;
     // CDATA cannot hold "]]>" nor keep a carriage return through a parser's line-end handling: the
     // section is closed around each, with the carriage return as a character reference.
-    QString out;
-    out.reserve(v.size() + 12);
     out += QLatin1String("<![CDATA[");
     qsizetype from = 0;
     for (qsizetype i = 0; i < v.size(); ++i) {
@@ -205,6 +203,11 @@ QString XmlExport::valuePart(const QString& value) {
     }
     out += QStringView(v).mid(from);
     out += QLatin1String("]]>");
+}
+
+QString XmlExport::valuePart(const QString& value) {
+    QString out;
+    appendValuePart(out, value);
     return out;
 }
 

@@ -19,6 +19,8 @@ QStringList childSQL();
 QString ReplaceDatabaseName(const QString& column);
 // The part between start and end tag: empty for an empty value, else CDATA.
 QString valuePart(const QString& value);
+// The same, appended to an output text.
+void appendValuePart(QString& out, const QString& value);
 // Writes the file at path (replaced whole); returns the number of movies. With none, nothing is
 // written and an older file at path is removed.
 int write(Database& db, const QString& path);
