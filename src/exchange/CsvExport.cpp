@@ -43,16 +43,44 @@ QString CsvExport::line(const QStringList& values) {
     return out;
 }
 
+namespace {
+
+// An ASCII value straight from the result's bytes: the same rules as line(), without a conversion.
+bool appendAscii(QByteArray& out, QByteArrayView bytes) {
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < bytes.size(); ++k) {
+        const char c = bytes[k];
+        if (c != '\r' && c != '\n' && c != ',')
+            continue;
+        out.append(bytes.sliced(from, k - from));
+        out += c == ',' ? '+' : ' ';
+        if (c == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n')
+            ++k;
+        from = k + 1;
+    }
+    out.append(bytes.sliced(from));
+    return true;
+}
+
+} // namespace
+
 int CsvExport::write(Database& db, const QString& path) {
     const QueryResult r = db.query(SQL());
     return ExportFile::replace(path, [&r](const ExportFile::Sink& sink) {
-        QStringList values;
         QByteArray chunk;
         for (int row = 0; row < r.rowCount(); ++row) {
-            values.clear();
-            for (int c = 0; c < r.columnCount(); ++c)
-                values << r.text(c, row);
-            chunk += Windows1252::encode(line(values));
+            for (int c = 0; c < r.columnCount(); ++c) {
+                if (c > 0)
+                    chunk += ',';
+                // Numbers and texts with other letters take the general way.
+                const QByteArrayView bytes = r.textBytes(c, row);
+                if (bytes.isEmpty() || !appendAscii(chunk, bytes))
+                    chunk += Windows1252::encode(line({r.text(c, row)}));
+            }
             chunk += "\r\n";
             if (chunk.size() > (1 << 16)) {
                 sink(chunk);

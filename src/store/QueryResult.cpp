@@ -73,6 +73,13 @@ qint64 QueryResult::number(int column, int row) const {
     }
 }
 
+QByteArrayView QueryResult::textBytes(int column, int row) const {
+    const Cell& c = cell(column, row);
+    if (c.type != Type::Text)
+        return {};
+    return QByteArrayView(m_bytes.constData() + c.s.offset, qsizetype(c.s.length));
+}
+
 QString QueryResult::text(const QString& column, int row) const { return text(checkedIndex(column), row); }
 
 qint64 QueryResult::number(const QString& column, int row) const { return number(checkedIndex(column), row); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -26,6 +27,8 @@ public:
     // Null reads as the empty text or 0.
     QString text(int column, int row) const;
     qint64 number(int column, int row) const;
+    // The UTF-8 bytes of a text cell, without a conversion; empty for any other cell.
+    QByteArrayView textBytes(int column, int row) const;
     QString text(const QString& column, int row) const;
     qint64 number(const QString& column, int row) const;
 
