@@ -9,7 +9,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 // The columns as the movie query names them; the engine's own names may differ in case.
 const char* const kMovieColumns[] = {
@@ -78,18 +77,46 @@ QString trimBlanks(const QString& s) {
     return s.mid(from, to - from);
 }
 
-void element(QString& out, int tabs, const QString& name, const QString& value) {
-    // Piece by piece into the one buffer: no temporary strings per element.
+// A value that can go into CDATA as it stands: no control character, no carriage return, nothing
+// outside what XML allows and no "]]>". Bytes of UTF-8 text from the database; false sends the value
+// the general way.
+bool appendPlainCData(QByteArray& out, QByteArrayView v) {
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const auto b = static_cast<unsigned char>(v[i]);
+        // Below 0x20: control characters and CR; 0xED and 0xEF lead surrogates and U+FFFE/U+FFFF.
+        if (b < 0x20 || b == 0xED || b == 0xEF || b == 0x7F)
+            return false;
+        if (b == '>' && i >= 2 && v[i - 1] == ']' && v[i - 2] == ']')
+            return false;
+    }
+    qsizetype from = 0, to = v.size();
+    while (from < to && v[from] == ' ')
+        ++from;
+    while (to > from && v[to - 1] == ' ')
+        --to;
+    if (from == to)
+        return true;
+    out += "<![CDATA[";
+    out.append(v.sliced(from, to - from));
+    out += "]]>";
+    return true;
+}
+
+void element(QByteArray& out, int tabs, const QByteArray& name, const QueryResult& r, int column, int row) {
     for (int i = 0; i < tabs; ++i)
-        out += u'\t';
-    out += u'<';
+        out += '\t';
+    out += '<';
     out += name;
-    out += u'>';
-    XmlExport::appendValuePart(out, value);
-    out += QLatin1String("</");
+    out += '>';
+    const QByteArrayView bytes = r.textBytes(column, row);
+    if (bytes.isEmpty() || !appendPlainCData(out, bytes)) {
+        QString part;
+        XmlExport::appendValuePart(part, r.text(column, row));
+        out += part.toUtf8();
+    }
+    out += "</";
     out += name;
-    out += u'>';
-    out += kCrLf;
+    out += ">\r\n";
 }
 
 // One child list of every movie, read at once in movie order (the movie's number in column 2) and
@@ -97,32 +124,31 @@ void element(QString& out, int tabs, const QString& name, const QString& value) 
 class ChildRows {
 public:
     ChildRows(Database& db, const ChildList& list)
-        : m_rows(db.query(QString::fromLatin1(list.sql))), m_name(QString::fromLatin1(list.list)),
-          m_item(QString::fromLatin1(list.item)),
-          m_columns{XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[0])),
-                    XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[1]))} {}
+        : m_rows(db.query(QString::fromLatin1(list.sql))), m_name(list.list), m_item(list.item),
+          m_columns{XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[0])).toUtf8(),
+                    XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[1])).toUtf8()} {}
 
-    void write(QString& out, qint64 filmNr) {
+    void write(QByteArray& out, qint64 filmNr) {
         while (m_pos < m_rows.rowCount() && m_rows.number(2, m_pos) < filmNr)
             ++m_pos;
         if (m_pos >= m_rows.rowCount() || m_rows.number(2, m_pos) != filmNr) {
-            out += QStringLiteral("\t\t<") + m_name + QStringLiteral("></") + m_name + u'>' + kCrLf;
+            out += "\t\t<" + m_name + "></" + m_name + ">\r\n";
             return;
         }
-        out += QStringLiteral("\t\t<") + m_name + u'>' + kCrLf;
+        out += "\t\t<" + m_name + ">\r\n";
         for (; m_pos < m_rows.rowCount() && m_rows.number(2, m_pos) == filmNr; ++m_pos) {
-            out += QStringLiteral("\t\t\t<") + m_item + u'>' + kCrLf;
+            out += "\t\t\t<" + m_item + ">\r\n";
             for (int c = 0; c < 2; ++c)
-                element(out, 4, m_columns[c], m_rows.text(c, m_pos));
-            out += QStringLiteral("\t\t\t</") + m_item + u'>' + kCrLf;
+                element(out, 4, m_columns[c], m_rows, c, m_pos);
+            out += "\t\t\t</" + m_item + ">\r\n";
         }
-        out += QStringLiteral("\t\t</") + m_name + u'>' + kCrLf;
+        out += "\t\t</" + m_name + ">\r\n";
     }
 
 private:
     QueryResult m_rows;
-    QString m_name, m_item;
-    QString m_columns[2];
+    QByteArray m_name, m_item;
+    QByteArray m_columns[2];
     int m_pos = 0;
 };
 
@@ -216,33 +242,32 @@ int XmlExport::write(Database& db, const QString& path) {
     return ExportFile::replace(path, [&](const ExportFile::Sink& sink) {
         if (r.isEmpty())
             return 0;
-        QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kCrLf +
-                       QStringLiteral("<Movies>") + kCrLf;
+        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Movies>\r\n";
         ChildRows actors(db, kActors), subtitles(db, kSubtitles), languages(db, kSpokenLanguages);
-        QStringList names;
+        QList<QByteArray> names;
         for (const char* column : kMovieColumns)
-            names << ReplaceDatabaseName(QString::fromLatin1(column));
+            names << ReplaceDatabaseName(QString::fromLatin1(column)).toUtf8();
         for (int row = 0; row < r.rowCount(); ++row) {
             const qint64 filmNr = r.number(kMovieIDColumn, row);
-            text += QStringLiteral("\t<Movie>") + kCrLf;
+            text += "\t<Movie>\r\n";
             for (int c = 0; c < int(std::size(kMovieColumns)); ++c) {
-                const QString& name = names[c];
-                element(text, 2, name, r.text(c, row));
-                if (name == u"Producer") {
+                const QByteArray& name = names[c];
+                element(text, 2, name, r, c, row);
+                if (name == "Producer") {
                     actors.write(text, filmNr);
-                } else if (name == u"AudioFormat") {
+                } else if (name == "AudioFormat") {
                     subtitles.write(text, filmNr);
                     languages.write(text, filmNr);
                 }
             }
-            text += QStringLiteral("\t</Movie>") + kCrLf;
+            text += "\t</Movie>\r\n";
             if (text.size() > (1 << 16)) {
-                sink(text.toUtf8());
+                sink(text);
                 text.truncate(0); // keeps the buffer for the next chunk
             }
         }
-        text += QStringLiteral("</Movies>") + kCrLf;
-        sink(text.toUtf8());
+        text += "</Movies>\r\n";
+        sink(text);
         return r.rowCount();
     });
 }
