@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // The columns as the movie query names them; the engine's own names may differ in case.
 const char* const kMovieColumns[] = {
     "MovFilmNamn", "metNamn",           "MovBandNr", "MovFilmNr",  "MovOriginalTitel", "MovGenreText",
