@@ -38,9 +38,9 @@ QVariant QueryResult::value(int column, int row) const {
     case Type::Double:
         return QVariant(c.d);
     case Type::Text:
-        return QVariant(QString::fromUtf8(m_bytes.constData() + c.s.offset, c.s.length));
+        return QVariant(QString::fromUtf8(m_bytes.data() + c.s.offset, c.s.length));
     case Type::Blob:
-        return QVariant(QByteArray(m_bytes.constData() + c.s.offset, c.s.length));
+        return QVariant(QByteArray(m_bytes.data() + c.s.offset, c.s.length));
     case Type::Null:
         break;
     }
@@ -51,7 +51,7 @@ QString QueryResult::text(int column, int row) const {
     const Cell& c = cell(column, row);
     switch (c.type) {
     case Type::Text:
-        return QString::fromUtf8(m_bytes.constData() + c.s.offset, c.s.length);
+        return QString::fromUtf8(m_bytes.data() + c.s.offset, c.s.length);
     case Type::Integer:
         return QString::number(c.i);
     case Type::Null:
@@ -77,7 +77,7 @@ QByteArrayView QueryResult::textBytes(int column, int row) const {
     const Cell& c = cell(column, row);
     if (c.type != Type::Text)
         return {};
-    return QByteArrayView(m_bytes.constData() + c.s.offset, qsizetype(c.s.length));
+    return QByteArrayView(m_bytes.data() + c.s.offset, qsizetype(c.s.length));
 }
 
 QString QueryResult::text(const QString& column, int row) const { return text(checkedIndex(column), row); }
@@ -109,7 +109,8 @@ void QueryResult::appendBytes(int column, const void* data, int bytes, Type type
     c.s.offset = quint32(m_bytes.size());
     c.s.length = quint32(bytes);
     c.type = type;
-    m_bytes.append(static_cast<const char*>(data), bytes);
+    const char* p = static_cast<const char*>(data);
+    m_bytes.insert(m_bytes.end(), p, p + bytes);
     m_columns[size_t(column)].push_back(c);
 }
 

@@ -58,5 +58,5 @@ private:
 
     QStringList m_names;
     std::vector<std::vector<Cell>> m_columns;
-    QByteArray m_bytes;
+    std::vector<char> m_bytes; // every text and blob, one after another
 };
