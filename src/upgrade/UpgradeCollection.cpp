@@ -543,16 +543,20 @@ void convertRelated(Database& db, const OldData& old, Progress& progress) {
     progress.advance();
     copyLookup(db, LookupTables::Dubbningar, old.dubbningar);
     progress.advance();
+    // A movie's link rows, each pair copied on its own: a row that fails is skipped.
+    const auto copyLinks = [](const Rows& rows, const QString& key, const QString& movie, auto&& save) {
+        for (int i = 0; i < rows.count(); ++i) {
+            try {
+                save(rows.number(key, i), rows.number(movie, i));
+            } catch (const KestrovaError&) {
+            }
+        }
+    };
     Film film(db);
     film.KonvTömDubbningarRader();
     Dubbning language(db);
-    for (int i = 0; i < old.dubbningarRad.count(); ++i) {
-        try {
-            language.KonvSparaRad(old.dubbningarRad.number(QStringLiteral("durDubID"), i),
-                                  old.dubbningarRad.number(QStringLiteral("durMovFilmNr"), i));
-        } catch (const KestrovaError&) {
-        }
-    }
+    copyLinks(old.dubbningarRad, QStringLiteral("durDubID"), QStringLiteral("durMovFilmNr"),
+              [&](qint32 id, qint32 movie) { language.KonvSparaRad(id, movie); });
     progress.advance();
     copyLookup(db, LookupTables::Personer, old.personer);
     progress.advance();
@@ -560,13 +564,8 @@ void convertRelated(Database& db, const OldData& old, Progress& progress) {
     progress.advance();
     film.KonvTömUndertexterRader();
     Undertext subtitle(db);
-    for (int i = 0; i < old.undertexterRad.count(); ++i) {
-        try {
-            subtitle.KonvSparaRad(old.undertexterRad.number(QStringLiteral("unrUntID"), i),
-                                  old.undertexterRad.number(QStringLiteral("unrMovFilmNr"), i));
-        } catch (const KestrovaError&) {
-        }
-    }
+    copyLinks(old.undertexterRad, QStringLiteral("unrUntID"), QStringLiteral("unrMovFilmNr"),
+              [&](qint32 id, qint32 movie) { subtitle.KonvSparaRad(id, movie); });
     progress.advance();
     copyLookup(db, LookupTables::Aldersgranser, old.aldersgranser);
     progress.advance();
