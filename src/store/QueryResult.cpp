@@ -117,22 +117,3 @@ void QueryResult::appendBytes(int column, const void* data, int bytes, Type type
 void QueryResult::appendText(int column, const char* utf8, int bytes) { appendBytes(column, utf8, bytes, Type::Text); }
 
 void QueryResult::appendBlob(int column, const void* data, int bytes) { appendBytes(column, data, bytes, Type::Blob); }
-
-void QueryResult::appendRow(const std::vector<QVariant>& row) {
-    for (size_t c = 0; c < m_columns.size(); ++c) {
-        const QVariant v = c < row.size() ? row[c] : QVariant();
-        const int col = int(c);
-        if (v.isNull())
-            appendNull(col);
-        else if (v.typeId() == QMetaType::Double)
-            appendDouble(col, v.toDouble());
-        else if (v.typeId() == QMetaType::QByteArray)
-            appendBlob(col, v.toByteArray().constData(), int(v.toByteArray().size()));
-        else if (v.canConvert<qlonglong>() && v.typeId() != QMetaType::QString)
-            appendInteger(col, v.toLongLong());
-        else {
-            const QByteArray t = v.toString().toUtf8();
-            appendText(col, t.constData(), int(t.size()));
-        }
-    }
-}

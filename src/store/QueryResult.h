@@ -38,7 +38,6 @@ public:
     void appendDouble(int column, double v);
     void appendText(int column, const char* utf8, int bytes);
     void appendBlob(int column, const void* data, int bytes);
-    void appendRow(const std::vector<QVariant>& row);
 
 private:
     enum class Type : quint8 { Null, Integer, Double, Text, Blob };
