@@ -21,16 +21,23 @@ int main(int argc, char** argv) {
     Settings::save(QStringLiteral("Settings"), QStringLiteral("Ver"), Version::current());
 
     std::unique_ptr<frmMain> window;
-    frmSplash splash([&]() -> QWidget* {
-        window = std::make_unique<frmMain>();
-        prompter.setParent(window.get());
-        window->show();
-        window->startUp();
-        QTimer::singleShot(0, window.get(), &frmMain::offerTipOfTheDay);
-        return window.get();
+    std::unique_ptr<frmSplash> splash;
+    // Everything starts from inside the event loop. Widgets shown before exec() may process events
+    // early (a splash repaints itself that way), which would run the whole start-up there, and an
+    // exit asked for before exec() is forgotten by it: the program would sit idle with no window.
+    QTimer::singleShot(0, &app, [&] {
+        splash = std::make_unique<frmSplash>([&]() -> QWidget* {
+            window = std::make_unique<frmMain>();
+            prompter.setParent(window.get());
+            window->show();
+            window->startUp();
+            QTimer::singleShot(0, window.get(), &frmMain::offerTipOfTheDay);
+            return window.get();
+        });
+        splash->show();
     });
-    splash.show();
     const int rc = app.exec();
+    splash.reset();
     prompter.setParent(nullptr);
     Prompter::install(nullptr);
     return rc;
