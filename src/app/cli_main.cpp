@@ -33,9 +33,24 @@ int fail(const QString& message) {
     return 1;
 }
 
+// A target that must not exist yet; also clears what killed runs left in its folder.
+bool refuseExisting(const QString& path) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        fail(path + QStringLiteral(" already exists; choose another name."));
+        return true;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        fail(QStringLiteral("The folder %1 does not exist.").arg(folder));
+        return true;
+    }
+    AtomicFile::removeStale(folder);
+    return false;
+}
+
 int newCollection(const QString& path) {
-    if (QFileInfo::exists(path))
-        return fail(path + QStringLiteral(" already exists; choose another name."));
+    if (refuseExisting(path))
+        return 1;
     if (!QFileInfo::exists(Paths::templateFile()))
         return fail(QStringLiteral("Can't find new2000.dat (looked in %1).").arg(Paths::resourceFolder()));
     AtomicFile::copy(Paths::templateFile(), path);
@@ -73,8 +88,8 @@ int info(const QString& path) {
 int convert(const QString& source, const QString& target) {
     if (!QFileInfo(source).isFile())
         return fail(QStringLiteral("%1: no such file").arg(source));
-    if (QFileInfo::exists(target))
-        return fail(target + QStringLiteral(" already exists; choose another name."));
+    if (refuseExisting(target))
+        return 1;
     try {
         for (const QString& line : convertFile(source, target))
             std::printf("%s\n", qPrintable(line));
@@ -92,6 +107,8 @@ int makeOldCollection(const QString& version, const QString& path, const QString
     const int count = movies.isEmpty() ? 4 : movies.toInt(&ok);
     if (!ok || count < 0)
         return fail(QStringLiteral("MOVIES must be a number of 0 or more"));
+    if (refuseExisting(path))
+        return 1;
     writeOldCollection(path, {version, false, count});
     std::printf("created %s (%s, %d movies)\n", qPrintable(path), qPrintable(version), count);
     return 0;

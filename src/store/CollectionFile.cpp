@@ -1,6 +1,7 @@
 #include "store/CollectionFile.h"
 
 #include "store/AtomicFile.h"
+#include "store/CollectionSnapshot.h"
 #include "store/CollectionVersion.h"
 #include "store/Felrapport.h"
 #include "store/KestrovaError.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace {
 
@@ -55,6 +57,18 @@ QString folderNameForVersion(const QString& version) {
 
 QString noname() { return HämtaText(175); }
 
+// The refusal of a file that cannot be opened: a file in use says so; anything else is the
+// "damaged or wrong format" message with the path and the reason.
+void tellRefused(const QString& path, int number, const QString& why) {
+    if (number == ErrorNumber::FileInUse) {
+        Prompter::current().message(why, Icon::Warning);
+        return;
+    }
+    Prompter::current().message(HämtaText(245) + u'\n' + HämtaText(246) + QStringLiteral("\n\n") + path +
+                                    (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
+                                Icon::Warning);
+}
+
 } // namespace
 
 CollectionFile::CollectionFile(CollectionHost& host) : m_host(host) {}
@@ -87,6 +101,12 @@ bool CollectionFile::acquireInstanceLock() {
         return false;
     }
     m_lock = std::move(lock);
+    // Copies left by a run that was killed half-way through writing one.
+    for (const QString& folder : {Paths::programFolder(), Paths::inProgramFolder(QStringLiteral("Backup")),
+                                  Paths::inProgramFolder(QStringLiteral("User"))})
+        AtomicFile::removeStale(folder);
+    // The source copy of a conversion that never finished; the original is untouched in "Backup".
+    QFile::remove(workFile(QStringLiteral("upgrade")));
     return true;
 }
 
@@ -173,6 +193,8 @@ void CollectionFile::New() {
             m_host.reloadCollection();
             gstrDatabaseName = noname();
             gstrDatabasePath = userFolder();
+            m_openedStamp = {};
+            m_openMark.reset();
             m_host.setWindowTitle(titleFor(gstrDatabaseName));
             m_host.setSaveEnabled(false);
             gblnDatabaseChanged = false;
@@ -219,18 +241,30 @@ int CollectionFile::OpenChosenFile(const QString& chosen) {
             ADOLogout();
             renameFile(run, temp);
         }
+        CollectionSnapshot::Stamp seen;
+        const CollectionSnapshot::Stamp previousStamp = m_openedStamp;
         try {
-            AtomicFile::copy(path, run, AtomicFile::Durability::Unsynced);
+            // Through the engine: another program's unfinished transaction is never copied.
+            // The "jic_" backup is taken from the same committed state, beside the copy; it is put
+            // in place only if the open succeeds, so a refused file never replaces a good backup.
+            discardPendingBackup();
+            m_pendingBackup = AtomicFile::temporaryFor(jicBackupOf(path));
+            seen = CollectionSnapshot::copy(path, run, m_pendingBackup);
             connect(QStringLiteral("run"));
         } catch (const KestrovaError& e) {
-            Prompter::current().message(HämtaText(245) + u'\n' + HämtaText(246) + QStringLiteral("\n\n") + path +
-                                            QStringLiteral("\n") + e.description(),
-                                        Icon::Warning);
+            discardPendingBackup();
+            tellRefused(path, e.number(), e.description());
             restorePrevious(previousChanged);
             return;
         }
+        m_openedStamp = seen;
         m_changedBeforeOpen = previousChanged;
         result = Öppna(path, false);
+        discardPendingBackup();
+        if (result != Opened)
+            m_openedStamp = previousStamp;
+        else
+            markOpen(path);
     });
     return result;
 }
@@ -262,11 +296,17 @@ int CollectionFile::Öppna(const QString& path, bool noRecent) {
     } catch (const KestrovaError& e) {
         why = e.description();
     }
-    if (!hasRow) {
-        // Not a collection at all (no System table or row): refuse, keep the previous one.
-        Prompter::current().message(HämtaText(245) + u'\n' + HämtaText(246) + QStringLiteral("\n\n") + path +
-                                        (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
-                                    Icon::Warning);
+    if (hasRow) {
+        try {
+            why = CollectionSnapshot::problem(m_db, version == Version::current());
+        } catch (const KestrovaError& e) {
+            why = e.description();
+        }
+    }
+    if (!hasRow || !why.isEmpty()) {
+        // Not a collection at all (no System table or row), a damaged one, or one with parts a
+        // collection never has: refuse, keep the previous one.
+        tellRefused(path, ErrorNumber::NotACollection, why);
         restorePrevious(previousChanged);
         return Refused;
     }
@@ -282,12 +322,11 @@ int CollectionFile::Öppna(const QString& path, bool noRecent) {
     const QString versionCopy = QDir(versionFolder).filePath(Paths::fileName(path));
     QDir().mkpath(versionFolder);
     try {
-        AtomicFile::copy(path, QDir(backup).filePath(QStringLiteral("jic_") + Paths::fileName(path)),
-                             AtomicFile::Durability::Unsynced);
-        AtomicFile::copy(path, versionCopy);
+        AtomicFile::copy(QFileInfo::exists(m_pendingBackup) ? m_pendingBackup : path, versionCopy);
     } catch (const KestrovaError&) {
         // The backups are a courtesy; the open goes on without them.
     }
+    keepJicBackup(path);
 
     if (!Version::isOlder(version)) {
         Prompter::current().message(HämtaText(243) + QStringLiteral("\n\n") + HämtaText(244), Icon::Information);
@@ -352,13 +391,7 @@ int CollectionFile::Öppna(const QString& path, bool noRecent) {
 
 void CollectionFile::Öppna_LaddaData(const QString& path, bool noRecent) {
     runReported(QStringLiteral("modFunktioner_Öppna_LaddaData"), [&] {
-        const QString backup = Paths::inProgramFolder(QStringLiteral("Backup"));
-        QDir().mkpath(backup);
-        try {
-            AtomicFile::copy(path, QDir(backup).filePath(QStringLiteral("jic_") + Paths::fileName(path)),
-                             AtomicFile::Durability::Unsynced);
-        } catch (const KestrovaError&) {
-        }
+        keepJicBackup(path);
         m_host.reloadCollection();
         m_host.setWindowTitle(titleFor(Paths::fileName(path)));
         if (!noRecent)
@@ -371,27 +404,76 @@ void CollectionFile::Öppna_LaddaData(const QString& path, bool noRecent) {
     });
 }
 
-void CollectionFile::reportSaveFailure(const KestrovaError& e, const QString& context) {
-    Prompter::current().message(e.description() + u' ' + QString::number(e.number()) +
-                                    QStringLiteral("\n\nProbable cause: ksv-file is read-only.\n"
-                                                   "Solution: Make sure the ksv-file is writable.\n\n") +
-                                    context,
+void CollectionFile::reportSaveFailure(const KestrovaError& e, const QString& target, const QString& context) {
+    QString cause;
+    if (e.number() == ErrorNumber::DiskFull)
+        cause = QStringLiteral("Probable cause: the disk is full.\nSolution: Free some space and save again.");
+    else if (e.number() == ErrorNumber::PathNotFound)
+        cause = QStringLiteral("Probable cause: the folder does not exist any more.\nSolution: Use Save As to "
+                               "choose another folder.");
+    else if (QFileInfo::exists(target) && !(QFile::permissions(target) & QFileDevice::WriteOwner))
+        cause = QStringLiteral("Probable cause: ksv-file is read-only.\nSolution: Make sure the ksv-file is "
+                               "writable.");
+    else
+        cause = QStringLiteral("The file was not changed; your changes are still open.");
+    Prompter::current().message(e.description() + u' ' + QString::number(e.number()) + QStringLiteral("\n\n") +
+                                    cause + QStringLiteral("\n\n") + context,
                                 Icon::Warning, HämtaText(250));
+}
+
+QString CollectionFile::jicBackupOf(const QString& path) const {
+    const QString backup = Paths::inProgramFolder(QStringLiteral("Backup"));
+    QDir().mkpath(backup);
+    return QDir(backup).filePath(QStringLiteral("jic_") + Paths::fileName(path));
+}
+
+void CollectionFile::keepJicBackup(const QString& path) {
+    const QString jic = jicBackupOf(path);
+    // The copy taken while opening, or else the file as it is now; either is only a courtesy.
+    if (QFileInfo::exists(m_pendingBackup)) {
+        if (std::rename(QFile::encodeName(m_pendingBackup).constData(), QFile::encodeName(jic).constData()) == 0) {
+            m_pendingBackup.clear();
+            return;
+        }
+    }
+    try {
+        AtomicFile::copy(path, jic, AtomicFile::Durability::Unsynced);
+    } catch (const KestrovaError&) {
+    }
+}
+
+void CollectionFile::discardPendingBackup() {
+    if (!m_pendingBackup.isEmpty())
+        QFile::remove(m_pendingBackup);
+    m_pendingBackup.clear();
+}
+
+void CollectionFile::markOpen(const QString& path) {
+    m_openMark.reset();
+    m_openMark = std::make_unique<OpenRegistry::Mark>(path);
+}
+
+bool CollectionFile::changedOnDisk(const QString& target) const {
+    const CollectionSnapshot::Stamp now = CollectionSnapshot::stamp(target);
+    return now.size >= 0 && m_openedStamp.size >= 0 && !(now == m_openedStamp);
 }
 
 bool CollectionFile::saveTo(const QString& target, const QString& context) {
     ADOLogout();
+    AtomicFile::removeStale(QFileInfo(AtomicFile::finalTarget(target)).absolutePath());
     try {
         AtomicFile::copy(runFile(), target);
     } catch (const KestrovaError& e) {
         ADOLogin(QStringLiteral("run"));
-        if (e.number() == ErrorNumber::PathFileAccess)
-            reportSaveFailure(e, context);
+        if (e.number() == ErrorNumber::PathFileAccess || e.number() == ErrorNumber::DiskFull ||
+            e.number() == ErrorNumber::PathNotFound)
+            reportSaveFailure(e, target, context);
         else
             Felrapport(e, context);
         return false;
     }
     ADOLogin(QStringLiteral("run"));
+    m_openedStamp = CollectionSnapshot::stamp(target);
     return true;
 }
 
@@ -405,7 +487,16 @@ void CollectionFile::Save() {
             SaveAs();
             return;
         }
-        if (!saveTo(QDir(gstrDatabasePath).filePath(gstrDatabaseName), context))
+        const QString target = QDir(gstrDatabasePath).filePath(gstrDatabaseName);
+        // Another program (or another Kestrova) wrote the file since it was opened here.
+        if (changedOnDisk(target) &&
+            Prompter::current().ask(QStringLiteral("%1 has been changed by another program since you opened it.\n\n"
+                                                   "Do you want to replace it with the collection you are working "
+                                                   "on? The other program's changes will be lost.")
+                                        .arg(target),
+                                    Prompter::defaultTitle(), Buttons::YesNo, Icon::Warning) != Answer::Yes)
+            return;
+        if (!saveTo(target, context))
             return;
         m_host.setSaveEnabled(false);
         gblnDatabaseChanged = false;
@@ -461,6 +552,7 @@ bool CollectionFile::SaveAs(const QString& folder, const QString& typedName) {
         if (!saveTo(target, context))
             return;
         AddRecent(target);
+        markOpen(target);
         gstrDatabaseName = fileName;
         gstrDatabasePath = Paths::folderOf(target);
         m_host.setWindowTitle(titleFor(fileName));
@@ -545,6 +637,7 @@ int CollectionFile::mnuRecent(int n) {
 
 void CollectionFile::closeAtExit() {
     ADOLogout();
+    m_openMark.reset();
     if (!m_lock)
         return;
     QFile::remove(workFile(QStringLiteral("temp")));

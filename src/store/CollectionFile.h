@@ -1,7 +1,9 @@
 #pragma once
 
 #include "store/CollectionHost.h"
+#include "store/CollectionSnapshot.h"
 #include "store/Database.h"
+#include "store/OpenRegistry.h"
 
 #include <QLockFile>
 
@@ -73,7 +75,8 @@ private:
     void connect(const QString& name);
     void restorePrevious(bool previousChanged);
     bool saveTo(const QString& target, const QString& context);
-    void reportSaveFailure(const KestrovaError& e, const QString& context);
+    void reportSaveFailure(const KestrovaError& e, const QString& target, const QString& context);
+    bool changedOnDisk(const QString& target) const;
     QString userFolder() const;
 
     CollectionHost& m_host;
@@ -81,4 +84,11 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     Converter m_converter;
     bool m_changedBeforeOpen = false; // the flag of the collection an open may have to restore
+    CollectionSnapshot::Stamp m_openedStamp; // the file as it was when opened or last saved
+    std::unique_ptr<OpenRegistry::Mark> m_openMark; // tells our other programs the file is open here
+    void markOpen(const QString& path);
+    QString m_pendingBackup; // the "jic_" copy taken while opening, until the open succeeds
+    QString jicBackupOf(const QString& path) const;
+    void keepJicBackup(const QString& path);
+    void discardPendingBackup();
 };

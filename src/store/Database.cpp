@@ -105,6 +105,12 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
+// Statements that a trigger or view stored in the file would run are refused: a collection has
+// none, and a file from elsewhere must not change what our statements do.
+int authorize(void*, int, const char*, const char*, const char*, const char* triggerOrView) {
+    return triggerOrView ? SQLITE_DENY : SQLITE_OK;
+}
+
 } // namespace
 
 struct Database::Impl {
@@ -270,6 +276,9 @@ void Database::open(const QString& path, const Options& options) {
     m_path = path;
     try {
         sqlite3_extended_result_codes(db, 1);
+        d->check(sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr), QString());
+        d->check(sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr), QString());
+        d->check(sqlite3_set_authorizer(db, authorize, nullptr), QString());
         d->check(sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, foldCompare), QString());
         const int fl = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         d->check(sqlite3_create_function(db, "like", 2, fl, nullptr, likeFunction, nullptr, nullptr), QString());

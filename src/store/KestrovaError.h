@@ -29,7 +29,10 @@ public:
 namespace ErrorNumber {
 constexpr int FileNotFound = 53;
 constexpr int BadFileName = 52;
+constexpr int FileInUse = 55;        // another program is writing the file
+constexpr int DiskFull = 61;
 constexpr int PermissionDenied = 70;
+constexpr int PathNotFound = 76;
 constexpr int PathFileAccess = 75;
 constexpr int Database = 3001;       // a statement the engine refused
 constexpr int NotACollection = 3343; // not a collection file, or a damaged one
