@@ -29,17 +29,17 @@ using TimerProc = void (*)(Handle hwnd, std::uint32_t msg, std::uintptr_t idEven
 constexpr int GWL_WNDPROC = -4;
 
 // The messages a window of another window system (a Qt window) exchanges with its procedure.
-constexpr std::uint32_t WM_MOVE = 0x0003;       // lParam: x | y << 16 of the window's position
-constexpr std::uint32_t WM_SIZE = 0x0005;       // wParam: SIZE_*; lParam: width | height << 16
-constexpr std::uint32_t WM_ACTIVATE = 0x0006;   // wParam: WA_ACTIVE or WA_INACTIVE
+constexpr std::uint32_t WM_MOVE = 0x0003;     // lParam: x | y << 16 of the window's position
+constexpr std::uint32_t WM_SIZE = 0x0005;     // wParam: SIZE_*; lParam: width | height << 16
+constexpr std::uint32_t WM_ACTIVATE = 0x0006; // wParam: WA_ACTIVE or WA_INACTIVE
 constexpr std::uint32_t WM_PAINT = 0x000F;
 constexpr std::uint32_t WM_CLOSE = 0x0010;
 constexpr std::uint32_t WM_SHOWWINDOW = 0x0018; // wParam: 1 shown, 0 hidden
 constexpr std::uint32_t WM_KEYDOWN = 0x0100;    // wParam: virtual key; lParam: repeat count and flags
 constexpr std::uint32_t WM_KEYUP = 0x0101;
-constexpr std::uint32_t WM_CHAR = 0x0102;       // wParam: the character (UTF-16 code unit)
+constexpr std::uint32_t WM_CHAR = 0x0102; // wParam: the character (UTF-16 code unit)
 constexpr std::uint32_t WM_TIMER = 0x0113;
-constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;  // wParam: MK_* keys; lParam: x | y << 16, window coordinates
+constexpr std::uint32_t WM_MOUSEMOVE = 0x0200; // wParam: MK_* keys; lParam: x | y << 16, window coordinates
 constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
 constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;

@@ -25,7 +25,8 @@ QStringList seen;
 // A window that records its own handling of keys, paints, clicks and closes.
 class RecordingWidget : public QWidget {
 public:
-    explicit RecordingWidget(QString name, QWidget* parent = nullptr) : QWidget(parent), m_name(std::move(name)) {
+    explicit RecordingWidget(QString name, QWidget* parent = nullptr)
+        : QWidget(parent), m_name(std::move(name)) {
         setFocusPolicy(Qt::StrongFocus);
         // It fills all of itself, so a repaint of a child leaves its parent alone.
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -34,8 +35,12 @@ public:
     bool refuseClose = false;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override { seen << m_name + " key " + QKeySequence(e->key()).toString() + e->text(); }
-    void keyReleaseEvent(QKeyEvent* e) override { seen << m_name + " release " + QKeySequence(e->key()).toString(); }
+    void keyPressEvent(QKeyEvent* e) override {
+        seen << m_name + " key " + QKeySequence(e->key()).toString() + e->text();
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        seen << m_name + " release " + QKeySequence(e->key()).toString();
+    }
     void mousePressEvent(QMouseEvent* e) override {
         seen << QStringLiteral("%1 press %2,%3").arg(m_name).arg(e->position().x()).arg(e->position().y());
     }
@@ -184,6 +189,33 @@ private slots:
         QCOMPARE(keys.received.size(), std::size_t(1));
     }
 
+    // The widget's own painting is the previous procedure of WM_PAINT.
+    void paintAroundTheWidget_data() {
+        QTest::addColumn<int>("response");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("pre") << int(EMsgResponse::emrPreprocess) << QStringList{"widget paint", "listener"};
+        QTest::newRow("post") << int(EMsgResponse::emrPostProcess) << QStringList{"listener", "widget paint"};
+        QTest::newRow("consume") << int(EMsgResponse::emrConsume) << QStringList{"listener"};
+    }
+    void paintAroundTheWidget() {
+        QFETCH(int, response);
+        QFETCH(QStringList, expected);
+        RecordingWidget widget("widget");
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        const Handle hwnd = handleOf(widget);
+        Listener listener("listener", EMsgResponse(response));
+        m_service.AttachMessage(listener, hwnd, WM_PAINT);
+        seen.clear();
+        widget.repaint();
+        QCOMPARE(seen, expected);
+        // Sent to the window, the message repaints it the same way.
+        seen.clear();
+        SendMessageA(hwnd, WM_PAINT, 0, 0);
+        QCOMPARE(seen, expected);
+        m_service.DetachMessage(listener, hwnd, WM_PAINT);
+    }
+
     // A listener that lets everything but digits through to a line edit, the way a filtering
     // component does: it consumes the character and calls the previous procedure itself.
     void characterFilterOnALineEdit() {
@@ -220,14 +252,18 @@ private slots:
         QTest::addColumn<std::uint32_t>("msg");
         QTest::addColumn<quintptr>("wParam");
         QTest::addColumn<qintptr>("lParam");
-        QTest::newRow("left press") << "left click" << WM_LBUTTONDOWN << quintptr(MK_LBUTTON) << qintptr(makeLParam(7, 9));
-        QTest::newRow("left release") << "left click" << WM_LBUTTONUP << quintptr(0) << qintptr(makeLParam(7, 9));
-        QTest::newRow("right double click") << "right double click" << WM_RBUTTONDBLCLK << quintptr(MK_RBUTTON)
-                                            << qintptr(makeLParam(3, 2));
-        QTest::newRow("shift move") << "shift move" << WM_MOUSEMOVE << quintptr(MK_SHIFT) << qintptr(makeLParam(11, 12));
+        QTest::newRow("left press") << "left click" << WM_LBUTTONDOWN << quintptr(MK_LBUTTON)
+                                    << qintptr(makeLParam(7, 9));
+        QTest::newRow("left release")
+            << "left click" << WM_LBUTTONUP << quintptr(0) << qintptr(makeLParam(7, 9));
+        QTest::newRow("right double click")
+            << "right double click" << WM_RBUTTONDBLCLK << quintptr(MK_RBUTTON) << qintptr(makeLParam(3, 2));
+        QTest::newRow("shift move") << "shift move" << WM_MOUSEMOVE << quintptr(MK_SHIFT)
+                                    << qintptr(makeLParam(11, 12));
         QTest::newRow("wheel back") << "wheel" << WM_MOUSEWHEEL << quintptr(MK_CONTROL | (0xFF88u << 16))
                                     << qintptr(makeLParam(25, 30));
-        QTest::newRow("resize") << "resize" << WM_SIZE << quintptr(SIZE_RESTORED) << qintptr(makeLParam(120, 80));
+        QTest::newRow("resize") << "resize" << WM_SIZE << quintptr(SIZE_RESTORED)
+                                << qintptr(makeLParam(120, 80));
         QTest::newRow("move") << "move" << WM_MOVE << quintptr(0) << qintptr(makeLParam(-3, 40));
         QTest::newRow("key up") << "key" << WM_KEYUP << quintptr(0x1B) << qintptr(1 | 3LL << 30);
         QTest::newRow("hide") << "hide" << WM_SHOWWINDOW << quintptr(0) << qintptr(0);
@@ -256,8 +292,8 @@ private slots:
         } else if (action == "right double click") {
             QTest::mouseDClick(&widget, Qt::RightButton, {}, QPoint(3, 2));
         } else if (action == "shift move") {
-            QMouseEvent move(QEvent::MouseMove, QPointF(11, 12), widget.mapToGlobal(QPointF(11, 12)), Qt::NoButton,
-                             Qt::NoButton, Qt::ShiftModifier);
+            QMouseEvent move(QEvent::MouseMove, QPointF(11, 12), widget.mapToGlobal(QPointF(11, 12)),
+                             Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
             QApplication::sendEvent(&widget, &move);
         } else if (action == "wheel") {
             QWheelEvent wheel(QPointF(1, 1), QPointF(25, 30), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -319,7 +355,8 @@ private slots:
 
     void handlesThatAreNoWindow() {
         Listener listener("listener", EMsgResponse::emrPreprocess);
-        verifyError([&] { m_service.AttachMessage(listener, 0x7ffffff0u, WM_PAINT); }, 13083, "Invalid window");
+        verifyError([&] { m_service.AttachMessage(listener, 0x7ffffff0u, WM_PAINT); }, 13083,
+                    "Invalid window");
 
         auto widget = std::make_unique<RecordingWidget>("widget");
         widget->show();
@@ -373,7 +410,8 @@ private slots:
         QVERIFY(started);
         QTRY_VERIFY(ticks >= 3);
         QVERIFY(onWorker);
-        QMetaObject::invokeMethod(&context, [&] { timer.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &context, [&] { timer.reset(); }, Qt::BlockingQueuedConnection);
         worker.quit();
         QVERIFY(worker.wait());
     }
