@@ -189,6 +189,28 @@ private slots:
         QCOMPARE(keys.received.size(), std::size_t(1));
     }
 
+    // Events of messages nobody listens to take Qt's way untouched, past every other event filter.
+    void otherMessagesKeepTheirWay() {
+        RecordingWidget widget("widget");
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        struct Watcher : QObject {
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::KeyPress)
+                    seen << QStringLiteral("watcher key");
+                return false;
+            }
+        } watcher;
+        widget.installEventFilter(&watcher);
+        const Handle hwnd = handleOf(widget);
+        Listener listener("listener", EMsgResponse::emrPreprocess);
+        m_service.AttachMessage(listener, hwnd, WM_PAINT);
+        seen.clear();
+        QTest::keyClick(&widget, Qt::Key_C);
+        QCOMPARE(seen, (QStringList{"watcher key", "widget key Cc", "widget release C"}));
+        m_service.DetachMessage(listener, hwnd, WM_PAINT);
+    }
+
     // The widget's own painting is the previous procedure of WM_PAINT.
     void paintAroundTheWidget_data() {
         QTest::addColumn<int>("response");

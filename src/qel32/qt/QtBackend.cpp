@@ -1,6 +1,7 @@
 #include "qel32/qt/QtBackend.h"
 
 #include "qel32/QtTimerDriver.h"
+#include "qel32/SubclassProperties.h"
 #include "qel32/qt/QtMessages.h"
 
 #include <QAbstractEventDispatcher>
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -30,7 +32,7 @@ LResult nativeProc(Handle hwnd, std::uint32_t msg, WParam wParam, LParam lParam)
 // through WM_KEYDOWN and then one WM_CHAR per character before the widget gets it.
 struct InFlight {
     Handle hwnd;
-    QObject* target;
+    QPointer<QObject> target; // a listener may destroy it
     QEvent* event;
     std::uint32_t awaited;
     std::vector<WParam> chars;
@@ -112,19 +114,27 @@ protected:
         const std::optional<QtMessages::Message> message = QtMessages::fromEvent(watched, event);
         if (!message)
             return false;
-
         InFlight current{m_hwnd, watched, event, message->msg, {}};
         if (message->msg == WM_KEYDOWN) {
             for (const QChar c : static_cast<QKeyEvent*>(event)->text())
                 current.chars.push_back(c.unicode());
         }
-        const QPointer<QObject> alive(watched);
+        if (!wanted(message->msg) && (current.chars.empty() || !wanted(WM_CHAR)))
+            return false;
+
         inFlight.push_back(&current);
         struct Pop {
             ~Pop() { inFlight.pop_back(); }
         } pop;
-        SendMessageA(m_hwnd, message->msg, message->wParam, message->lParam);
-        if (!current.delivered && alive) {
+        try {
+            SendMessageA(m_hwnd, message->msg, message->wParam, message->lParam);
+        } catch (const std::exception& e) {
+            // Nothing may unwind through Qt's event delivery. The object still gets its event.
+            qCritical("Qel32: a listener of window %llu failed on message %u: %s",
+                      static_cast<unsigned long long>(m_hwnd), message->msg, e.what());
+            return current.delivered || !current.target;
+        }
+        if (!current.delivered && current.target) {
             // Consumed: the object never sees the event. A close that nobody let through is refused.
             if (event->type() == QEvent::Close)
                 event->ignore();
@@ -135,6 +145,14 @@ protected:
     }
 
 private:
+    // A window that clsGSubclass subclassed hands over only the messages that have listeners, so
+    // the others keep all of Qt's own delivery; a procedure set otherwise gets every message.
+    bool wanted(std::uint32_t msg) const {
+        if (GetPropA(m_hwnd, SubclassProperties::procName(m_hwnd)) == 0)
+            return true;
+        return GetPropA(m_hwnd, SubclassProperties::listenerCountName(m_hwnd, msg)) > 0;
+    }
+
     Handle m_hwnd;
     QPointer<QObject> m_target;
     QMetaObject::Connection m_destroyed;
@@ -142,6 +160,8 @@ private:
 
 LResult deliver(InFlight& f) {
     f.delivered = true;
+    if (!f.target)
+        return 0;
     // Through QObject, whose event() is public; the call reaches the object's own override.
     f.result = f.target->event(f.event) ? 1 : 0;
     return f.result;
