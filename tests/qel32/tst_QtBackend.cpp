@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRasterWindow>
 #include <QTest>
 #include <QThread>
 #include <QWidget>
@@ -187,6 +188,36 @@ private slots:
         QCOMPARE(detached, seen);
         QVERIFY(detached.contains(name + " key Bb"));
         QCOMPARE(keys.received.size(), std::size_t(1));
+    }
+
+    // A window without widgets is attached through its QWindow.
+    void plainQtWindow() {
+        struct Window : QRasterWindow {
+            void keyPressEvent(QKeyEvent* e) override { seen << "window key " + e->text(); }
+            void paintEvent(QPaintEvent*) override {
+                QPainter(this).fillRect(QRect(QPoint(), size()), Qt::darkCyan);
+                seen << QStringLiteral("window paint");
+            }
+        } window;
+        window.resize(80, 50);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const Handle hwnd = static_cast<Handle>(window.winId());
+        QCOMPARE(QtBackend::windowObject(hwnd), &window);
+        Listener keys("key listener", EMsgResponse::emrConsume);
+        Listener paints("paint listener", EMsgResponse::emrPreprocess);
+        m_service.AttachMessage(keys, hwnd, WM_KEYDOWN);
+        m_service.AttachMessage(paints, hwnd, WM_PAINT);
+        seen.clear();
+        QTest::keyClick(&window, Qt::Key_X);
+        window.update();
+        QTRY_VERIFY(seen.contains("paint listener"));
+        QCOMPARE(seen, (QStringList{"key listener", "window paint", "paint listener"}));
+        m_service.DetachMessage(keys, hwnd, WM_KEYDOWN);
+        m_service.DetachMessage(paints, hwnd, WM_PAINT);
+        seen.clear();
+        QTest::keyClick(&window, Qt::Key_X);
+        QCOMPARE(seen, QStringList{"window key x"});
     }
 
     // Events of messages nobody listens to take Qt's way untouched, past every other event filter.

@@ -214,6 +214,12 @@ std::optional<Message> fromEvent(QObject* target, QEvent* event) {
         return Message{WM_ACTIVATE, WA_INACTIVE, 0};
     case QEvent::Paint:
         return Message{WM_PAINT, 0, 0};
+    case QEvent::UpdateRequest:
+    case QEvent::Expose:
+        // A window without widgets paints on these; a widget's window only passes them on.
+        if (QWindow* window = windowOf(target); window && window->isExposed())
+            return Message{WM_PAINT, 0, 0};
+        return std::nullopt;
     case QEvent::Close:
         return Message{WM_CLOSE, 0, 0};
     case QEvent::Show:
