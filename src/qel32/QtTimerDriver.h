@@ -7,8 +7,9 @@
 #include <algorithm>
 
 // Runs the calling thread's window-system timers from its Qt event loop: the clock follows real
-// time and a single-shot QTimer wakes the loop when the next timer falls due. One per thread, on the
-// stack of the code that runs the loop. Header-only, so the library itself needs no Qt.
+// time and a single-shot QTimer wakes the loop when the next timer falls due. One per thread: the Qt
+// back end (Qel32Qt) gives each thread that sets a timer its own; without the back end, the code
+// that runs the loop keeps one on its stack. Header-only, so the library itself needs no Qt.
 class QtTimerDriver {
 public:
     QtTimerDriver() {

@@ -55,6 +55,22 @@ ThreadTimers& threadTimers() {
 }
 
 std::atomic<std::uintptr_t> nextTimerId{1};
+std::atomic<WindowResolver> windowResolver{nullptr};
+std::atomic<ClockAttacher> clockAttacher{nullptr};
+
+bool known(Handle hwnd) {
+    WindowTable& table = windowTable();
+    std::lock_guard lock(table.mutex);
+    return table.windows.count(hwnd) != 0;
+}
+
+// The resolver may adopt, so it runs without the lock.
+bool knownOrResolved(Handle hwnd) {
+    if (known(hwnd))
+        return true;
+    const WindowResolver resolver = windowResolver.load();
+    return hwnd != 0 && resolver && resolver(hwnd) && known(hwnd);
+}
 
 void notifyTimersChanged() {
     // A copy, so the hook may replace itself.
@@ -71,6 +87,9 @@ LongPtr toLong(WndProc proc) {
 Handle createWindow(WndProc proc, const WindowOptions& options) {
     WindowTable& table = windowTable();
     std::lock_guard lock(table.mutex);
+    // Adopted windows bring their own handles, which are never given out twice.
+    while (table.windows.count(table.nextHandle))
+        ++table.nextHandle;
     const Handle hwnd = table.nextHandle++;
     table.windows.emplace(hwnd, Window{proc ? proc : &DefWindowProcA,
                                        options.processId ? options.processId : currentProcessId(),
@@ -87,9 +106,19 @@ void destroyWindow(Handle hwnd) {
 }
 
 bool isWindow(Handle hwnd) {
+    return knownOrResolved(hwnd);
+}
+
+void setWindowResolver(WindowResolver resolver) {
+    windowResolver = resolver;
+}
+
+bool adoptWindow(Handle hwnd, WndProc proc) {
+    if (hwnd == 0 || !proc)
+        return false;
     WindowTable& table = windowTable();
     std::lock_guard lock(table.mutex);
-    return table.windows.count(hwnd) != 0;
+    return table.windows.emplace(hwnd, Window{proc, currentProcessId(), currentThreadId(), false, {}}).second;
 }
 
 pid_t currentProcessId() {
@@ -101,6 +130,7 @@ pid_t currentThreadId() {
 }
 
 pid_t windowThreadProcessId(Handle hwnd, pid_t* processId) {
+    knownOrResolved(hwnd);
     WindowTable& table = windowTable();
     std::lock_guard lock(table.mutex);
     const auto it = table.windows.find(hwnd);
@@ -114,7 +144,7 @@ LResult DefWindowProcA(Handle, std::uint32_t, WParam, LParam) {
 }
 
 LongPtr SetWindowLongA(Handle hwnd, int index, LongPtr newLong) {
-    if (index != GWL_WNDPROC || newLong == 0)
+    if (index != GWL_WNDPROC || newLong == 0 || !knownOrResolved(hwnd))
         return 0;
     WindowTable& table = windowTable();
     std::lock_guard lock(table.mutex);
@@ -127,7 +157,7 @@ LongPtr SetWindowLongA(Handle hwnd, int index, LongPtr newLong) {
 }
 
 LongPtr GetWindowLongA(Handle hwnd, int index) {
-    if (index != GWL_WNDPROC)
+    if (index != GWL_WNDPROC || !knownOrResolved(hwnd))
         return 0;
     WindowTable& table = windowTable();
     std::lock_guard lock(table.mutex);
@@ -140,6 +170,8 @@ LResult CallWindowProcA(WndProc prev, Handle hwnd, std::uint32_t msg, WParam wPa
 }
 
 LResult SendMessageA(Handle hwnd, std::uint32_t msg, WParam wParam, LParam lParam) {
+    if (!knownOrResolved(hwnd))
+        return 0;
     WndProc proc = nullptr;
     {
         WindowTable& table = windowTable();
@@ -153,6 +185,7 @@ LResult SendMessageA(Handle hwnd, std::uint32_t msg, WParam wParam, LParam lPara
 }
 
 bool SetPropA(Handle hwnd, const std::string& name, LongPtr value) {
+    knownOrResolved(hwnd);
     WindowTable& table = windowTable();
     std::lock_guard lock(table.mutex);
     const auto it = table.windows.find(hwnd);
@@ -197,6 +230,11 @@ std::uintptr_t SetTimer(Handle hwnd, std::uintptr_t idEvent, std::uint32_t elaps
     if (hwnd != 0 || !proc)
         return 0;
     ThreadTimers& state = threadTimers();
+    if (!state.source) {
+        const ClockAttacher attacher = clockAttacher.load();
+        if (attacher && !attacher())
+            return 0;
+    }
     const std::uint64_t period = std::max<std::uint32_t>(elapse, 1);
     const auto existing = std::find_if(state.timers.begin(), state.timers.end(),
                                        [&](const Timer& t) { return t.id == idEvent; });
@@ -267,6 +305,10 @@ void setTimersChangedHook(std::function<void()> hook) {
 
 void setClockSource(std::function<std::uint64_t()> source) {
     threadTimers().source = std::move(source);
+}
+
+void setClockAttacher(ClockAttacher attacher) {
+    clockAttacher = attacher;
 }
 
 std::size_t timerCount() {

@@ -27,7 +27,52 @@ using WndProc = LResult (*)(Handle hwnd, std::uint32_t msg, WParam wParam, LPara
 using TimerProc = void (*)(Handle hwnd, std::uint32_t msg, std::uintptr_t idEvent, std::uint32_t time);
 
 constexpr int GWL_WNDPROC = -4;
+
+// The messages a window of another window system (a Qt window) exchanges with its procedure.
+constexpr std::uint32_t WM_MOVE = 0x0003;     // lParam: x | y << 16 of the window's position
+constexpr std::uint32_t WM_SIZE = 0x0005;     // wParam: SIZE_*; lParam: width | height << 16
+constexpr std::uint32_t WM_ACTIVATE = 0x0006; // wParam: WA_ACTIVE or WA_INACTIVE
+constexpr std::uint32_t WM_PAINT = 0x000F;
+constexpr std::uint32_t WM_CLOSE = 0x0010;
+constexpr std::uint32_t WM_SHOWWINDOW = 0x0018; // wParam: 1 shown, 0 hidden
+constexpr std::uint32_t WM_KEYDOWN = 0x0100;    // wParam: virtual key; lParam: repeat count and flags
+constexpr std::uint32_t WM_KEYUP = 0x0101;
+constexpr std::uint32_t WM_CHAR = 0x0102; // wParam: the character (UTF-16 code unit)
 constexpr std::uint32_t WM_TIMER = 0x0113;
+constexpr std::uint32_t WM_MOUSEMOVE = 0x0200; // wParam: MK_* keys; lParam: x | y << 16, window coordinates
+constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
+constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
+constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
+constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
+constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
+constexpr std::uint32_t WM_RBUTTONDBLCLK = 0x0206;
+constexpr std::uint32_t WM_MBUTTONDOWN = 0x0207;
+constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
+constexpr std::uint32_t WM_MBUTTONDBLCLK = 0x0209;
+constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A; // wParam: MK_* | delta << 16; lParam: x | y << 16, screen
+
+constexpr WParam SIZE_RESTORED = 0;
+constexpr WParam SIZE_MINIMIZED = 1;
+constexpr WParam SIZE_MAXIMIZED = 2;
+constexpr WParam WA_INACTIVE = 0;
+constexpr WParam WA_ACTIVE = 1;
+constexpr WParam MK_LBUTTON = 0x0001;
+constexpr WParam MK_RBUTTON = 0x0002;
+constexpr WParam MK_SHIFT = 0x0004;
+constexpr WParam MK_CONTROL = 0x0008;
+constexpr WParam MK_MBUTTON = 0x0010;
+
+// Two 16-bit values in one parameter, the low one first; each is read back signed.
+constexpr LParam makeLParam(int low, int high) {
+    return static_cast<LParam>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
+                               static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16);
+}
+constexpr int lowWord(std::intptr_t value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+}
+constexpr int highWord(std::intptr_t value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((value >> 16) & 0xFFFF));
+}
 
 struct WindowOptions {
     pid_t processId = 0;         // owner process; 0 is this process
@@ -39,6 +84,16 @@ Handle createWindow(WndProc proc = nullptr, const WindowOptions& options = {});
 // Forgets the window and its properties; its handle is never given out again.
 void destroyWindow(Handle hwnd);
 bool isWindow(Handle hwnd);
+
+// Windows of another window system (the Qt back end) join the table under their own handles when
+// first asked for: isWindow, windowThreadProcessId, SetWindowLongA, GetWindowLongA, SendMessageA
+// and SetPropA offer a handle the table does not know to the resolver, which may enter it with
+// adoptWindow. Process-wide; null removes it.
+using WindowResolver = bool (*)(Handle hwnd);
+void setWindowResolver(WindowResolver resolver);
+// Enters hwnd, owned by the calling thread, with proc as its procedure. False when hwnd is 0, proc
+// is null or the handle is taken.
+bool adoptWindow(Handle hwnd, WndProc proc);
 
 pid_t currentProcessId();
 pid_t currentThreadId();
@@ -85,6 +140,11 @@ void setTimersChangedHook(std::function<void()> hook);
 // A time ahead of the clock (an event loop's real time) that new timers count their interval from;
 // without one they count from the clock.
 void setClockSource(std::function<std::uint64_t()> source);
+// Asked by SetTimer on a thread without a clock source: it may attach one that runs the thread's
+// timers (an event loop driver) and answer true; false refuses the timer. Process-wide; without it
+// timers run on the hand-driven clock.
+using ClockAttacher = bool (*)();
+void setClockAttacher(ClockAttacher attacher);
 
 std::size_t timerCount();
 // How many timers the calling thread may hold at once; SetTimer refuses beyond it.

@@ -2,6 +2,7 @@
 
 #include "qel32/ModuleState.h"
 #include "qel32/Qel32Error.h"
+#include "qel32/SubclassProperties.h"
 
 #include <algorithm>
 #include <string>
@@ -11,21 +12,10 @@ using namespace WindowSystem;
 
 namespace {
 
-std::string procName(Handle hwnd) {
-    return std::to_string(hwnd);
-}
-
-std::string countName(Handle hwnd) {
-    return "C" + std::to_string(hwnd);
-}
-
-std::string listenerCountName(Handle hwnd, std::uint32_t msg) {
-    return std::to_string(hwnd) + "#" + std::to_string(msg) + "C";
-}
-
-std::string listenerName(Handle hwnd, std::uint32_t msg, LongPtr position) {
-    return std::to_string(hwnd) + "#" + std::to_string(msg) + "#" + std::to_string(position);
-}
+using SubclassProperties::countName;
+using SubclassProperties::listenerCountName;
+using SubclassProperties::listenerName;
+using SubclassProperties::procName;
 
 LongPtr listenerValue(clsISubclass& iwp) {
     return reinterpret_cast<LongPtr>(&iwp);
