@@ -45,11 +45,32 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QGuiApplication>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+// Beside the cast list, but whole on the screen: a window near the bottom or right edge moves up or
+// left, leaving room for the frame the window manager adds.
+void placeOnScreen(QWidget& window, QPoint wanted) {
+    QScreen* screen = QGuiApplication::screenAt(wanted);
+    if (!screen)
+        screen = window.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int border = window.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    // The layout may widen the window when it is shown.
+    const QSize outer = window.size().expandedTo(window.sizeHint()) + QSize(2 * border, title + 2 * border);
+    const int x = std::max(area.left(), std::min(wanted.x(), area.right() + 1 - outer.width()));
+    const int y = std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - outer.height()));
+    window.move(x, y);
+}
 
 const QString kSettings = QStringLiteral("Settings");
 
@@ -301,7 +322,7 @@ void DetailPane::selectDialog(int variant, int typ) {
     if (v == frmSelect::Variant::Cast) {
         QWidget* button = findChild<QPushButton*>(QStringLiteral("cmdActorAdd"));
         const QPoint at = button->mapToGlobal(QPoint(button->width() + 12, 0));
-        dialog.move(at.x(), m_lvwActors->mapToGlobal(QPoint(0, 0)).y() - 9);
+        placeOnScreen(dialog, QPoint(at.x(), m_lvwActors->mapToGlobal(QPoint(0, 0)).y() - 9));
     }
     const int result = dialog.exec();
     if (dialog.lookupsEdited())

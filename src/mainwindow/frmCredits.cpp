@@ -121,7 +121,7 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
             return;
         const QString url = imdb ? WebPages::imdbPerson(p.IMDbID) : WebPages::servicePerson(p.ZEMAbID);
         if (!url.isEmpty())
-            Prompter::current().openUrl(url);
+            WebPages::open(url);
     };
     connect(m_imgIMDb, &QToolButton::clicked, this, [personPage] { personPage(true); });
     connect(m_imgZEMAb, &QToolButton::clicked, this, [personPage] { personPage(false); });
@@ -260,9 +260,10 @@ void frmCredits::TaBort() {
 }
 
 void frmCredits::Töm() {
+    // A warning: the default answer is No.
     if (Prompter::current().ask(QStringLiteral("Do you want to clear all credits for this movie?"),
                                 Prompter::defaultTitle(), Prompter::Buttons::YesNo,
-                                Prompter::Icon::Question) != Prompter::Answer::Yes)
+                                Prompter::Icon::Warning) != Prompter::Answer::Yes)
         return;
     while (m_credits->Count())
         m_credits->Remove(0);

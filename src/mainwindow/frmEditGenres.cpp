@@ -78,7 +78,7 @@ frmEditGenres::frmEditGenres(Database& db, std::function<void()> changed, QWidge
     connect(m_cmd[3], &QPushButton::clicked, this,
             [this] { runReported(QStringLiteral("frmEditGenres_Töm"), [&] { Töm(); }); });
     connect(m_cmd[4], &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cmd[5], &QPushButton::clicked, this, [] { Prompter::current().openUrl(WebPages::helpPage()); });
+    connect(m_cmd[5], &QPushButton::clicked, this, [] { WebPages::open(WebPages::helpPage()); });
     runReported(QStringLiteral("frmEditGenres_Form_Load"), [&] { load(); });
     Ny();
 }

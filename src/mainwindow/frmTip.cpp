@@ -102,7 +102,7 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
     connect(m_subscribe, &QPushButton::clicked, this, [] {
         runReported(QStringLiteral("frmTip_cmdSubscribe"), [] {
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            Prompter::current().openUrl(QStringLiteral("mailto:") + WebPages::newsletterAddress());
+            WebPages::open(QStringLiteral("mailto:") + WebPages::newsletterAddress());
             QApplication::restoreOverrideCursor();
         });
     });
