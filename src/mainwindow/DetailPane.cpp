@@ -4,6 +4,7 @@
 #include "mainwindow/MediaRules.h"
 #include "mainwindow/frmEditRole.h"
 #include "mainwindow/frmGenre.h"
+#include "mainwindow/WindowFit.h"
 #include "mainwindow/frmSelect.h"
 #include "mainwindow/frmUPCExamples.h"
 #include "store/Felrapport.h"
@@ -45,32 +46,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QStyle>
-#include <QGuiApplication>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-// Beside the cast list, but whole on the screen: a window near the bottom or right edge moves up or
-// left, leaving room for the frame the window manager adds.
-void placeOnScreen(QWidget& window, QPoint wanted) {
-    QScreen* screen = QGuiApplication::screenAt(wanted);
-    if (!screen)
-        screen = window.screen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const int border = window.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    // The layout may widen the window when it is shown.
-    const QSize outer = window.size().expandedTo(window.sizeHint()) + QSize(2 * border, title + 2 * border);
-    const int x = std::max(area.left(), std::min(wanted.x(), area.right() + 1 - outer.width()));
-    const int y = std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - outer.height()));
-    window.move(x, y);
-}
 
 const QString kSettings = QStringLiteral("Settings");
 
@@ -322,7 +302,8 @@ void DetailPane::selectDialog(int variant, int typ) {
     if (v == frmSelect::Variant::Cast) {
         QWidget* button = findChild<QPushButton*>(QStringLiteral("cmdActorAdd"));
         const QPoint at = button->mapToGlobal(QPoint(button->width() + 12, 0));
-        placeOnScreen(dialog, QPoint(at.x(), m_lvwActors->mapToGlobal(QPoint(0, 0)).y() - 9));
+        // Beside the cast list, but whole on the screen.
+        WindowFit::placeOnScreen(dialog, QPoint(at.x(), m_lvwActors->mapToGlobal(QPoint(0, 0)).y() - 9));
     }
     const int result = dialog.exec();
     if (dialog.lookupsEdited())
@@ -481,6 +462,10 @@ QWidget* DetailPane::buildFilmPage() {
                             {2400, 2400});
     m_lvwActors = listView(QStringLiteral("lvwActors"), {QStringLiteral("Actor"), QStringLiteral("Role")},
                            {1950, 1950});
+    // The genre and credits lists are narrower than their columns' old widths: the columns share the
+    // list's width, so neither the second caption nor a sideways scroll bar gets in the way.
+    for (QTreeWidget* l : {m_lvwGenres, m_lvwCredits})
+        l->header()->setSectionResizeMode(QHeaderView::Stretch);
     auto* genreHead = new QHBoxLayout;
     genreHead->addWidget(new QLabel(QStringLiteral("Genre")));
     genreHead->addStretch();
@@ -525,8 +510,9 @@ QWidget* DetailPane::buildInfoPage() {
     pair(HämtaText(128), makeCbo(7, true));
     pair(HämtaText(129), makeCbo(2, true));
     pair(HämtaText(130), makeCbo(1, false));
+    // Wide enough for the longest built-in names ("Dolby Digital 5.1").
     for (int n : {10, 11, 7, 2, 1})
-        cbo(n)->setMinimumContentsLength(4);
+        cbo(n)->setMinimumContentsLength(15);
     m_customLabels[0] = makeLabel(QStringLiteral("Custom 1"), makeTxt(25, 50));
     left->addWidget(m_customLabels[0], row, 0);
     left->addWidget(txt(25), row++, 1);

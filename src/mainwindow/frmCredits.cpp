@@ -2,6 +2,7 @@
 
 #include "mainwindow/Icons.h"
 #include "mainwindow/WebPages.h"
+#include "mainwindow/WindowFit.h"
 #include "mainwindow/frmUnderhall.h"
 #include "model/Credit.h"
 #include "model/CreditedPeople.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,8 +57,9 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
     m_list->setHeaderLabels({QStringLiteral("Credit"), QStringLiteral("ZEMAb ID"), QStringLiteral("IMDb ID"),
                              QStringLiteral("Comment"), QStringLiteral("CretID"), QStringLiteral("CrepID")});
     const int widths[] = {3600, 900, 800, 2800};
+    // Never narrower than the caption ("ZEMAb ID" does not fit 900 twips).
     for (int i = 0; i < 4; ++i)
-        m_list->setColumnWidth(i, widths[i] / 15);
+        m_list->setColumnWidth(i, std::max(widths[i] / 15, m_list->header()->sectionSizeHint(i)));
     m_list->setColumnHidden(TypeID, true);
     m_list->setColumnHidden(PersonID, true);
     m_type = new QComboBox;
@@ -105,6 +108,7 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
     v->addLayout(fields);
     v->addLayout(buttons);
     resize(620, 420);
+    WindowFit::fitTitle(*this);
 
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (!m_filling && item)

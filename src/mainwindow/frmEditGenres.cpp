@@ -2,6 +2,7 @@
 
 #include "mainwindow/Icons.h"
 #include "mainwindow/WebPages.h"
+#include "mainwindow/WindowFit.h"
 #include "model/Film.h"
 #include "model/Genre.h"
 #include "store/Database.h"
@@ -63,6 +64,7 @@ frmEditGenres::frmEditGenres(Database& db, std::function<void()> changed, QWidge
     v->addLayout(fields);
     v->addLayout(buttons);
     resize(420, 440);
+    WindowFit::fitTitle(*this);
 
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (!m_filling && item)

@@ -2,6 +2,7 @@
 
 #include "mainwindow/Icons.h"
 #include "mainwindow/WebPages.h"
+#include "mainwindow/WindowFit.h"
 #include "mainwindow/clsToolTipFactory.h"
 #include "model/Actor.h"
 #include "model/Credit.h"
@@ -190,6 +191,7 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     v->addWidget(m_list, 1);
     v->addLayout(buttons);
     resize(hasIds() ? 480 : 360, 420);
+    WindowFit::fitTitle(*this);
 
     connect(m_name, &QLineEdit::textEdited, this, [this] { onEdited(); });
     connect(m_imdb, &QLineEdit::textEdited, this, [this] { onEdited(); });

@@ -1,7 +1,10 @@
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/MovieListModel.h"
+#include "mainwindow/frmGenre.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmSelect.h"
+#include "model/Film.h"
 #include "store/Database.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
@@ -140,6 +143,25 @@ private slots:
         QCOMPARE(prompter.calls[1].kind, QStringLiteral("ask"));
         QVERIFY(prompter.calls[1].text.contains(prompter.calls[0].text));
         QCOMPARE(prompter.calls[1].icon, Prompter::Icon::Warning);
+        QVERIFY(w.close());
+    }
+
+    // Titles show whole in their title bars, a movie's long name included.
+    void dialogTitlesFit() {
+        TestEnvironment env;
+        ScriptedPrompter prompter;
+        frmMain w;
+        w.startUp();
+        Database& db = w.collection().db();
+        frmSelect languages(db, frmSelect::Variant::SpokenLanguages, frmSelect::Remove, {}, {}, &w);
+        frmGenre genres(db, QStringLiteral("The Long Harbour: A Quiet Film"), w.pane().film().GenreCollection(), &w);
+        for (QDialog* dialog : {static_cast<QDialog*>(&languages), static_cast<QDialog*>(&genres)}) {
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            // The title's text, the icon and three title-bar buttons.
+            QVERIFY2(dialog->width() >= QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + 100,
+                     qPrintable(dialog->windowTitle()));
+        }
         QVERIFY(w.close());
     }
 
