@@ -464,8 +464,11 @@ QWidget* DetailPane::buildFilmPage() {
                            {1950, 1950});
     // The genre and credits lists are narrower than their columns' old widths: the columns share the
     // list's width, so neither the second caption nor a sideways scroll bar gets in the way.
-    for (QTreeWidget* l : {m_lvwGenres, m_lvwCredits})
+    // Their columns always fit, so a sideways scroll bar would only take a row's height.
+    for (QTreeWidget* l : {m_lvwGenres, m_lvwCredits}) {
         l->header()->setSectionResizeMode(QHeaderView::Stretch);
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     auto* genreHead = new QHBoxLayout;
     genreHead->addWidget(new QLabel(QStringLiteral("Genre")));
     genreHead->addStretch();
@@ -594,10 +597,15 @@ QWidget* DetailPane::buildInfoPage() {
     for (QButtonGroup* group : {m_format, m_speed, m_recording})
         connect(group, &QButtonGroup::idClicked, this, [this] { markEdited(); });
 
+    // Format over recording speed: side by side, the three frames leave the format combos too little
+    // width on a window of the smallest size.
+    auto* formatAndSpeed = new QVBoxLayout;
+    formatAndSpeed->addWidget(format);
+    formatAndSpeed->addWidget(speed);
+    recl->addStretch();
     auto* options = new QHBoxLayout;
-    options->addWidget(format);
-    options->addWidget(speed);
-    options->addWidget(recording);
+    options->addLayout(formatAndSpeed);
+    options->addWidget(recording, 1);
     auto* right = new QVBoxLayout;
     right->addLayout(options);
     right->addLayout(langs, 1);

@@ -37,8 +37,12 @@ QIcon listIcon(ListIcon which) {
     return {};
 }
 
-QIcon linkIcon(bool active) { return own(active ? "link-active" : "link-inactive"); }
+QIcon linkIcon(bool active) {
+    return own(active ? "link-active" : "link-inactive");
+}
 
-QIcon windowIcon() { return own("kestrova"); }
+QIcon windowIcon() {
+    return own("kestrova");
+}
 
 } // namespace Icons

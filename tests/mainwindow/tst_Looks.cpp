@@ -31,7 +31,9 @@ public:
     }
 };
 
-QImage picture(const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage picture(const QIcon& icon) {
+    return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 } // namespace
 
@@ -68,7 +70,8 @@ private slots:
                     drawn += qAlpha(image.pixel(x, y)) > 0;
             QVERIFY2(drawn > 30, qPrintable(a->objectName()));
             const QByteArray key(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
-            QVERIFY2(!seen.contains(key), qPrintable(a->objectName() + QStringLiteral(" looks like ") + seen.value(key)));
+            QVERIFY2(!seen.contains(key),
+                     qPrintable(a->objectName() + QStringLiteral(" looks like ") + seen.value(key)));
             seen.insert(key, a->objectName());
         }
         QVERIFY(picture(w.action(QStringLiteral("mnuArkiv_Avsluta"))->icon()) !=
@@ -154,7 +157,8 @@ private slots:
         w.startUp();
         Database& db = w.collection().db();
         frmSelect languages(db, frmSelect::Variant::SpokenLanguages, frmSelect::Remove, {}, {}, &w);
-        frmGenre genres(db, QStringLiteral("The Long Harbour: A Quiet Film"), w.pane().film().GenreCollection(), &w);
+        frmGenre genres(db, QStringLiteral("The Long Harbour: A Quiet Film"),
+                        w.pane().film().GenreCollection(), &w);
         for (QDialog* dialog : {static_cast<QDialog*>(&languages), static_cast<QDialog*>(&genres)}) {
             QFont bold = dialog->font();
             bold.setBold(true);

@@ -45,8 +45,9 @@ private slots:
         // Numbers out of title order, so a row's place and its movie number differ.
         int nr = 5;
         for (const char* title : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
-            m_w->collection().db().execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (?, ?)"),
-                                           {nr--, QString::fromLatin1(title)});
+            m_w->collection().db().execute(
+                QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (?, ?)"),
+                {nr--, QString::fromLatin1(title)});
         m_w->LaddaFilmer();
         // A wide Actors column: the list can scroll sideways, so End could wrongly go there.
         m_w->list()->horizontalHeader()->resizeSection(ListColumn::Actors, 2000);
@@ -95,7 +96,11 @@ private slots:
         }
         QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("Do you want to delete this movie?")});
         QCOMPARE(titles(), (QStringList{"Alpha", "Bravo", "Charlie", "Echo"}));
-        QCOMPARE(w.collection().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Filmer WHERE MovFilmNamn='Delta'")).toInt(), 0);
+        QCOMPARE(w.collection()
+                     .db()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM Filmer WHERE MovFilmNamn='Delta'"))
+                     .toInt(),
+                 0);
         QCOMPARE(w.collection().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Filmer")).toInt(), 4);
         QVERIFY(w.pane().txt(1)->text().isEmpty());
         QVERIFY(!del->isEnabled());
