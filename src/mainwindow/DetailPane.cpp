@@ -4,6 +4,7 @@
 #include "mainwindow/MediaRules.h"
 #include "mainwindow/frmEditRole.h"
 #include "mainwindow/frmGenre.h"
+#include "mainwindow/WindowFit.h"
 #include "mainwindow/frmSelect.h"
 #include "mainwindow/frmUPCExamples.h"
 #include "store/Felrapport.h"
@@ -301,7 +302,8 @@ void DetailPane::selectDialog(int variant, int typ) {
     if (v == frmSelect::Variant::Cast) {
         QWidget* button = findChild<QPushButton*>(QStringLiteral("cmdActorAdd"));
         const QPoint at = button->mapToGlobal(QPoint(button->width() + 12, 0));
-        dialog.move(at.x(), m_lvwActors->mapToGlobal(QPoint(0, 0)).y() - 9);
+        // Beside the cast list, but whole on the screen.
+        WindowFit::placeOnScreen(dialog, QPoint(at.x(), m_lvwActors->mapToGlobal(QPoint(0, 0)).y() - 9));
     }
     const int result = dialog.exec();
     if (dialog.lookupsEdited())
@@ -460,6 +462,13 @@ QWidget* DetailPane::buildFilmPage() {
                             {2400, 2400});
     m_lvwActors = listView(QStringLiteral("lvwActors"), {QStringLiteral("Actor"), QStringLiteral("Role")},
                            {1950, 1950});
+    // The genre and credits lists are narrower than their columns' old widths: the columns share the
+    // list's width, so neither the second caption nor a sideways scroll bar gets in the way.
+    // Their columns always fit, so a sideways scroll bar would only take a row's height.
+    for (QTreeWidget* l : {m_lvwGenres, m_lvwCredits}) {
+        l->header()->setSectionResizeMode(QHeaderView::Stretch);
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     auto* genreHead = new QHBoxLayout;
     genreHead->addWidget(new QLabel(QStringLiteral("Genre")));
     genreHead->addStretch();
@@ -504,8 +513,9 @@ QWidget* DetailPane::buildInfoPage() {
     pair(HämtaText(128), makeCbo(7, true));
     pair(HämtaText(129), makeCbo(2, true));
     pair(HämtaText(130), makeCbo(1, false));
+    // Wide enough for the longest built-in names ("Dolby Digital 5.1").
     for (int n : {10, 11, 7, 2, 1})
-        cbo(n)->setMinimumContentsLength(4);
+        cbo(n)->setMinimumContentsLength(15);
     m_customLabels[0] = makeLabel(QStringLiteral("Custom 1"), makeTxt(25, 50));
     left->addWidget(m_customLabels[0], row, 0);
     left->addWidget(txt(25), row++, 1);
@@ -587,10 +597,15 @@ QWidget* DetailPane::buildInfoPage() {
     for (QButtonGroup* group : {m_format, m_speed, m_recording})
         connect(group, &QButtonGroup::idClicked, this, [this] { markEdited(); });
 
+    // Format over recording speed: side by side, the three frames leave the format combos too little
+    // width on a window of the smallest size.
+    auto* formatAndSpeed = new QVBoxLayout;
+    formatAndSpeed->addWidget(format);
+    formatAndSpeed->addWidget(speed);
+    recl->addStretch();
     auto* options = new QHBoxLayout;
-    options->addWidget(format);
-    options->addWidget(speed);
-    options->addWidget(recording);
+    options->addLayout(formatAndSpeed);
+    options->addWidget(recording, 1);
     auto* right = new QVBoxLayout;
     right->addLayout(options);
     right->addLayout(langs, 1);

@@ -1,62 +1,48 @@
 #include "mainwindow/Icons.h"
 
-#include <QFont>
-#include <QPainter>
-#include <QPixmap>
+#include <QString>
+
+// The icons live in a static library: their registration must be referenced to be linked in. The
+// macro declares a global function, so it stays outside the namespace.
+static void registerIcons() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
 
 namespace Icons {
 
-namespace {
-
-QPixmap drawn(const QColor& colour, const QString& letter, int size = 16) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour.darker(150));
-    p.setBrush(colour);
-    p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), 3, 3);
-    if (!letter.isEmpty()) {
-        QFont f;
-        f.setPixelSize(size * 2 / 3);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(pm.rect(), Qt::AlignCenter, letter);
-    }
-    return pm;
+QIcon own(const char* name) {
+    registerIcons();
+    return QIcon(QStringLiteral(":/kestrova/icons/%1.svg").arg(QLatin1String(name)));
 }
 
-} // namespace
-
-QIcon themed(const char* themeName, const QColor& colour, const QString& letter) {
-    const QIcon theme = QIcon::fromTheme(QString::fromLatin1(themeName));
-    if (!theme.isNull())
-        return theme;
-    QIcon icon;
-    icon.addPixmap(drawn(colour, letter, 16));
-    icon.addPixmap(drawn(colour, letter, 24));
-    return icon;
+QIcon themed(const char* themeName, const char* ownName) {
+    return QIcon::fromTheme(QString::fromLatin1(themeName), own(ownName));
 }
 
 QIcon listIcon(ListIcon which) {
     switch (which) {
     case ListIcon::LentOut:
-        return QIcon(drawn(QColor(0, 120, 200), QStringLiteral("L")));
+        return own("list-lent");
     case ListIcon::Replace:
-        return QIcon(drawn(QColor(200, 40, 40), QStringLiteral("R")));
+        return own("list-replace");
     case ListIcon::MightReplace:
-        return QIcon(drawn(QColor(220, 150, 0), QStringLiteral("?")));
+        return own("list-might-replace");
     case ListIcon::ReRecord:
-        return QIcon(drawn(QColor(120, 60, 160), QStringLiteral("I")));
+        return own("list-rerecord");
     }
     return {};
 }
 
 QIcon linkIcon(bool active) {
-    return QIcon(drawn(active ? QColor(40, 150, 60) : QColor(170, 170, 170), QStringLiteral(">")));
+    return own(active ? "link-active" : "link-inactive");
 }
 
-QIcon windowIcon() { return QIcon(drawn(QColor(60, 90, 160), QStringLiteral("K"), 32)); }
+QIcon windowIcon() {
+    return own("kestrova");
+}
 
 } // namespace Icons

@@ -1,5 +1,7 @@
 #include "mainwindow/WebPages.h"
 
+#include "store/Prompter.h"
+
 #include <QUrl>
 #include <algorithm>
 #include <QUrlQuery>
@@ -19,6 +21,7 @@ QString digitsOf(const QString& id) {
 } // namespace
 
 QString WebPages::productSite() { return QStringLiteral("https://www.kestrova.org"); }
+QString WebPages::makerSite() { return QStringLiteral("https://www.qelsoftware.org"); }
 QString WebPages::helpPage() { return productSite() + QStringLiteral("/help"); }
 QString WebPages::serviceSite() { return QStringLiteral("https://www.zemab.org"); }
 QString WebPages::newsletterAddress() { return QStringLiteral("newsletter@kestrova.org"); }
@@ -42,4 +45,18 @@ QString WebPages::servicePerson(const QString& zemabID) {
     query.addQueryItem(QStringLiteral("id"), digits);
     url.setQuery(query);
     return url.toString();
+}
+
+bool WebPages::open(const QString& address) {
+    if (Prompter::current().openUrl(address))
+        return true;
+    cannotOpen(address);
+    return false;
+}
+
+void WebPages::cannotOpen(const QString& address) {
+    Prompter::current().message(QStringLiteral("Kestrova could not open %1\nNo program to open it seems to be set up "
+                                               "on this computer (for a web page: a web browser).")
+                                    .arg(address),
+                                Prompter::Icon::Warning);
 }

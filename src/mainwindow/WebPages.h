@@ -7,11 +7,18 @@
 namespace WebPages {
 
 QString productSite();
+QString makerSite();
 QString helpPage();
 QString serviceSite();
 QString imdbPerson(const QString& imdbID);
 QString servicePerson(const QString& zemabID);
 // The newsletter's address, for the tip of the day's Subscribe button.
 QString newsletterAddress();
+
+// Opens a web page, mail address or file with the desktop's own program, through the prompter; when
+// nothing could open it (no browser set up), the user is told so. False when it was not opened.
+bool open(const QString& address);
+// The message that says so.
+void cannotOpen(const QString& address);
 
 } // namespace WebPages

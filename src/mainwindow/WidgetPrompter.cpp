@@ -48,6 +48,9 @@ Prompter::Answer WidgetPrompter::ask(const QString& text, const QString& title, 
         break;
     case Buttons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        // A warning asks before something that cannot be undone (Clear all): Enter must not do it.
+        if (icon == Icon::Warning)
+            box.setDefaultButton(QMessageBox::No);
         break;
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

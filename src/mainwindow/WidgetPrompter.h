@@ -4,7 +4,8 @@
 
 class QWidget;
 
-// The prompter of the window program: message boxes, file dialogs, the desktop's browser.
+// The prompter of the window program: message boxes, file dialogs, the desktop's browser. A Yes/No
+// question with the warning icon (before a step that cannot be undone) has No as its default button.
 class WidgetPrompter : public Prompter {
 public:
     explicit WidgetPrompter(QWidget* parent = nullptr) : m_parent(parent) {}

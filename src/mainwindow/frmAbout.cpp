@@ -112,7 +112,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     connect(m_site, &QPushButton::clicked, this, [] {
         runReported(QStringLiteral("frmAbout_cmdStd_Click"), [] {
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            Prompter::current().openUrl(WebPages::productSite());
+            WebPages::open(WebPages::productSite());
             QApplication::restoreOverrideCursor();
         });
     });

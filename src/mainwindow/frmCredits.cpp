@@ -2,6 +2,7 @@
 
 #include "mainwindow/Icons.h"
 #include "mainwindow/WebPages.h"
+#include "mainwindow/WindowFit.h"
 #include "mainwindow/frmUnderhall.h"
 #include "model/Credit.h"
 #include "model/CreditedPeople.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,8 +57,9 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
     m_list->setHeaderLabels({QStringLiteral("Credit"), QStringLiteral("ZEMAb ID"), QStringLiteral("IMDb ID"),
                              QStringLiteral("Comment"), QStringLiteral("CretID"), QStringLiteral("CrepID")});
     const int widths[] = {3600, 900, 800, 2800};
+    // Never narrower than the caption ("ZEMAb ID" does not fit 900 twips).
     for (int i = 0; i < 4; ++i)
-        m_list->setColumnWidth(i, widths[i] / 15);
+        m_list->setColumnWidth(i, std::max(widths[i] / 15, m_list->header()->sectionSizeHint(i)));
     m_list->setColumnHidden(TypeID, true);
     m_list->setColumnHidden(PersonID, true);
     m_type = new QComboBox;
@@ -105,6 +108,7 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
     v->addLayout(fields);
     v->addLayout(buttons);
     resize(620, 420);
+    WindowFit::fitTitle(*this);
 
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (!m_filling && item)
@@ -121,7 +125,7 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
             return;
         const QString url = imdb ? WebPages::imdbPerson(p.IMDbID) : WebPages::servicePerson(p.ZEMAbID);
         if (!url.isEmpty())
-            Prompter::current().openUrl(url);
+            WebPages::open(url);
     };
     connect(m_imgIMDb, &QToolButton::clicked, this, [personPage] { personPage(true); });
     connect(m_imgZEMAb, &QToolButton::clicked, this, [personPage] { personPage(false); });
@@ -260,9 +264,10 @@ void frmCredits::TaBort() {
 }
 
 void frmCredits::Töm() {
+    // A warning: the default answer is No.
     if (Prompter::current().ask(QStringLiteral("Do you want to clear all credits for this movie?"),
                                 Prompter::defaultTitle(), Prompter::Buttons::YesNo,
-                                Prompter::Icon::Question) != Prompter::Answer::Yes)
+                                Prompter::Icon::Warning) != Prompter::Answer::Yes)
         return;
     while (m_credits->Count())
         m_credits->Remove(0);

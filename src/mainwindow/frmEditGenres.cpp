@@ -2,6 +2,7 @@
 
 #include "mainwindow/Icons.h"
 #include "mainwindow/WebPages.h"
+#include "mainwindow/WindowFit.h"
 #include "model/Film.h"
 #include "model/Genre.h"
 #include "store/Database.h"
@@ -63,6 +64,7 @@ frmEditGenres::frmEditGenres(Database& db, std::function<void()> changed, QWidge
     v->addLayout(fields);
     v->addLayout(buttons);
     resize(420, 440);
+    WindowFit::fitTitle(*this);
 
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (!m_filling && item)
@@ -78,7 +80,7 @@ frmEditGenres::frmEditGenres(Database& db, std::function<void()> changed, QWidge
     connect(m_cmd[3], &QPushButton::clicked, this,
             [this] { runReported(QStringLiteral("frmEditGenres_Töm"), [&] { Töm(); }); });
     connect(m_cmd[4], &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cmd[5], &QPushButton::clicked, this, [] { Prompter::current().openUrl(WebPages::helpPage()); });
+    connect(m_cmd[5], &QPushButton::clicked, this, [] { WebPages::open(WebPages::helpPage()); });
     runReported(QStringLiteral("frmEditGenres_Form_Load"), [&] { load(); });
     Ny();
 }

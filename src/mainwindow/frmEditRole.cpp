@@ -1,6 +1,7 @@
 #include "mainwindow/frmEditRole.h"
 
 #include "mainwindow/Icons.h"
+#include "mainwindow/WindowFit.h"
 #include "store/TextTable.h"
 
 #include <QDialogButtonBox>
@@ -31,6 +32,7 @@ frmEditRole::frmEditRole(const QString& movie, const QString& actor, const QStri
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
     setMinimumWidth(380);
+    WindowFit::fitTitle(*this);
     m_role->setFocus();
     m_role->selectAll();
 }

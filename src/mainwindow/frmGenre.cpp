@@ -1,6 +1,7 @@
 #include "mainwindow/frmGenre.h"
 
 #include "mainwindow/Icons.h"
+#include "mainwindow/WindowFit.h"
 #include "model/Genre.h"
 #include "store/TextTable.h"
 
@@ -46,6 +47,7 @@ frmGenre::frmGenre(Database& db, const QString& movieName, const Genres& current
     v->addWidget(m_list, 1);
     v->addWidget(buttons);
     resize(280, 420);
+    WindowFit::fitTitle(*this);
 }
 
 QList<frmGenre::Entry> frmGenre::checked() const {

@@ -3,7 +3,9 @@
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/MovieListModel.h"
+#include "mainwindow/MovieListView.h"
 #include "mainwindow/PaneToolTips.h"
+#include "mainwindow/WebPages.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAskQuestion.h"
 #include "mainwindow/frmWorking.h"
@@ -56,11 +58,6 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kMinWidth = 850;
 constexpr int kMinHeight = 650;
 
-// Web addresses of the product, its maker and the online service.
-const QString kProductSite = QStringLiteral("https://www.kestrova.org");
-const QString kMakerSite = QStringLiteral("https://www.qelsoftware.org");
-const QString kServiceSite = QStringLiteral("https://www.zemab.org");
-
 using Icon = Prompter::Icon;
 
 bool isTextBox(QWidget* w) {
@@ -81,13 +78,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
                                                 .reload = [this] { reloadCollection(); }}));
 
     m_model = new MovieListModel(this);
-    m_list = new QTableView;
-    m_list->setObjectName(QStringLiteral("lvwStd"));
+    m_list = new MovieListView;
     m_list->setModel(m_model);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setWordWrap(false);
+    m_list->setFillColumn(ListColumn::MovieTitle);
     m_list->setShowGrid(Settings::read(kSettings, QStringLiteral("UseGridlines"), QStringLiteral("1")) != u"0");
     m_list->verticalHeader()->setVisible(false);
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
@@ -104,13 +97,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
             sortList();
         });
     });
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                // Focus entering the list moves its current row without selecting it: that shows nothing.
-                if (!m_programmaticSelection && current.isValid() &&
-                    m_list->selectionModel()->isRowSelected(current.row(), QModelIndex()))
-                    onCurrentRowChanged(current.row());
-            });
+    // The pane follows the selection as the user makes it: a mouse press selects after it moved the
+    // current row, and focus entering the list moves the current row without selecting anything.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { onUserSelection(); });
 
     m_pane = new DetailPane(m_collection.db());
     connect(m_pane, &DetailPane::edited, this, [this] { FixaKnappar({}, true); });
@@ -144,6 +134,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
 frmMain::~frmMain() {
     qApp->removeEventFilter(this);
 }
+
+QTableView* frmMain::list() const { return m_list; }
 
 // Menus and toolbar
 
@@ -237,7 +229,8 @@ void frmMain::buildMenus() {
             runReported(QStringLiteral("frmMain_mnuRecent_Click"), [&] {
                 if (!KollaOmSparaFilm())
                     return;
-                m_collection.mnuRecent(i + 1);
+                // The entry's own stored slot: after an emptied entry the visible places move up.
+                m_collection.mnuRecent(m_recent[i]->data().toInt());
                 m_pane->RensaForm();
                 FixaKnappar(false, false);
                 clearSelection();
@@ -271,14 +264,14 @@ void frmMain::buildMenus() {
     } top100[] = {{"Top 100 collected movies", 6}, {"Top 100 movie collectors", 5}, {"Top 100 movie uploaders", 1},
                   {"Top 100 movie updaters", 2},   {"Top 100 UPC uploaders", 3},    {"Top 100 Image Uploaders", 4}};
     for (int i = 0; i < 6; ++i) {
-        const QString url = kServiceSite + QStringLiteral("/stats.asp?viewall=%1").arg(top100[i].view);
+        const QString url = WebPages::serviceSite() + QStringLiteral("/stats.asp?viewall=%1").arg(top100[i].view);
         addCommand(stats, QStringLiteral("mnuTop100_%1").arg(i).toUtf8().constData(),
                    QString::fromLatin1(top100[i].caption), {}, [this, url] { openPage(url); });
     }
     addCommand(zema, "mnuZEMAb_VisitOnTheWeb", QStringLiteral("www.zemab.org"), {},
-               [this] { openPage(kServiceSite); });
+               [this] { openPage(WebPages::serviceSite()); });
     addCommand(zema, "mnuZEMAbSupporter", QStringLiteral("Become a ZEMAb Supporter"), {},
-               [this] { openPage(kServiceSite + QStringLiteral("/supporter.asp")); });
+               [this] { openPage(WebPages::serviceSite() + QStringLiteral("/supporter.asp")); });
 
     QMenu* edit = menu(nullptr, "mnuRedigera", HämtaText(1));
     addCommand(edit, "mnuEditCredits", QStringLiteral("Edit credits"), K(Qt::Key_F11), [this] { editCredits(); });
@@ -362,7 +355,7 @@ void frmMain::buildMenus() {
 
     QMenu* help = menu(nullptr, "mnuHjälp", HämtaText(5));
     addCommand(help, "mnuHjälp_Hjälp", HämtaText(216), K(Qt::Key_F1),
-               [this] { openPage(kProductSite + QStringLiteral("/help")); });
+               [this] { openPage(WebPages::helpPage()); });
     addCommand(help, "mnuHjälp_DagensTips", HämtaText(215), {}, [this] { showTips(true); });
     QAction* upgrade = addCommand(help, "mnuCheckForNewVersion", QStringLiteral("Check for new version on startup"),
                                   {}, [this] {
@@ -373,16 +366,16 @@ void frmMain::buildMenus() {
                                   });
     upgrade->setCheckable(true);
     addCommand(help, "mnuPleaseDonate", QStringLiteral("Please donate"), {},
-               [this] { openPage(kProductSite + QStringLiteral("/donate.asp")); });
+               [this] { openPage(WebPages::productSite() + QStringLiteral("/donate.asp")); });
     addCommand(help, "mnuNewsletter", QStringLiteral("Join newsletter"), {},
-               [this] { openPage(kProductSite + QStringLiteral("/newsletter.asp")); })
+               [this] { openPage(WebPages::productSite() + QStringLiteral("/newsletter.asp")); })
         ->setVisible(false);
     QMenu* surf = menu(help, "mnuHjälp_SurfaTill", HämtaText(190));
-    addCommand(surf, "mnuSurfaTill_Produkt", QStringLiteral("www.kestrova.org"), {}, [this] { openPage(kProductSite); });
+    addCommand(surf, "mnuSurfaTill_Produkt", QStringLiteral("www.kestrova.org"), {}, [this] { openPage(WebPages::productSite()); });
     addCommand(surf, "mnuSurfaTill_Tillverkare", QStringLiteral("www.qelsoftware.org"), {},
-               [this] { openPage(kMakerSite); });
+               [this] { openPage(WebPages::makerSite()); });
     surf->addSeparator();
-    addCommand(surf, "mnuSurfaTill_ZEMAb", QStringLiteral("www.zemab.org"), {}, [this] { openPage(kServiceSite); });
+    addCommand(surf, "mnuSurfaTill_ZEMAb", QStringLiteral("www.zemab.org"), {}, [this] { openPage(WebPages::serviceSite()); });
     help->addSeparator();
     addCommand(help, "mnuHjälp_Om", HämtaText(43), K(Qt::Key_F12), [this] {
         frmAbout about(this);
@@ -421,7 +414,7 @@ void frmMain::setColumnShown(int column, bool shown) {
     QHeaderView* h = m_list->horizontalHeader();
     if (shown) {
         h->showSection(column);
-        h->resizeSection(column, ListColumn::info(column).shownWidth / kTwipsPerPixel);
+        h->resizeSection(column, std::max(ListColumn::info(column).shownWidth / kTwipsPerPixel, h->sectionSizeHint(column)));
     } else {
         h->hideSection(column);
     }
@@ -436,33 +429,32 @@ void frmMain::buildToolbar() {
     const struct {
         const char* action; // nullptr: a separator
         const char* tip;
-        const char* theme;
-        const char* letter;
-        QColor colour;
+        const char* theme; // the freedesktop name; ours stands in where the theme has none
+        const char* own;
     } buttons[] = {
-        {"mnuArkiv_Avsluta", "Exit  (ALT+F4)", "application-exit", "X", QColor(160, 40, 40)},
-        {nullptr, nullptr, nullptr, nullptr, {}},
-        {"mnuArkiv_Ny", "Start a new database  (F2)", "document-new", "N", QColor(60, 120, 60)},
-        {"mnuArkiv_Öppna", "Open database  (F3)", "document-open", "O", QColor(200, 150, 40)},
-        {"mnuArkiv_SparaProjekt", "Save database  (F4)", "document-save", "S", QColor(40, 80, 160)},
-        {nullptr, nullptr, nullptr, nullptr, {}},
-        {"mnuRedigera_KlippUt", "Cut to clipboard  (CTRL+X)", "edit-cut", "X", QColor(110, 110, 110)},
-        {"mnuRedigera_Kopiera", "Copy to clipboard  (CTRL+C)", "edit-copy", "C", QColor(110, 110, 110)},
-        {"mnuRedigera_KlistraIn", "Paste from clipboard  (CTRL+V)", "edit-paste", "V", QColor(110, 110, 110)},
-        {nullptr, nullptr, nullptr, nullptr, {}},
-        {"mnuFilm_Rensa", "Enter new movie  (CTRL+E)", "list-add", "+", QColor(60, 140, 60)},
-        {"mnuFilm_TaBort", "Delete movie from database  (CTRL+D)", "list-remove", "-", QColor(180, 50, 50)},
-        {"mnuFilm_Spara", "Save movie to database  (CTRL+S)", "document-save-as", "S", QColor(40, 110, 180)},
-        {"mnuSnabbSökning", "Perform a fast search  (CTRL+F)", "edit-find", "F", QColor(90, 90, 150)},
-        {"mnuAvanceradSökning", "Advanced search  (CTRL+A)", "system-search", "A", QColor(90, 90, 150)},
-        {"mnuFilm_Print", "Print  (CTRL+P)", "document-print", "P", QColor(90, 90, 90)},
-        {nullptr, nullptr, nullptr, nullptr, {}},
-        {"mnuZEMA_DownloadMovieData", "ZEMAb Downloader (F7)", "go-down", "D", QColor(30, 130, 130)},
-        {"mnuZEMA_SendMovieData", "ZEMAb Administrator (F8)", "go-up", "U", QColor(30, 130, 130)},
-        {nullptr, nullptr, nullptr, nullptr, {}},
-        {"mnuProjekt_Inställningar", "Options  (F6)", "preferences-system", "O", QColor(120, 90, 40)},
-        {nullptr, nullptr, nullptr, nullptr, {}},
-        {"mnuHjälp_Hjälp", "Help  (F1)", "help-browser", "?", QColor(40, 100, 170)},
+        {"mnuArkiv_Avsluta", "Exit  (ALT+F4)", "application-exit", "exit"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"mnuArkiv_Ny", "Start a new database  (F2)", "document-new", "document-new"},
+        {"mnuArkiv_Öppna", "Open database  (F3)", "document-open", "document-open"},
+        {"mnuArkiv_SparaProjekt", "Save database  (F4)", "document-save", "document-save"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"mnuRedigera_KlippUt", "Cut to clipboard  (CTRL+X)", "edit-cut", "edit-cut"},
+        {"mnuRedigera_Kopiera", "Copy to clipboard  (CTRL+C)", "edit-copy", "edit-copy"},
+        {"mnuRedigera_KlistraIn", "Paste from clipboard  (CTRL+V)", "edit-paste", "edit-paste"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"mnuFilm_Rensa", "Enter new movie  (CTRL+E)", "list-add", "movie-new"},
+        {"mnuFilm_TaBort", "Delete movie from database  (CTRL+D)", "edit-delete", "movie-delete"},
+        {"mnuFilm_Spara", "Save movie to database  (CTRL+S)", "document-save-as", "movie-save"},
+        {"mnuSnabbSökning", "Perform a fast search  (CTRL+F)", "edit-find", "edit-find"},
+        {"mnuAvanceradSökning", "Advanced search  (CTRL+A)", "view-filter", "search-advanced"},
+        {"mnuFilm_Print", "Print  (CTRL+P)", "document-print", "document-print"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"mnuZEMA_DownloadMovieData", "ZEMAb Downloader (F7)", "go-down", "service-download"},
+        {"mnuZEMA_SendMovieData", "ZEMAb Administrator (F8)", "go-up", "service-upload"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"mnuProjekt_Inställningar", "Options  (F6)", "preferences-system", "preferences"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"mnuHjälp_Hjälp", "Help  (F1)", "help-browser", "help"},
     };
     for (const auto& b : buttons) {
         if (!b.action) {
@@ -470,9 +462,31 @@ void frmMain::buildToolbar() {
             continue;
         }
         QAction* a = action(QString::fromUtf8(b.action));
-        a->setIcon(Icons::themed(b.theme, b.colour, QString::fromLatin1(b.letter)));
+        a->setIcon(Icons::themed(b.theme, b.own));
         a->setToolTip(QString::fromLatin1(b.tip));
         m_toolbar->addAction(a);
+    }
+    // Menu commands without a button get their pictures too, each its own; nullptr: no theme name fits.
+    const struct {
+        const char* name; // a command, or a submenu
+        const char* theme;
+        const char* own;
+    } menuIcons[] = {
+        {"mnuPrintDVDCover", "media-optical", "disc"},
+        {"mnuImportera", "document-import", "import"},
+        {"mnuExportera", "document-export", "export"},
+        {"mnuVisa_Sökalternativ_VisaAllaFilmer", "view-list-details", "view-list"},
+        {"mnuRandomMovie", nullptr, "random"},
+        {"mnuKopieraFilm", nullptr, "duplicate"},
+        {"mnuHjälp_DagensTips", "help-hint", "tip"},
+        {"mnuHjälp_Om", "help-about", "about"},
+    };
+    for (const auto& m : menuIcons) {
+        const QString name = QString::fromUtf8(m.name);
+        QAction* a = action(name);
+        if (!a)
+            a = findChild<QMenu*>(name)->menuAction();
+        a->setIcon(m.theme ? Icons::themed(m.theme, m.own) : Icons::own(m.own));
     }
 }
 
@@ -490,9 +504,11 @@ void frmMain::buildStatusBar() {
             statusBar()->addPermanentWidget(m_panels[i]);
     }
     m_panels[0]->setMinimumWidth(200);
-    m_panels[2]->setMinimumWidth(40);
-    m_panels[3]->setMinimumWidth(40);
     m_panels[1]->setText(QStringLiteral("0 / 0"));
+    // The NUM and CAPS panels: Qt offers no portable way to read those key states on Linux, and a
+    // panel that never fills only looks broken.
+    m_panels[2]->hide();
+    m_panels[3]->hide();
 }
 
 // Columns
@@ -501,12 +517,13 @@ void frmMain::InitieraKolumner() {
     QHeaderView* h = m_list->horizontalHeader();
     for (int i = 0; i < ListColumn::Count; ++i) {
         const ListColumn::Info& info = ListColumn::info(i);
-        const int width = Settings::read(kColumns, QStringLiteral("Width_") + QString::fromLatin1(info.key),
-                                         QString::number(info.storedWidth))
-                              .toInt();
+        const QString stored = Settings::read(kColumns, QStringLiteral("Width_") + QString::fromLatin1(info.key));
+        const int width = stored.isEmpty() ? info.storedWidth : stored.toInt();
         if (width > 0) {
             h->showSection(i);
-            h->resizeSection(i, std::max(1, width / kTwipsPerPixel));
+            // A default width never clips its caption; a width the user dragged stays as it was.
+            const int pixels = width / kTwipsPerPixel;
+            h->resizeSection(i, stored.isEmpty() ? std::max(pixels, h->sectionSizeHint(i)) : std::max(1, pixels));
         } else {
             h->hideSection(i);
         }
@@ -540,7 +557,9 @@ void frmMain::SparaFormInstallningar() {
     QHeaderView* h = m_list->horizontalHeader();
     for (int i = 0; i < ListColumn::Count; ++i) {
         const QString key = QString::fromLatin1(ListColumn::info(i).key);
-        const int width = h->isSectionHidden(i) ? 0 : h->sectionSize(i) * kTwipsPerPixel;
+        // The title's own width, without the spare share a wide window lends it.
+        const int pixels = i == ListColumn::MovieTitle ? m_list->fillColumnBaseWidth() : h->sectionSize(i);
+        const int width = h->isSectionHidden(i) ? 0 : pixels * kTwipsPerPixel;
         Settings::save(kColumns, QStringLiteral("Width_") + key, QString::number(width));
         Settings::save(kColumns, QStringLiteral("Pos_") + key, QString::number(h->visualIndex(i) + 1));
     }
@@ -598,7 +617,8 @@ void frmMain::startUp() {
         if (Settings::read(kSettings, QStringLiteral("AutoStartProjekt"), QStringLiteral("0")) != u"0" &&
             m_recent[0]->isVisible()) {
             autoloaded = true;
-            status = m_collection.mnuRecent(1);
+            // The newest entry the menu shows, by its stored slot (an emptied "Recent1" leaves it elsewhere).
+            status = m_collection.mnuRecent(m_recent[0]->data().toInt());
             if (status != CollectionFile::Opened && status != CollectionFile::Declined)
                 Prompter::current().message(QStringLiteral("The file path has probably been altered.\nKestrova "
                                                            "failed autoloading last project."));
@@ -749,11 +769,23 @@ void frmMain::clearSelection() {
 }
 
 void frmMain::clickRow(int row) {
-    m_programmaticSelection = true;
+    // Selected as the user selects: the selection handler shows it.
     m_list->selectionModel()->setCurrentIndex(m_model->index(row, 0),
                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_programmaticSelection = false;
-    onCurrentRowChanged(row);
+}
+
+void frmMain::onUserSelection() {
+    if (m_programmaticSelection)
+        return;
+    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        // Ctrl+click took the highlight off the shown movie: the list keeps showing which one the pane
+        // holds, so Delete never acts on a movie the user cannot see marked.
+        if (m_shownId)
+            selectRow(m_model->rowOfMovie(m_shownId));
+        return;
+    }
+    onCurrentRowChanged(selected.first().row());
 }
 
 void frmMain::onCurrentRowChanged(int row) {
@@ -888,15 +920,21 @@ bool frmMain::SparaFilm(bool savePrevious) {
 }
 
 void frmMain::TaBortFilm() {
+    // The movie the pane shows, which is the one selected in the list; a new movie has nothing to delete.
+    const qint32 id = m_shownId;
+    if (!id)
+        return;
     if (Prompter::current().ask(HämtaText(219), Prompter::defaultTitle(), Prompter::Buttons::OkCancel,
                                 Icon::Question) != Prompter::Answer::Ok)
         return;
-    const qint32 id = m_pane->txt(12)->text().toInt();
     Film film(m_collection.db());
     film.TaBort(id);
     const int row = m_model->rowOfMovie(id);
-    if (row >= 0)
+    if (row >= 0) {
+        m_programmaticSelection = true;
         m_model->removeMovieRow(row);
+        m_programmaticSelection = false;
+    }
     m_collection.setChanged();
     showCount();
     m_pane->RensaForm();
@@ -978,8 +1016,11 @@ void frmMain::clipboardCommand(int which) {
 
 void frmMain::openPage(const QString& url) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Prompter::current().openUrl(url);
+    const bool opened = Prompter::current().openUrl(url);
     QApplication::restoreOverrideCursor();
+    // Told with the normal pointer back.
+    if (!opened)
+        WebPages::cannotOpen(url);
 }
 
 void frmMain::hotKey(int tab) {
@@ -1017,14 +1058,17 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (type == QEvent::ShortcutOverride) {
-        // A text box claims these keys for itself; here they belong to the menu commands.
-        if (mods == Qt::ControlModifier && isTextBox(w)) {
+        // A text box claims Ctrl keys for itself (Ctrl+E: end of line, Ctrl+A: select all); here they
+        // belong to the menu commands. The editable combos keep their own clipboard keys.
+        if ((mods & Qt::ControlModifier) && (isTextBox(w) || qobject_cast<QLineEdit*>(w))) {
             const QKeySequence pressed(key->keyCombination());
-            for (const char* name : {"mnuAvanceradSökning", "mnuRedigera_KlippUt", "mnuRedigera_Kopiera",
-                                     "mnuRedigera_KlistraIn"}) {
-                QAction* a = action(QString::fromUtf8(name));
-                if (a->isEnabled() && a->shortcut() == pressed)
-                    return true;
+            for (QAction* a : std::as_const(m_actions)) {
+                if (!a->isEnabled() || !a->isVisible() || a->shortcut() != pressed)
+                    continue;
+                const QString name = a->objectName();
+                if (!isTextBox(w) && name.startsWith(QStringLiteral("mnuRedigera_")))
+                    continue;
+                return true;
             }
         }
         return QMainWindow::eventFilter(watched, event);

@@ -14,6 +14,7 @@ class QueryResult;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class MovieListView;
 class QTableView;
 class QToolBar;
 
@@ -30,7 +31,7 @@ public:
     void startUp();
     CollectionFile& collection() { return m_collection; }
     DetailPane& pane() { return *m_pane; }
-    QTableView* list() const { return m_list; }
+    QTableView* list() const;
     MovieListModel& listModel() { return *m_model; }
     QAction* action(const QString& name) const { return m_actions.value(name); }
 
@@ -104,6 +105,7 @@ private:
     // Fills the list from a search or filter result, no row selected, and writes the count.
     void showSearchResult(const QueryResult& result);
     void onCurrentRowChanged(int row);
+    void onUserSelection();
     void selectRow(int row);
     void clearSelection();
     void addListRow();
@@ -120,7 +122,7 @@ private:
     CollectionFile m_collection;
     DetailPane* m_pane = nullptr;
     MovieListModel* m_model = nullptr;
-    QTableView* m_list = nullptr;
+    MovieListView* m_list = nullptr;
     QToolBar* m_toolbar = nullptr;
     QHash<QString, QAction*> m_actions;
     QAction* m_recent[8] = {};

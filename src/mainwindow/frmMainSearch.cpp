@@ -1,6 +1,7 @@
 // The main window's quick search and list filters.
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/MovieListModel.h"
+#include "mainwindow/MovieListView.h"
 #include "mainwindow/frmMain.h"
 #include "model/Filmer.h"
 #include "model/Media.h"
@@ -38,6 +39,9 @@ void frmMain::Sök() {
         }
         m_model->setResult(QueryResult());
         showSearchResult(Filmer(m_collection.db()).SökFilmer(values, lastTextBox));
+        // What the pane holds now is the search just run, not a movie being entered: Show all and the
+        // filters must not offer to save it.
+        FixaKnappar({}, false);
     });
     if (m_model->rowCount() == 0)
         showCount();

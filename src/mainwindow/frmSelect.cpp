@@ -1,6 +1,7 @@
 #include "mainwindow/frmSelect.h"
 
 #include "mainwindow/Icons.h"
+#include "mainwindow/WindowFit.h"
 #include "mainwindow/frmUnderhall.h"
 #include "model/Actor.h"
 #include "model/LookupRecord.h"
@@ -57,6 +58,7 @@ frmSelect::frmSelect(Database& db, Variant variant, int typ, QList<Entry> curren
     v->addWidget(m_list, 1);
     v->addLayout(buttons);
     resize(260, 360);
+    WindowFit::fitTitle(*this);
     runReported(objectName() + QStringLiteral("_Form_Load"), [&] { load(); });
 }
 

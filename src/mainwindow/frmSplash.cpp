@@ -13,7 +13,8 @@ constexpr int kTwipsPerPixel = 15;
 }
 
 frmSplash::frmSplash(std::function<QWidget*()> startMain)
-    : QSplashScreen(QPixmap(), Qt::FramelessWindowHint), m_startMain(std::move(startMain)) {
+    : QSplashScreen(QPixmap(), Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_startMain(std::move(startMain)) {
     setObjectName(QStringLiteral("frmSplash"));
     // Whatever goes wrong here, the timer below still starts the main window.
     runReported(QStringLiteral("frmSplash_Form_Load"), [&] {
@@ -37,6 +38,15 @@ frmSplash::frmSplash(std::function<QWidget*()> startMain)
     m_timer.setSingleShot(false);
     connect(&m_timer, &QTimer::timeout, this, &frmSplash::tick);
     m_timer.start();
+    m_minimum.setSingleShot(true);
+    connect(&m_minimum, &QTimer::timeout, this, &frmSplash::closeWhenDue);
+    m_since.start();
+}
+
+void frmSplash::showEvent(QShowEvent* event) {
+    QSplashScreen::showEvent(event);
+    if (!m_activated && !m_main)
+        m_since.restart();
 }
 
 bool frmSplash::event(QEvent* event) {
@@ -54,6 +64,16 @@ void frmSplash::tick() {
         return;
     m_timer.stop();
     runReported(QStringLiteral("frmSplash_Timer1_Timer"), [&] { m_main = m_startMain(); });
+    closeWhenDue();
+}
+
+// The main window never waits for the splash: only the splash's own closing does.
+void frmSplash::closeWhenDue() {
+    const qint64 left = m_main ? m_minimumShowTime - m_since.elapsed() : 0;
+    if (left > 0 && isVisible()) {
+        m_minimum.start(int(left));
+        return;
+    }
     // A window manager may never activate the new window: once it is on screen, the splash goes.
     finish(m_main);
 }

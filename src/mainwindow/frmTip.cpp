@@ -2,6 +2,7 @@
 
 #include "mainwindow/Icons.h"
 #include "mainwindow/WebPages.h"
+#include "mainwindow/WindowFit.h"
 #include "store/Felrapport.h"
 #include "store/Paths.h"
 #include "store/Prompter.h"
@@ -93,6 +94,7 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
     v->addLayout(top, 1);
     v->addWidget(m_show);
     resize(480, 260);
+    WindowFit::fitTitle(*this);
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(next, &QPushButton::clicked, this, [this] { NextTip(); });
@@ -102,7 +104,7 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
     connect(m_subscribe, &QPushButton::clicked, this, [] {
         runReported(QStringLiteral("frmTip_cmdSubscribe"), [] {
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            Prompter::current().openUrl(QStringLiteral("mailto:") + WebPages::newsletterAddress());
+            WebPages::open(QStringLiteral("mailto:") + WebPages::newsletterAddress());
             QApplication::restoreOverrideCursor();
         });
     });

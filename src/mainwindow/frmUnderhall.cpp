@@ -2,6 +2,7 @@
 
 #include "mainwindow/Icons.h"
 #include "mainwindow/WebPages.h"
+#include "mainwindow/WindowFit.h"
 #include "mainwindow/clsToolTipFactory.h"
 #include "model/Actor.h"
 #include "model/Credit.h"
@@ -190,6 +191,7 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     v->addWidget(m_list, 1);
     v->addLayout(buttons);
     resize(hasIds() ? 480 : 360, 420);
+    WindowFit::fitTitle(*this);
 
     connect(m_name, &QLineEdit::textEdited, this, [this] { onEdited(); });
     connect(m_imdb, &QLineEdit::textEdited, this, [this] { onEdited(); });
@@ -209,14 +211,14 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
         runReported(QStringLiteral("frmEdit_imgIMDb_Click"), [&] {
             const QString url = WebPages::imdbPerson(m_imdb->text().trimmed().remove(QStringLiteral("tt")));
             if (!url.isEmpty())
-                Prompter::current().openUrl(url);
+                WebPages::open(url);
         });
     });
     connect(m_imgZEMAb, &QToolButton::clicked, this, [this] {
         runReported(QStringLiteral("frmEdit_imgZEMAb_Click"), [&] {
             const QString url = WebPages::servicePerson(m_zemab->text().trimmed());
             if (!url.isEmpty())
-                Prompter::current().openUrl(url);
+                WebPages::open(url);
         });
     });
     connect(m_cmd[0], &QPushButton::clicked, this, [this] { runReported(QStringLiteral("frmEdit_Ny"), [&] { Ny(); }); });
@@ -232,7 +234,7 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
             accept();
     });
     connect(m_cmd[5], &QPushButton::clicked, this, [] {
-        runReported(QStringLiteral("frmEdit_Hjälp"), [] { Prompter::current().openUrl(WebPages::helpPage()); });
+        runReported(QStringLiteral("frmEdit_Hjälp"), [] { WebPages::open(WebPages::helpPage()); });
     });
 
     runReported(QStringLiteral("frmEdit_Form_Load"), [&] { Ladda(); });
@@ -243,6 +245,16 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
 }
 
 frmUnderhall::~frmUnderhall() = default;
+
+void frmUnderhall::keyPressEvent(QKeyEvent* event) {
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && m_cmd[1]->isEnabled() && !m_name->text().trimmed().isEmpty()) {
+        m_cmd[1]->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void frmUnderhall::markChanged() {
     if (m_changed)

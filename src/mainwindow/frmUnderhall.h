@@ -41,6 +41,11 @@ public:
     void TaBort();
     void Töm();
 
+protected:
+    // Enter with a typed, unsaved name saves it, as the Save button does; the default button (OK)
+    // would close the window and drop the name.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void Ladda();
     void onRowChosen(QTreeWidgetItem* item);

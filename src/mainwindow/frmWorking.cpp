@@ -60,7 +60,9 @@ frmWorking::frmWorking(int workingEntry, QWidget* parent)
     v->addWidget(m_phase);
     v->addWidget(m_counter);
     v->addWidget(m_bar);
-    setFixedSize(3675 / 15, 1440 / 15);
+    // The old fixed size, widened where the bold label of a mode would not fit in it.
+    const QSize needed = sizeHint();
+    setFixedSize(std::max(3675 / 15, needed.width()), std::max(1440 / 15, needed.height()));
 }
 
 QString frmWorking::label() const { return m_label->text(); }

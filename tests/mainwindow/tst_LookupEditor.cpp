@@ -1,5 +1,6 @@
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/MovieListModel.h"
+#include "mainwindow/WidgetPrompter.h"
 #include "mainwindow/clsToolTipFactory.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmUnderhall.h"
@@ -97,6 +98,64 @@ private slots:
     std::unique_ptr<frmUnderhall> editor(int kind) {
         return std::make_unique<frmUnderhall>(m_w->collection().db(), kind, [this] { m_w->collection().setChanged(); },
                                               m_w.get());
+    }
+
+    // Enter after typing a name saves it and keeps the editor open for the next one, as Save does;
+    // with nothing typed, Enter is OK and closes it.
+    void enterSavesTheTypedName() {
+        QStringList afterFirst, afterSecond;
+        bool openAfterEnter = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* ed = qobject_cast<frmUnderhall*>(QApplication::activeModalWidget());
+            if (!ed)
+                return;
+            QTest::keyClicks(box(*ed, 0), QStringLiteral("Nils"));
+            QTest::keyClick(box(*ed, 0), Qt::Key_Return);
+            openAfterEnter = ed->isVisible();
+            afterFirst = names(*ed);
+            QTest::keyClicks(box(*ed, 0), QStringLiteral("Eva"));
+            QTest::keyClick(box(*ed, 0), Qt::Key_Enter, Qt::KeypadModifier);
+            afterSecond = names(*ed);
+            QTest::keyClick(box(*ed, 0), Qt::Key_Return);
+            if (ed->isVisible())
+                ed->reject();
+        });
+        m_w->action(QStringLiteral("mnuUnderhåll_2"))->trigger();
+        QVERIFY(openAfterEnter);
+        QCOMPARE(afterFirst, QStringList{QStringLiteral("Nils")});
+        QCOMPARE(afterSecond, (QStringList{"Eva", "Nils"}));
+        QCOMPARE(m_w->collection().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Personer")).toInt(), 2);
+        QVERIFY(m_w->pane().cbo(4)->findText(QStringLiteral("Eva")) >= 0);
+        QVERIFY(m_prompter->calls.isEmpty());
+    }
+
+    // Clear all asks a Yes/No warning, and the window program's prompter makes No the default button
+    // of such a question, so Enter never clears a table; a plain question keeps Yes.
+    void clearAllDefaultsToNo_data() {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("enterAnswers");
+        QTest::newRow("warning") << int(Prompter::Icon::Warning) << int(Prompter::Answer::No);
+        QTest::newRow("question") << int(Prompter::Icon::Question) << int(Prompter::Answer::Yes);
+    }
+    void clearAllDefaultsToNo() {
+        QFETCH(int, icon);
+        QFETCH(int, enterAnswers);
+        auto ed = editor(frmUnderhall::TapeTypes);
+        add(*ed, QStringLiteral("VHS"));
+        m_prompter->answer(Prompter::Answer::No);
+        cmd(*ed, 3)->click();
+        QCOMPARE(m_prompter->calls.last().buttons, Prompter::Buttons::YesNo);
+        QCOMPARE(m_prompter->calls.last().icon, Prompter::Icon::Warning);
+        QCOMPARE(names(*ed), QStringList{QStringLiteral("VHS")});
+
+        WidgetPrompter real;
+        QTimer::singleShot(0, this, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(int(real.ask(QStringLiteral("Clear?"), Prompter::defaultTitle(), Prompter::Buttons::YesNo,
+                              Prompter::Icon(icon))),
+                 enterAnswers);
     }
 
     // Duplicates, the in-use rule, Clear all of rows in use, and the collection marked as changed.

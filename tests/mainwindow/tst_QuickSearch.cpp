@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -234,6 +235,44 @@ private slots:
         QCOMPARE(w.listModel().rowCount(), 6);
         QVERIFY(w.pane().txt(1)->text().isEmpty());
         QVERIFY(m_prompter->texts().first().startsWith(QStringLiteral("Do you want to save changes to ")));
+    }
+
+    // Text typed into the pane for a fast search is the search, not a new movie: Show all and the
+    // filters ask nothing afterwards, and Enter (once the default of that question) adds no movie.
+    void searchTextIsNotAnEdit_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("show all") << int(Qt::Key_M) << 6;
+        QTest::newRow("lent out") << int(Qt::Key_O) << 2;
+        QTest::newRow("recommended") << int(Qt::Key_R) << 2;
+        QTest::newRow("replacement") << int(Qt::Key_Q) << 3;
+        QTest::newRow("fast search again") << int(Qt::Key_F) << 1;
+    }
+    void searchTextIsNotAnEdit() {
+        QFETCH(int, key);
+        QFETCH(int, listed);
+        frmMain& w = *m_w;
+        QLineEdit* title = w.pane().txt(1);
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClicks(title, QStringLiteral("Brazil"));
+        QVERIFY(act(w, QStringLiteral("mnuFilm_Spara"))->isEnabled()); // typed: could be a new movie
+        QTest::keyClick(title, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(titles(w), QStringList{QStringLiteral("Brazil")});
+        QVERIFY(!act(w, QStringLiteral("mnuFilm_Spara"))->isEnabled());
+        QTest::keyClick(title, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(w.listModel().rowCount(), listed);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, Qt::Key_Return);
+        QVERIFY2(m_prompter->calls.isEmpty(), qPrintable(m_prompter->texts().join(u'|')));
+        QCOMPARE(w.collection().db().scalar(QStringLiteral("SELECT COUNT(*) FROM Filmer")).toInt(), 6);
+        // Typing after the search is an edit again, and is asked about.
+        title->setFocus();
+        QTest::keyClicks(title, QStringLiteral("x"));
+        m_prompter->answer(Prompter::Answer::Cancel);
+        QTest::keyClick(title, Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(m_prompter->texts().value(0).startsWith(QStringLiteral("Do you want to save changes to ")));
     }
 
 private:

@@ -76,6 +76,28 @@ private slots:
         QVERIFY(main->close());
     }
 
+    // The splash stays up a short while to be read, without holding the main window back: the main
+    // window is on screen while the splash still shows; a click on the splash closes it at once.
+    void splashStaysLongEnoughToRead() {
+        TestEnvironment env;
+        ScriptedPrompter prompter;
+        std::unique_ptr<frmMain> main;
+        frmSplash splash([&]() -> QWidget* {
+            main = std::make_unique<frmMain>();
+            main->show();
+            main->startUp();
+            return main.get();
+        });
+        splash.setMinimumShowTime(600000);
+        splash.show();
+        QTRY_VERIFY(main && main->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QVERIFY(splash.isVisible());
+        QTest::mouseClick(&splash, Qt::LeftButton);
+        QVERIFY(!splash.isVisible());
+        QVERIFY(main->close());
+    }
+
     // Help > About opens the window over the main window; its text starts covered and is uncovered as
     // the timers run; the bottom button opens the product's site; Esc closes it.
     void aboutFromTheMenu() {
@@ -383,6 +405,9 @@ private slots:
         w.start();
         QVERIFY(w.isVisible());
         QCOMPARE(QApplication::activeModalWidget(), &w);
+        // The bold label fits its window whole.
+        auto* text = w.findChild<QLabel*>(QStringLiteral("lblStd"));
+        QVERIFY(text->width() >= text->sizeHint().width());
         w.setPhase(QStringLiteral("Converting movies..."));
         w.setCounter(QStringLiteral("3 / 10"));
         w.setProgress(1, 11, 4);

@@ -49,6 +49,39 @@ private slots:
         QVERIFY(prompter.unexpected.isEmpty());
     }
 
+    // An emptied entry moves the visible entries up: each entry still opens the file of its own stored
+    // slot, from the menu and at start-up.
+    void recentEntriesOpenTheirOwnSlot() {
+        TestEnvironment env;
+        ScriptedPrompter prompter;
+        const QString a = env.newCollection(QStringLiteral("a.ksv"));
+        const QString b = env.newCollection(QStringLiteral("b.ksv"));
+        const auto keep = [&](bool autoStart) {
+            Settings::save(QStringLiteral("Settings"), QStringLiteral("Recent1"), QString());
+            Settings::save(QStringLiteral("Settings"), QStringLiteral("Recent2"), a);
+            Settings::save(QStringLiteral("Settings"), QStringLiteral("Recent3"), b);
+            Settings::save(QStringLiteral("Settings"), QStringLiteral("AutoStartProjekt"),
+                           autoStart ? QStringLiteral("1") : QStringLiteral("0"));
+        };
+        keep(false);
+        {
+            frmMain w;
+            w.startUp();
+            QAction* second = w.findChild<QAction*>(QStringLiteral("mnuRecent2"));
+            QVERIFY(second && second->isVisible());
+            QCOMPARE(second->text(), QStringLiteral("&2  ") + b);
+            second->trigger();
+            QCOMPARE(w.windowTitle(), QStringLiteral("QEL Software - Kestrova v2.7.7 - [b.ksv]"));
+            QVERIFY(w.close());
+        }
+        keep(true);
+        frmMain w;
+        w.startUp();
+        QCOMPARE(w.windowTitle(), QStringLiteral("QEL Software - Kestrova v2.7.7 - [a.ksv]"));
+        QVERIFY(w.close());
+        QVERIFY2(prompter.calls.isEmpty(), qPrintable(prompter.texts().join(u'|')));
+    }
+
     void exitAsksAboutUnsavedChanges() {
         TestEnvironment env;
         ScriptedPrompter prompter;
