@@ -85,7 +85,7 @@ void AtomicFile::setBeforeRenameHook(std::function<void(const QString&)> hook) {
 
 QString AtomicFile::finalTarget(const QString& target) { return resolveLinks(target); }
 
-QString AtomicFile::temporaryFor(const QString& target) { return tempNameFor(resolveLinks(target)); }
+QString AtomicFile::temporaryFor(const QString& target) { return tempNameFor(target); }
 
 bool AtomicFile::isOurTemporary(const QString& fileName) { return tempPattern().match(fileName).hasMatch(); }
 
@@ -108,10 +108,9 @@ int AtomicFile::removeStale(const QString& folder) {
     return removed;
 }
 
-void AtomicFile::writeWith(const QString& requested, const std::function<void(const QString&)>& fill,
+void AtomicFile::writeWith(const QString& target, const std::function<void(const QString&)>& fill,
                            Durability durability) {
     const bool synced = durability == Durability::Synced;
-    const QString target = resolveLinks(requested);
     refuseReadOnlyTarget(target);
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir())

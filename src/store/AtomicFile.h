@@ -11,8 +11,9 @@ namespace AtomicFile {
 // power cut may lose it (working copies and courtesy backups, which are made again anyway).
 enum class Durability { Synced, Unsynced };
 
-// Temporary files are named ".<name>.kestrova-<pid>-<random>.tmp" beside their target. A write
-// through a symbolic link replaces the file the link points to; the link stays.
+// Temporary files are named ".<name>.kestrova-<pid>-<random>.tmp" beside their target. A symbolic
+// link at the target is replaced, never followed; a caller that means the linked file passes
+// finalTarget(target).
 
 // Copies source over target. Throws KestrovaError 75 when the target exists read-only, 53 when the
 // source is missing, 75 on any other failure; the target is then as it was.

@@ -460,9 +460,11 @@ bool CollectionFile::changedOnDisk(const QString& target) const {
 
 bool CollectionFile::saveTo(const QString& target, const QString& context) {
     ADOLogout();
-    AtomicFile::removeStale(QFileInfo(AtomicFile::finalTarget(target)).absolutePath());
+    // A collection reached through a link is saved into the linked file; the link stays.
+    const QString real = AtomicFile::finalTarget(target);
+    AtomicFile::removeStale(QFileInfo(real).absolutePath());
     try {
-        AtomicFile::copy(runFile(), target);
+        AtomicFile::copy(runFile(), real);
     } catch (const KestrovaError& e) {
         ADOLogin(QStringLiteral("run"));
         if (e.number() == ErrorNumber::PathFileAccess || e.number() == ErrorNumber::DiskFull ||

@@ -105,10 +105,13 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
-// Statements that a trigger or view stored in the file would run are refused: a collection has
-// none, and a file from elsewhere must not change what our statements do.
-int authorize(void*, int, const char*, const char*, const char*, const char* triggerOrView) {
-    return triggerOrView ? SQLITE_DENY : SQLITE_OK;
+// Changes that a trigger stored in the file would make are refused: a collection has none, and a
+// file from elsewhere must not change what our statements do. (The last argument also names views
+// and common table expressions, which cannot change rows.)
+int authorize(void*, int action, const char*, const char*, const char*, const char* triggerOrView) {
+    if (!triggerOrView)
+        return SQLITE_OK;
+    return (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) ? SQLITE_DENY : SQLITE_OK;
 }
 
 } // namespace
