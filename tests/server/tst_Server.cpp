@@ -1,0 +1,231 @@
+#include "ServerProcess.h"
+
+#include "online/Encoders.h"
+#include "online/OnlineTransport.h"
+#include "online/OnlineXml.h"
+#include "online/Protocol.h"
+#include "store/Database.h"
+#include "store/Windows1252.h"
+#include "support/TestEnvironment.h"
+
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+// One collection with two movies, credits, cast and genres, for the import.
+QString seedCollection(const TestEnvironment& env) {
+    const QString path = env.newCollection(QStringLiteral("seed.ksv"));
+    Database db;
+    Database::Options o;
+    o.exclusive = false;
+    db.open(path, o);
+    db.execute(QStringLiteral("INSERT INTO Filmer(MovFilmNr, MovFilmNamn, MovOriginalTitel, MovProdAr, MovUPC, "
+                              "MovZEMAbID, MovRegissor, MovGenreText, MovIMDbID) VALUES "
+                              "(1, 'Kalle''s Hämnd', 'Revenge of Kalle', '1999', '012345678905', '0000042', "
+                              "'Åsa Berg', 'Drama', 'tt0000001'), "
+                              "(2, 'Second Film', '', '2004', '', '', '', '', '')"));
+    db.execute(QStringLiteral("INSERT INTO CreditedPeople(crepID, crepName, crepIMDbID, crepZEMAbID) "
+                              "VALUES (1, 'Åsa Berg', 'nm0000001', '')"));
+    db.execute(QStringLiteral("INSERT INTO Credits(creID, creMovFilmNr, creCretID, creCrepID, creComment) "
+                              "VALUES (1, 1, 1, 1, '')"));
+    db.execute(QStringLiteral("INSERT INTO Skadespelare(ActID, ActNamn, ActIMDbID, ActImportance) "
+                              "VALUES (1, 'Bo Ek', 'nm0000002', 0), (2, 'Cia Al', '', 0)"));
+    db.execute(QStringLiteral("INSERT INTO SkadespelareRad(AcrActID, AcrMovFilmNr, AcrRoleText) "
+                              "VALUES (1, 1, 'Kalle'), (2, 2, 'Nurse')"));
+    db.execute(QStringLiteral("INSERT INTO MovieGenre(mgID, mgMovieID, mgGenreID) VALUES (1, 1, 7), (2, 1, 11)"));
+    db.close();
+    return path;
+}
+
+// A request written by hand, for what no well-behaved client sends; the status code of the answer.
+int rawStatus(int port, const QByteArray& request) {
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!s.waitForConnected(5000))
+        return -1;
+    s.write(request);
+    QByteArray answer;
+    while (!answer.contains("\r\n") && s.waitForReadyRead(10000))
+        answer += s.readAll();
+    const QList<QByteArray> words = answer.split(' ');
+    return words.size() > 1 ? words[1].toInt() : 0;
+}
+
+} // namespace
+
+class tst_Server : public QObject {
+    Q_OBJECT
+
+    TestEnvironment m_env;
+    std::unique_ptr<ServerProcess> m_server;
+
+    OnlineTransport::Reply get(const QByteArray& pathAndQuery, OnlineTransport::Kind kind = OnlineTransport::Kind::Text) {
+        return OnlineTransport::get(QUrl::fromEncoded(m_server->baseAddress().toLatin1() + pathAndQuery), kind);
+    }
+
+    QByteArray session() {
+        const auto r = get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.7&login=" + Protocol::kGuestLogin +
+                               "&pw=" + Protocol::kGuestPassword,
+                           OnlineTransport::Kind::Xml);
+        pugi::xml_document doc;
+        QString error;
+        if (!r.ok || !OnlineXml::parse(r.body, doc, &error))
+            return {};
+        return doc.select_node("//login/sid").node().text().get();
+    }
+
+private slots:
+    void initTestCase() {
+        m_server = std::make_unique<ServerProcess>(m_env.scratch(QStringLiteral("data")));
+        QVERIFY2(m_server->start(), m_server->log().constData());
+    }
+
+    void importedMoviesAreFound_data() {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QStringList>("titles");
+        const QStringList kalle{QStringLiteral("Kalle''s Hämnd")};
+        QTest::newRow("title part") << QByteArray("exact=0&title=h%E4mnd") << kalle;
+        QTest::newRow("title exact") << QByteArray("exact=1&title=kalle's%20h%C4mnd") << kalle;
+        QTest::newRow("aka") << QByteArray("exact=0&title=revenge") << kalle;
+        QTest::newRow("upc") << QByteArray("exact=1&upc=012345678905") << kalle;
+        QTest::newRow("online id") << QByteArray("exact=1&id=0000042") << kalle;
+        QTest::newRow("all") << QByteArray("exact=0&title=%20") << QStringList{};
+        QTest::newRow("none") << QByteArray("exact=0&title=zzz") << QStringList{QString::fromLatin1(Protocol::Marker::TitleNotFound)};
+        QTest::newRow("no upc") << QByteArray("exact=1&upc=1") << QStringList{QString::fromLatin1(Protocol::Marker::UpcNotFound)};
+    }
+    void importedMoviesAreFound() {
+        static bool imported = false;
+        if (!imported) {
+            QByteArray out;
+            const int rc = m_server->admin({QStringLiteral("import-collection"), seedCollection(m_env)}, {}, &out);
+            QVERIFY2(rc == 0 && out.contains("2 movies imported"), out.constData());
+            imported = true;
+        }
+        QFETCH(QByteArray, query);
+        QFETCH(QStringList, titles);
+        const QByteArray sid = session();
+        QVERIFY(!sid.isEmpty());
+        const auto r = get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + sid + "&" + query, OnlineTransport::Kind::Xml);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        pugi::xml_document doc;
+        QString error;
+        QVERIFY2(OnlineXml::parse(r.body, doc, &error), qPrintable(error));
+        QStringList found;
+        for (const auto& m : doc.select_nodes("//Movie")) {
+            const QString id = OnlineXml::text(m.node().child("ID"));
+            found << (id.startsWith(QLatin1String("##")) ? id : OnlineXml::text(m.node().child("Name")));
+        }
+        if (titles.isEmpty()) // the blank title: a trimmed search for nothing
+            titles << QString::fromLatin1(Protocol::Marker::TitleNotFound);
+        QCOMPARE(found, titles);
+    }
+
+    void movieRecordCarriesCreditsCastAndGenres() {
+        const QByteArray sid = session();
+        const auto byName = get(QByteArray(Protocol::Path::SearchName) + "?sid=" + sid + "&exact=1&name=bo%20ek",
+                                OnlineTransport::Kind::Xml);
+        pugi::xml_document found;
+        QString error;
+        QVERIFY(byName.ok && OnlineXml::parse(byName.body, found, &error));
+        QCOMPARE(QString::fromUtf8(found.select_node("//Movie/ID").node().text().get()), QStringLiteral("42"));
+
+        const auto r = get(QByteArray(Protocol::Path::GetMovie) + "?sid=" + sid + "&id=42", OnlineTransport::Kind::Xml);
+        pugi::xml_document doc;
+        QVERIFY(r.ok && OnlineXml::parse(r.body, doc, &error));
+        const auto movie = doc.select_node("//Movie").node();
+        QCOMPARE(OnlineXml::text(movie.child("Year")), QStringLiteral("1999"));
+        QCOMPARE(OnlineXml::text(movie.select_node("Credits/Credit/Name").node()), QStringLiteral("Åsa Berg"));
+        QCOMPARE(OnlineXml::text(movie.select_node("Credits/Credit/TypeID").node()), QStringLiteral("1"));
+        QCOMPARE(OnlineXml::text(movie.select_node("Cast/CastItem/Role").node()), QStringLiteral("Kalle"));
+        QCOMPARE(OnlineXml::text(movie.select_node("UPC/UPCItem/Name").node()), QStringLiteral("012345678905"));
+        QCOMPARE(int(movie.select_nodes("Genres/Genre").size()), 2);
+        QCOMPARE(OnlineXml::text(movie.select_node("Genres/Genre/ID").node()), QStringLiteral("7"));
+    }
+
+    void searchWithoutLiveSessionSaysNoConnection() {
+        for (const QByteArray& sid : {QByteArray(), QByteArray("0123abcd"), QByteArray("%27%20OR%201=1")}) {
+            const auto r = get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + sid + "&exact=0&title=a",
+                               OnlineTransport::Kind::Xml);
+            QVERIFY(r.ok);
+            QVERIFY2(r.body.contains(Protocol::Marker::NoConnection), r.body.constData());
+        }
+    }
+
+    void refusesOversizedAndMalformedRequestsAndKeepsServing_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray longValue(2000, 'a');
+        QTest::newRow("long value") << "GET /_forgotpassword270.asp?email=" + longValue + " HTTP/1.1\r\nHost: x\r\n\r\n" << 400;
+        QTest::newRow("long uri") << "GET /_checkversion.asp?ver=" + QByteArray(20000, '1') + " HTTP/1.1\r\nHost: x\r\n\r\n"
+                                  << 414;
+        QTest::newRow("long header") << "GET / HTTP/1.1\r\nX-A: " + QByteArray(20000, 'b') + "\r\n\r\n" << 400;
+        QTest::newRow("large body") << QByteArray("POST /_register270.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 10000000\r\n\r\n")
+                                    << 413;
+        QTest::newRow("garbage") << QByteArray("\x01\x02 \xff\r\n\r\n") << 400;
+        QTest::newRow("bad data digits") << QByteArray("GET /_checklogin270.asp?data=12 HTTP/1.1\r\nHost: x\r\n\r\n") << 400;
+        QTest::newRow("data without fields")
+            << "GET /_verifyandsave270.asp?data=" + Online::EncodeRequestData("Login", Protocol::kVerifyOffsets) +
+                   " HTTP/1.1\r\nHost: x\r\n\r\n"
+            << 400;
+        QTest::newRow("register not scrambled")
+            << QByteArray("POST /_register270.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello") << 400;
+        QTest::newRow("bad version") << QByteArray("GET /_checkversion.asp?ver=x%00y HTTP/1.1\r\nHost: x\r\n\r\n") << 400;
+    }
+    void refusesOversizedAndMalformedRequestsAndKeepsServing() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QCOMPARE(rawStatus(m_server->port(), request), status);
+        QVERIFY(m_server->isRunning());
+        const auto r = get(QByteArray(Protocol::Path::CheckVersion) + "?ver=2.7.0.7");
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.body, QByteArray("0"));
+    }
+
+    void versionAnswerFollowsTheAdminCommand() {
+        QCOMPARE(m_server->admin({QStringLiteral("set-version-answer"), QStringLiteral("2.7.0.8"),
+                                  QStringLiteral("1kv2708https://example.org/kv2708.zlib")}),
+                 0);
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckVersion) + "?ver=2.7.0.7").body,
+                 QByteArray("1kv2708https://example.org/kv2708.zlib"));
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckVersion) + "?ver=2.7.0.8").body, QByteArray("0"));
+    }
+
+    void logHoldsNoQueryValues() {
+        QVERIFY(!session().isEmpty());
+        const QByteArray log = m_server->log();
+        QVERIFY(log.contains("GET /_login274.asp 200"));
+        QVERIFY(!log.contains(Protocol::kGuestPassword));
+        QVERIFY(!log.contains("012345678905"));
+    }
+
+    void failedLoginsAreLimitedPerAddress() {
+        ServerProcess server(m_env.scratch(QStringLiteral("limited")));
+        QVERIFY(server.start());
+        const auto login = [&](const QByteArray& pw) {
+            const auto r = OnlineTransport::get(
+                QUrl::fromEncoded(server.baseAddress().toLatin1() + Protocol::Path::Login + "?ver=v2.7.7&login=" +
+                                  Protocol::kGuestLogin + "&pw=" + pw),
+                OnlineTransport::Kind::Xml);
+            return r.body;
+        };
+        QVERIFY(!login(Protocol::kGuestPassword).contains(Protocol::Marker::IncorrectLogin));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(login("wrong").contains(Protocol::Marker::IncorrectLogin));
+        // Now even the right password is turned away from this address.
+        QVERIFY(login(Protocol::kGuestPassword).contains(Protocol::Marker::IncorrectLogin));
+    }
+
+    void oldClientIsToldToUpgrade() {
+        const auto r = get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.6&login=a&pw=b", OnlineTransport::Kind::Xml);
+        QVERIFY(r.body.contains(Protocol::Marker::UpgradeNeeded));
+    }
+
+    void cleanupTestCase() {
+        m_server->stop();
+        QVERIFY(!m_server->isRunning());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Server)
+#include "tst_Server.moc"
