@@ -22,6 +22,13 @@ inline constexpr char SearchMovieRetry[] = "/_searchmovie27.asp";
 inline constexpr char SearchName[] = "/_searchname274.asp";
 inline constexpr char GetMovie[] = "/_ok_getmovie.asp";
 inline constexpr char CheckVersion[] = "/_checkversion.asp";
+inline constexpr char CheckThumb[] = "/_checkthumb270.asp";
+inline constexpr char GetImage[] = "/_getimage270.asp";
+inline constexpr char AvailableThumbs[] = "/_getavailablethumbs275.asp";
+inline constexpr char ThumbForMovie[] = "/_getthumbformovid275.asp";
+inline constexpr char AddImage[] = "/_addimage275.asp";
+inline constexpr char ImageIdForMovie[] = "/_getimageidformovie274.asp";
+inline constexpr char AddImageMini[] = "/_addimagemini274.asp";
 inline constexpr char MoviePage[] = "/movie.asp";
 inline constexpr char NamePage[] = "/name.asp";
 inline constexpr char SupporterPage[] = "/supporter.asp";
@@ -66,6 +73,12 @@ inline constexpr UserIdCode kUserId{3, 17, -1009, 'X', 'W', 'H', 'c'};
 // values as defaults, a new server creates it on first start.
 inline constexpr char kGuestLogin[] = "Njhgstpt059";
 inline constexpr char kGuestPassword[] = "driftwood";
+
+// Thumbnails: the largest file, its largest size, and the places a movie has.
+inline constexpr int kThumbMaxBytes = 25000;
+inline constexpr int kThumbMaxWidth = 170;
+inline constexpr int kThumbMaxHeight = 240;
+inline constexpr int kThumbsPerMovie = 12;
 
 // Search answers list at most this many movies.
 inline constexpr int kSearchLimit = 25;

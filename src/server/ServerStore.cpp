@@ -59,8 +59,8 @@ CREATE INDEX movie_cast_movie ON movie_cast(movie_id);
 CREATE INDEX movie_cast_person ON movie_cast(person_id);
 CREATE TABLE movie_genres(movie_id INTEGER NOT NULL, genre_id INTEGER NOT NULL, name TEXT NOT NULL);
 CREATE INDEX movie_genres_movie ON movie_genres(movie_id);
-CREATE TABLE images(id INTEGER PRIMARY KEY, movie_id INTEGER NOT NULL, position INTEGER NOT NULL);
-CREATE INDEX images_movie ON images(movie_id);
+CREATE TABLE images(id INTEGER PRIMARY KEY, movie_id INTEGER NOT NULL, position INTEGER NOT NULL,
+    user_id INTEGER NOT NULL, full BLOB NOT NULL, mini1 BLOB, mini2 BLOB, UNIQUE(movie_id, position));
 )SQL";
 
 qint64 now() { return QDateTime::currentSecsSinceEpoch(); }
@@ -154,6 +154,10 @@ std::optional<ServerStore::User> ServerStore::readUser(const QString& where, con
 
 std::optional<ServerStore::User> ServerStore::userByLogin(const QString& login) {
     return readUser(QStringLiteral("login = ?"), {login});
+}
+
+std::optional<ServerStore::User> ServerStore::userByCode(const QByteArray& uid) {
+    return readUser(QStringLiteral("uid = ?"), {QString::fromLatin1(uid)});
 }
 
 QList<ServerStore::User> ServerStore::usersByEmail(const QString& email) {

@@ -25,6 +25,8 @@ public:
 
     std::optional<User> userByLogin(const QString& login);
     QList<User> usersByEmail(const QString& email);
+    // The account of a user code ("uid=").
+    std::optional<User> userByCode(const QByteArray& uid);
     // Returns the new id; the login must be free.
     qint64 addUser(const QString& login, const QByteArray& passwordHash, const QString& name,
                    const QString& email, bool activated);

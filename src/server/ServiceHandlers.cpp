@@ -224,4 +224,5 @@ void ServiceHandlers::install(httplib::Server& server) {
     });
 
     installMovieEndpoints(server);
+    installImageEndpoints(server);
 }

@@ -30,6 +30,10 @@ private:
     bool loginBlocked(const std::string& address);
     void noteFailedLogin(const std::string& address);
     void installMovieEndpoints(httplib::Server& server);
+    void installImageEndpoints(httplib::Server& server);
+    // The user of a write request: a live session ("sid="), matching the user code ("uid=") when one
+    // is given.
+    std::optional<qint64> writer(const httplib::Request& req);
     // The session of a request's "sid=", checked; false answers the no-connection marker.
     bool liveSession(const httplib::Request& req, httplib::Response& res);
 

@@ -135,7 +135,8 @@ int run(const Args& a) {
         auto lock = store.lock();
         if (store.userByLogin(p[0]))
             return fail(QStringLiteral("the login is taken: ") + p[0]);
-        store.addUser(p[0], hash, p[1], p[2], a.activated);
+        const qint64 id = store.addUser(p[0], hash, p[1], p[2], a.activated);
+        std::printf("kestrova-server: user %lld added (code %s)\n", id, store.userByLogin(p[0])->uid.constData());
         return 0;
     }
     if (a.command == QLatin1String("set-password") && need(1)) {

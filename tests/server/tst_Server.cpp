@@ -216,6 +216,66 @@ private slots:
         QVERIFY(login(Protocol::kGuestPassword).contains(Protocol::Marker::IncorrectLogin));
     }
 
+    void thumbnailsAreStoredByTheirUploader() {
+        struct User {
+            QByteArray code, sid;
+        };
+        const auto addUser = [&](const QString& login) {
+            QByteArray out;
+            if (m_server->admin({QStringLiteral("add-user"), login, QStringLiteral("N"), QStringLiteral("n@example.org"),
+                                 QStringLiteral("--activated")},
+                                "pw\n", &out) != 0)
+                return User{};
+            const qsizetype at = out.indexOf("(code ");
+            const QByteArray code = out.mid(at + 6, out.indexOf(')', at) - at - 6);
+            const auto r = get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.7&pw=pw&login=" + login.toLatin1(),
+                               OnlineTransport::Kind::Xml);
+            pugi::xml_document doc;
+            QString error;
+            OnlineXml::parse(r.body, doc, &error);
+            return User{code, doc.select_node("//sid").node().text().get()};
+        };
+        const User owner = addUser(QStringLiteral("painter")), other = addUser(QStringLiteral("other"));
+        QVERIFY(!owner.sid.isEmpty() && !other.sid.isEmpty() && !owner.code.isEmpty());
+        const QByteArray base = m_server->baseAddress().toLatin1();
+        const auto post = [&](const QByteArray& path, const QByteArray& body) {
+            return OnlineTransport::post(QUrl::fromEncoded(base + path), body, OnlineTransport::Kind::Text).status;
+        };
+        const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(100, 'j');
+        const QByteArray add = QByteArray(Protocol::Path::AddImage) + "?id=42&size=" + QByteArray::number(jpeg.size()) +
+                               "&width=170&height=240&type=0&ix=3&uid=" + owner.code;
+
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckThumb) + "?uid=XYZ&id=42&ix=3").body, QByteArray("INVALID"));
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42&ix=3").body,
+                 QByteArray("NOTFOUND"));
+        QCOMPARE(post(add, jpeg), 403);                              // no session
+        QCOMPARE(post(add + "&sid=" + other.sid, jpeg), 403);        // someone else's session
+        QCOMPARE(post(add + "&sid=" + owner.sid, "not a picture"), 400);
+        QCOMPARE(post(add + "&sid=" + owner.sid, jpeg + QByteArray(Protocol::kThumbMaxBytes, 'x')), 400);
+        QCOMPARE(post(add + "&sid=" + owner.sid, jpeg), 200);
+
+        const QByteArray check = get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42&ix=3").body;
+        QVERIFY2(check.endsWith("##3"), check.constData());
+        const QByteArray imageId = check.left(check.indexOf("##"));
+        const auto image = get(QByteArray(Protocol::Path::GetImage) + "?id=" + imageId, OnlineTransport::Kind::Bytes);
+        QCOMPARE(image.body, jpeg);
+        QCOMPARE(get(QByteArray(Protocol::Path::AvailableThumbs) + "?movid=42").body, QByteArray("3"));
+        QCOMPARE(get(QByteArray(Protocol::Path::ImageIdForMovie) + "?movid=42&ix=3").body, imageId);
+
+        const QByteArray mini = QByteArray("\x89PNG\r\n\x1a\n", 8) + "small";
+        const QByteArray addMini = QByteArray(Protocol::Path::AddImageMini) + "?id=" + imageId + "&type=1";
+        QCOMPARE(post(addMini + "&sid=" + other.sid, mini), 403);
+        QCOMPARE(post(addMini + "&sid=" + owner.sid, mini), 200);
+        QCOMPARE(get(QByteArray(Protocol::Path::ThumbForMovie) + "?type=1&movid=42&ix=3", OnlineTransport::Kind::Bytes).body,
+                 mini);
+        QCOMPARE(get(QByteArray(Protocol::Path::ThumbForMovie) + "?type=2&movid=42&ix=3", OnlineTransport::Kind::Bytes).status,
+                 404);
+        // The search shows the count of pictures.
+        const auto found = get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + owner.sid + "&exact=1&id=42",
+                               OnlineTransport::Kind::Xml);
+        QVERIFY(found.body.contains("<Thumb>1</Thumb>"));
+    }
+
     void oldClientIsToldToUpgrade() {
         const auto r = get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.6&login=a&pw=b", OnlineTransport::Kind::Xml);
         QVERIFY(r.body.contains(Protocol::Marker::UpgradeNeeded));
