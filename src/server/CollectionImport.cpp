@@ -27,7 +27,8 @@ qint64 personId(Database& db, QHash<QString, qint64>& known, const Person& p) {
         return *it;
     QVariant id = db.scalar(QStringLiteral("SELECT id FROM people WHERE name = ? AND imdb = ?"), {p.name, p.imdb});
     if (id.isNull()) {
-        db.execute(QStringLiteral("INSERT INTO people(name, imdb) VALUES(?, ?)"), {p.name, p.imdb});
+        db.execute(QStringLiteral("INSERT INTO people(name, name_fold, imdb) VALUES(?, ?, ?)"),
+                   {p.name, ServerStore::fold(p.name), p.imdb});
         id = db.scalar(QStringLiteral("SELECT last_insert_rowid()"));
     }
     known.insert(key, id.toLongLong());
@@ -82,21 +83,26 @@ int importCollection(ServerStore& store, const QString& collectionFile) {
                                   m.text(5, r),  m.text(6, r).trimmed(), m.text(8, r).trimmed(),
                                   m.text(9, r)};
         if (hasId && db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {id}).isValid()) {
-            db.execute(QStringLiteral("UPDATE movies SET title = ?, year = ?, runtime = ?, tagline = ?, imdb = ?, "
+            db.execute(QStringLiteral("UPDATE movies SET title_fold = ?, title = ?, year = ?, runtime = ?, tagline = ?, imdb = ?, "
                                       "director = ?, genre = ?, collections = collections + 1 WHERE id = ?"),
-                       values + QVariantList{id});
-            for (const char* table : {"movie_upcs", "movie_akas", "movie_credits", "movie_cast", "movie_genres"})
+                       QVariantList{ServerStore::fold(title)} + values + QVariantList{id});
+            for (const char* table :
+                 {"movie_upcs", "movie_akas", "movie_credits", "movie_cast", "movie_genres", "title_index"})
                 db.execute(QStringLiteral("DELETE FROM %1 WHERE movie_id = ?").arg(QLatin1String(table)), {id});
         } else {
-            db.execute(QStringLiteral("INSERT INTO movies(id, title, year, runtime, tagline, imdb, director, genre) "
-                                      "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
-                       QVariantList{hasId ? QVariant(id) : QVariant()} + values);
+            db.execute(QStringLiteral("INSERT INTO movies(id, title_fold, title, year, runtime, tagline, imdb, director, genre) "
+                                      "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       QVariantList{hasId ? QVariant(id) : QVariant(), ServerStore::fold(title)} + values);
             id = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
         }
+        store.indexTitle(id, title);
         const qint64 nr = m.number(0, r);
         const QString original = m.text(2, r).trimmed();
         if (!original.isEmpty() && original != title)
-            db.execute(QStringLiteral("INSERT INTO movie_akas(movie_id, name) VALUES(?, ?)"), {id, original});
+            db.execute(QStringLiteral("INSERT INTO movie_akas(movie_id, name, name_fold) VALUES(?, ?, ?)"),
+                       {id, original, ServerStore::fold(original)});
+        if (!original.isEmpty() && original != title)
+            store.indexTitle(id, original);
         const QString upc = m.text(10, r).trimmed();
         if (!upc.isEmpty())
             db.execute(QStringLiteral("INSERT INTO movie_upcs(movie_id, upc) VALUES(?, ?)"), {id, upc});

@@ -31,11 +31,12 @@ CREATE TABLE users(
 CREATE INDEX users_email ON users(email COLLATE NOCASE);
 CREATE INDEX users_uid ON users(uid);
 CREATE TABLE sessions(sid TEXT PRIMARY KEY, user_id INTEGER NOT NULL, expires INTEGER NOT NULL);
-CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT NOT NULL, imdb TEXT NOT NULL DEFAULT '');
+CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_fold TEXT NOT NULL, imdb TEXT NOT NULL DEFAULT '');
 CREATE INDEX people_name ON people(name COLLATE NOCASE);
 CREATE TABLE movies(
     id INTEGER PRIMARY KEY,
     title TEXT NOT NULL,
+    title_fold TEXT NOT NULL,
     year TEXT NOT NULL DEFAULT '',
     runtime TEXT NOT NULL DEFAULT '',
     tagline TEXT NOT NULL DEFAULT '',
@@ -43,12 +44,15 @@ CREATE TABLE movies(
     director TEXT NOT NULL DEFAULT '',
     genre TEXT NOT NULL DEFAULT '',
     collections INTEGER NOT NULL DEFAULT 1);
-CREATE INDEX movies_title ON movies(title COLLATE NOCASE);
+CREATE INDEX movies_title ON movies(title_fold);
+-- Every title and alternative title, folded, for searches by any part of three letters or more.
+CREATE VIRTUAL TABLE title_index USING fts5(text, movie_id UNINDEXED, tokenize='trigram');
 CREATE TABLE movie_upcs(movie_id INTEGER NOT NULL, upc TEXT NOT NULL);
 CREATE INDEX movie_upcs_upc ON movie_upcs(upc);
 CREATE INDEX movie_upcs_movie ON movie_upcs(movie_id);
-CREATE TABLE movie_akas(movie_id INTEGER NOT NULL, name TEXT NOT NULL);
+CREATE TABLE movie_akas(movie_id INTEGER NOT NULL, name TEXT NOT NULL, name_fold TEXT NOT NULL);
 CREATE INDEX movie_akas_movie ON movie_akas(movie_id);
+CREATE INDEX movie_akas_name ON movie_akas(name_fold);
 CREATE TABLE movie_credits(movie_id INTEGER NOT NULL, person_id INTEGER NOT NULL, type_id INTEGER NOT NULL,
     type_name TEXT NOT NULL DEFAULT '');
 CREATE INDEX movie_credits_movie ON movie_credits(movie_id);
@@ -222,6 +226,10 @@ std::optional<qint64> ServerStore::sessionUser(const QByteArray& sid) {
 }
 
 int ServerStore::expireSessions() { return m_db.execute(QStringLiteral("DELETE FROM sessions")); }
+
+void ServerStore::indexTitle(qint64 movieId, const QString& text) {
+    m_db.execute(QStringLiteral("INSERT INTO title_index(text, movie_id) VALUES(?, ?)"), {fold(text), movieId});
+}
 
 QString ServerStore::meta(const QString& key, const QString& fallback) {
     const QVariant v = m_db.scalar(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {key});

@@ -11,6 +11,9 @@
 // by the callers outside the lock.
 class ServerStore {
 public:
+    // Titles and names are also kept case-folded, so a part search is a plain substring test.
+    static QString fold(const QString& text) { return text.toCaseFolded(); }
+
     static constexpr int kSchemaVersion = 1;
 
     // Opens (and on first start creates) "kestrova-server.db" in the folder. Throws KestrovaError.
@@ -46,6 +49,8 @@ public:
     // Serialises every use of the connection (movie queries of the handlers included).
     std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(m_mutex); }
     Database& db() { return m_db; }
+    // Makes a title or alternative title of a movie findable by any part (inside a transaction).
+    void indexTitle(qint64 movieId, const QString& text);
 
 private:
     void createSchema();

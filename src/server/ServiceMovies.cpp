@@ -7,13 +7,6 @@ using namespace Answers;
 
 namespace {
 
-QString likePattern(QString text) {
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
 QList<qint64> ids(const QueryResult& r) {
     QList<qint64> out;
     for (int i = 0; i < r.rowCount(); ++i) {
@@ -114,13 +107,26 @@ void ServiceHandlers::installMovieEndpoints(httplib::Server& server) {
         const QString title = param(req, "title").trimmed();
         if (title.isEmpty())
             return markerMovie(res, Marker::TitleNotFound);
-        const QString match = exact ? QStringLiteral("= ? COLLATE NOCASE") : QStringLiteral("LIKE ? ESCAPE '\\'");
-        const QString value = exact ? title : likePattern(title);
+        // Exact: the whole title without regard to case; otherwise any part of it.
+        const QString inTitle = exact ? QStringLiteral("title_fold = ?") : QStringLiteral("instr(title_fold, ?) > 0");
+        const QString inAka = exact ? QStringLiteral("a.name_fold = ?") : QStringLiteral("instr(a.name_fold, ?) > 0");
+        const QString value = ServerStore::fold(title);
+        if (!exact && value.size() >= 3) {
+            // The trigram index answers a part of three letters or more without reading every title.
+            const QString phrase = QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                                   QLatin1Char('"');
+            const auto hits = ids(db.query(
+                QStringLiteral("SELECT m.id FROM movies m WHERE m.id IN (SELECT movie_id FROM title_index WHERE "
+                               "title_index MATCH ?) ORDER BY m.title, m.id LIMIT ") +
+                    limit,
+                {phrase}));
+            return searchAnswer(db, hits, Marker::TitleNotFound, res);
+        }
         const auto hits = ids(db.query(
-            QStringLiteral("SELECT id FROM (SELECT id, title FROM movies WHERE title ") + match +
+            QStringLiteral("SELECT id FROM (SELECT id, title FROM movies WHERE ") + inTitle +
                 QStringLiteral(" UNION SELECT m.id, m.title FROM movie_akas a JOIN movies m ON m.id = a.movie_id "
-                               "WHERE a.name ") +
-                match + QStringLiteral(") ORDER BY title, id LIMIT ") + limit,
+                               "WHERE ") +
+                inAka + QStringLiteral(") ORDER BY title, id LIMIT ") + limit,
             {value, value}));
         searchAnswer(db, hits, Marker::TitleNotFound, res);
     };
@@ -134,8 +140,8 @@ void ServiceHandlers::installMovieEndpoints(httplib::Server& server) {
         if (name.isEmpty())
             return markerMovie(res, Marker::TitleNotFound);
         const bool exact = param(req, "exact") == QLatin1String("1");
-        const QString match = exact ? QStringLiteral("p.name = ? COLLATE NOCASE") : QStringLiteral("p.name LIKE ? ESCAPE '\\'");
-        const QString value = exact ? name : likePattern(name);
+        const QString match = exact ? QStringLiteral("p.name_fold = ?") : QStringLiteral("instr(p.name_fold, ?) > 0");
+        const QString value = ServerStore::fold(name);
         auto lock = m_store.lock();
         Database& db = m_store.db();
         const auto hits = ids(db.query(

@@ -1,7 +1,7 @@
 // kestrova-server: the online service for Kestrova, and its admin commands on the same data folder.
 
-#include "server/BoundedTaskQueue.h"
 #include "server/CollectionImport.h"
+#include "server/ServerSetup.h"
 #include "server/ServerStore.h"
 #include "server/ServiceHandlers.h"
 
@@ -96,19 +96,10 @@ int serve(ServerStore& store, const Args& a) {
     const std::string host = a.listen.left(colon).remove(QLatin1Char('[')).remove(QLatin1Char(']')).toStdString();
 
     httplib::Server server;
-    const int threads = a.threads;
-    server.new_task_queue = [threads] { return new BoundedTaskQueue(size_t(threads), size_t(threads) * 4); };
-    server.set_payload_max_length(256 * 1024);
-    server.set_read_timeout(5, 0);
-    server.set_write_timeout(5, 0);
-    server.set_idle_interval(0, 0);
-    server.set_keep_alive_max_count(100);
-    server.set_keep_alive_timeout(2);
-
     ServiceHandlers::Limits limits;
     limits.sessionSeconds = qint64(a.sessionHours) * 3600;
     ServiceHandlers handlers(store, limits);
-    handlers.install(server);
+    configureServer(server, handlers, a.threads);
 
     const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
     if (bound < 0)

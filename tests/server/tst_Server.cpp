@@ -88,9 +88,13 @@ private slots:
         QTest::newRow("title part") << QByteArray("exact=0&title=h%E4mnd") << kalle;
         QTest::newRow("title exact") << QByteArray("exact=1&title=kalle's%20h%C4mnd") << kalle;
         QTest::newRow("aka") << QByteArray("exact=0&title=revenge") << kalle;
+        QTest::newRow("short part") << QByteArray("exact=0&title=CO") << QStringList{QStringLiteral("Second Film")};
+        QTest::newRow("quote in part") << QByteArray("exact=0&title=s%22%20OR%20%22") << QStringList{QString::fromLatin1(Protocol::Marker::TitleNotFound)};
+        QTest::newRow("blank") << QByteArray("exact=0&title=%20") << QStringList{};
+        QTest::newRow("two hits in order") << QByteArray("exact=0&title=E")
+                                           << QStringList{QStringLiteral("Kalle''s Hämnd"), QStringLiteral("Second Film")};
         QTest::newRow("upc") << QByteArray("exact=1&upc=012345678905") << kalle;
         QTest::newRow("online id") << QByteArray("exact=1&id=0000042") << kalle;
-        QTest::newRow("all") << QByteArray("exact=0&title=%20") << QStringList{};
         QTest::newRow("none") << QByteArray("exact=0&title=zzz") << QStringList{QString::fromLatin1(Protocol::Marker::TitleNotFound)};
         QTest::newRow("no upc") << QByteArray("exact=1&upc=1") << QStringList{QString::fromLatin1(Protocol::Marker::UpcNotFound)};
     }
