@@ -32,6 +32,7 @@ inline constexpr char AddImageMini[] = "/_addimagemini274.asp";
 inline constexpr char MoviePage[] = "/movie.asp";
 inline constexpr char NamePage[] = "/name.asp";
 inline constexpr char SupporterPage[] = "/supporter.asp";
+inline constexpr char StatsPage[] = "/stats.asp";
 } // namespace Path
 
 namespace Marker {

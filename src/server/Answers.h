@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <httplib.h>
 
 // How the service writes its answers: Windows-1252 text, and XML with that declaration.

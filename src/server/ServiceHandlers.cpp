@@ -225,4 +225,5 @@ void ServiceHandlers::install(httplib::Server& server) {
 
     installMovieEndpoints(server);
     installImageEndpoints(server);
+    installPages(server);
 }

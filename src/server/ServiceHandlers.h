@@ -31,6 +31,7 @@ private:
     void noteFailedLogin(const std::string& address);
     void installMovieEndpoints(httplib::Server& server);
     void installImageEndpoints(httplib::Server& server);
+    void installPages(httplib::Server& server);
     // The user of a write request: a live session ("sid="), matching the user code ("uid=") when one
     // is given.
     std::optional<qint64> writer(const httplib::Request& req);

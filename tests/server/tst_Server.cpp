@@ -147,6 +147,24 @@ private slots:
         QCOMPARE(OnlineXml::text(movie.select_node("Genres/Genre/ID").node()), QStringLiteral("7"));
     }
 
+    void browserPagesShowTheMovieData() {
+        const auto movie = get(QByteArray(Protocol::Path::MoviePage) + "?id=42", OnlineTransport::Kind::Bytes);
+        QVERIFY2(movie.ok, qPrintable(movie.error));
+        const QString html = QString::fromUtf8(movie.body);
+        QVERIFY(html.contains(QStringLiteral("<h1>Kalle's Hämnd</h1>")));
+        QVERIFY(html.contains(QStringLiteral("Åsa Berg")));
+        const qsizetype at = html.indexOf(QStringLiteral("/name.asp?id="));
+        QVERIFY(at > 0);
+        const QByteArray personId = html.mid(at + 13, html.indexOf(QLatin1Char('"'), at) - at - 13).toLatin1();
+        const auto person = get(QByteArray(Protocol::Path::NamePage) + "?id=" + personId, OnlineTransport::Kind::Bytes);
+        QVERIFY(QString::fromUtf8(person.body).contains(QStringLiteral("Kalle's Hämnd</a>")));
+        const auto stats = get(QByteArray(Protocol::Path::StatsPage) + "?viewall=6", OnlineTransport::Kind::Bytes);
+        QVERIFY(QString::fromUtf8(stats.body).contains(QStringLiteral("Second Film</a> (1)")));
+        QCOMPARE(get(QByteArray(Protocol::Path::MoviePage) + "?id=999", OnlineTransport::Kind::Bytes).status, 404);
+        QCOMPARE(get(QByteArray(Protocol::Path::MoviePage) + "?id=x", OnlineTransport::Kind::Bytes).status, 404);
+        QVERIFY(get(Protocol::Path::SupporterPage, OnlineTransport::Kind::Bytes).ok);
+    }
+
     void searchWithoutLiveSessionSaysNoConnection() {
         for (const QByteArray& sid : {QByteArray(), QByteArray("0123abcd"), QByteArray("%27%20OR%201=1")}) {
             const auto r = get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + sid + "&exact=0&title=a",
