@@ -21,9 +21,10 @@
 
 namespace {
 
-const char* kWords[] = {"night", "river", "stone", "glass", "summer", "winter", "shadow", "garden", "silver",
-                        "falcon", "harbor", "empire", "letter", "island", "circus", "mirror", "thunder", "velvet",
-                        "orchid", "lantern", "marble", "compass", "meadow", "canyon", "crimson", "echo"};
+const char* kWords[] = {"night",   "river",  "stone",   "glass",   "summer", "winter",  "shadow",
+                        "garden",  "silver", "falcon",  "harbor",  "empire", "letter",  "island",
+                        "circus",  "mirror", "thunder", "velvet",  "orchid", "lantern", "marble",
+                        "compass", "meadow", "canyon",  "crimson", "echo"};
 constexpr int kWordCount = int(sizeof kWords / sizeof *kWords);
 
 double median(std::vector<double> v) {
@@ -41,9 +42,11 @@ void fill(ServerStore& store, int movies) {
                                   .arg(QString::fromLatin1(kWords[rng.bounded(kWordCount)]),
                                        QString::fromLatin1(kWords[rng.bounded(kWordCount)]))
                                   .arg(i);
-        db.execute(QStringLiteral("INSERT INTO movies(id, title, title_fold, year, director, genre) VALUES(?, ?, ?, ?, ?, ?)"),
-                   {i, title, ServerStore::fold(title), QString::number(1950 + i % 70), QStringLiteral("Director %1").arg(i % 997),
-                    QStringLiteral("Drama")});
+        db.execute(
+            QStringLiteral(
+                "INSERT INTO movies(id, title, title_fold, year, director, genre) VALUES(?, ?, ?, ?, ?, ?)"),
+            {i, title, ServerStore::fold(title), QString::number(1950 + i % 70),
+             QStringLiteral("Director %1").arg(i % 997), QStringLiteral("Drama")});
         store.indexTitle(i, title);
         if (i % 3 == 0)
             db.execute(QStringLiteral("INSERT INTO movie_upcs(movie_id, upc) VALUES(?, ?)"),
@@ -113,12 +116,15 @@ int main(int argc, char** argv) {
         }
     }
     for (int i = 0; i < 200; ++i) {
-        const QString part = QStringLiteral("%1 %2").arg(QString::fromLatin1(kWords[rng.bounded(kWordCount)])).arg(rng.bounded(1, 50000));
+        const QString part = QStringLiteral("%1 %2")
+                                 .arg(QString::fromLatin1(kWords[rng.bounded(kWordCount)]))
+                                 .arg(rng.bounded(1, 50000));
         timer.restart();
         auto lock = store.lock();
-        store.db().query(QStringLiteral("SELECT m.id, m.title FROM movies m WHERE m.id IN (SELECT movie_id FROM "
-                                        "title_index WHERE title_index MATCH ?) ORDER BY m.title LIMIT 25"),
-                         {QLatin1Char('"') + part + QLatin1Char('"')});
+        store.db().query(
+            QStringLiteral("SELECT m.id, m.title FROM movies m WHERE m.id IN (SELECT movie_id FROM "
+                           "title_index WHERE title_index MATCH ?) ORDER BY m.title LIMIT 25"),
+            {QLatin1Char('"') + part + QLatin1Char('"')});
         raw.push_back(timer.nsecsElapsed() / 1e6);
     }
 
@@ -150,7 +156,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.2f %10.2f %8.2f\n", "title search (median)", median(searches), median(raw),
                 median(searches) / std::max(1e-9, median(raw)));
     std::printf("%-34s %10.2f\n", "client login round trip (median)", median(logins));
-    std::printf("searches a second, %d clients: %.0f (%d done, %d failed, %.1f s)\n", kClients, done / seconds,
-                done.load(), failed.load(), seconds);
+    std::printf("searches a second, %d clients: %.0f (%d done, %d failed, %.1f s)\n", kClients,
+                done / seconds, done.load(), failed.load(), seconds);
     return failed == 0 ? 0 : 1;
 }

@@ -34,13 +34,18 @@ bool& keyringFailed() {
     return failed;
 }
 
-QString passwordKey(const QString& login) { return QStringLiteral("ZEMAb password of ") + login; }
+QString passwordKey(const QString& login) {
+    return QStringLiteral("ZEMAb password of ") + login;
+}
 
-Result say(const QString& message, Icon icon = Icon::Information, Field field = Field::None, bool ok = false) {
+Result say(const QString& message, Icon icon = Icon::Information, Field field = Field::None,
+           bool ok = false) {
     return Result{ok, message, icon, field};
 }
 
-Result refused(const QString& error) { return say(error, Icon::Warning); }
+Result refused(const QString& error) {
+    return say(error, Icon::Warning);
+}
 
 std::optional<Result> checkEmail(const QString& email) {
     if (email.isEmpty())
@@ -67,18 +72,24 @@ QByteArray requestData(const Online::Fields& fields, Protocol::Offsets offsets) 
     return Online::EncodeRequestData(Online::joinFields(fields), offsets);
 }
 
-QString removedKeys(int i, QChar chain) { return QString(chain) + QString::number(i); }
+QString removedKeys(int i, QChar chain) {
+    return QString(chain) + QString::number(i);
+}
 
 } // namespace
 
-Keyring& keyring() { return *keyringSlot(); }
+Keyring& keyring() {
+    return *keyringSlot();
+}
 
 void setKeyring(std::unique_ptr<Keyring> k) {
     keyringSlot() = std::move(k);
     keyringFailed() = false;
 }
 
-bool keyringWorks() { return !keyringFailed(); }
+bool keyringWorks() {
+    return !keyringFailed();
+}
 
 Stored ReadUserLogin() {
     Stored s;
@@ -87,7 +98,8 @@ Stored ReadUserLogin() {
     s.email = Settings::read(kSection, kEMail);
     if (s.login.isEmpty())
         return s;
-    auto password = keyringFailed() ? runKeyring().read(passwordKey(s.login)) : keyring().read(passwordKey(s.login));
+    auto password =
+        keyringFailed() ? runKeyring().read(passwordKey(s.login)) : keyring().read(passwordKey(s.login));
     if (!password)
         password = runKeyring().read(passwordKey(s.login));
     s.password = password.value_or(QString());
@@ -117,7 +129,9 @@ void StoreUserInfo(const QString& name, const QString& email, qint32 userId) {
     Settings::save(kSection, kUserCode, QString::fromLatin1(Online::EncodeUserID(userId)));
 }
 
-QString userCode() { return Settings::read(kSection, kUserCode); }
+QString userCode() {
+    return Settings::read(kSection, kUserCode);
+}
 
 Result Register(const QString& name, const QString& email, const QString& login, const QString& password,
                 const QString& confirm) {
@@ -135,8 +149,8 @@ Result Register(const QString& name, const QString& email, const QString& login,
         return say(QStringLiteral("Confirmed password is different"), Icon::Information, Field::Confirm);
     const std::pair<const QString*, Field> checks[] = {
         {&name, Field::Name}, {&email, Field::EMail}, {&login, Field::Login}, {&password, Field::Password}};
-    const QString captions[] = {QStringLiteral("name"), QStringLiteral("e-mail address"), QStringLiteral("login"),
-                                QStringLiteral("password")};
+    const QString captions[] = {QStringLiteral("name"), QStringLiteral("e-mail address"),
+                                QStringLiteral("login"), QStringLiteral("password")};
     for (int i = 0; i < 4; ++i) {
         const QString why = ServiceRequest::refusal(*checks[i].first, captions[i]);
         if (!why.isEmpty())
@@ -145,8 +159,9 @@ Result Register(const QString& name, const QString& email, const QString& login,
 
     QString error;
     ServiceRequest check(Protocol::Path::CheckLogin);
-    check.raw("data", requestData({{"Login", Windows1252::encode(login)}, {"EMail", Windows1252::encode(email)}},
-                                  Protocol::kCheckLoginOffsets));
+    check.raw("data",
+              requestData({{"Login", Windows1252::encode(login)}, {"EMail", Windows1252::encode(email)}},
+                          Protocol::kCheckLoginOffsets));
     const auto answer = textGet(check, &error);
     if (!answer)
         return refused(error);
@@ -157,12 +172,11 @@ Result Register(const QString& name, const QString& email, const QString& login,
     if (*answer != QLatin1String("2") && *answer != QLatin1String("4"))
         return say(QString());
 
-    const QByteArray body = Online::CryptFunc(
-        Online::joinFields({{"Name", Windows1252::encode(name)},
-                            {"Login", Windows1252::encode(login)},
-                            {"PW", Windows1252::encode(password)},
-                            {"EMail", Windows1252::encode(email)}}),
-        Protocol::kRegisterKeys);
+    const QByteArray body = Online::CryptFunc(Online::joinFields({{"Name", Windows1252::encode(name)},
+                                                                  {"Login", Windows1252::encode(login)},
+                                                                  {"PW", Windows1252::encode(password)},
+                                                                  {"EMail", Windows1252::encode(email)}}),
+                                              Protocol::kRegisterKeys);
     const auto url = ServiceRequest(Protocol::Path::Register).url(&error);
     if (!url)
         return refused(error);
@@ -170,7 +184,8 @@ Result Register(const QString& name, const QString& email, const QString& login,
     const auto reply = OnlineTransport::post(*url, body, OnlineTransport::Kind::Text);
     if (!reply.ok)
         return refused(QStringLiteral("ZEMAb registration failed.") + QStringLiteral("\r\n") + reply.error);
-    return say(QStringLiteral("ZEMAb registration sent.\r\nYou will receive an e-mail shortly with an activation link."),
+    return say(QStringLiteral(
+                   "ZEMAb registration sent.\r\nYou will receive an e-mail shortly with an activation link."),
                Icon::Information, Field::None, true);
 }
 
@@ -179,16 +194,18 @@ Result VerifyAndSave(const QString& login, const QString& password) {
         return say(QStringLiteral("You must enter login"), Icon::Information, Field::Login);
     if (password.isEmpty())
         return say(QStringLiteral("You must enter a password"), Icon::Information, Field::Password);
-    for (const auto& [value, caption, field] : {std::tuple{&login, QStringLiteral("login"), Field::Login},
-                                                std::tuple{&password, QStringLiteral("password"), Field::Password}}) {
+    for (const auto& [value, caption, field] :
+         {std::tuple{&login, QStringLiteral("login"), Field::Login},
+          std::tuple{&password, QStringLiteral("password"), Field::Password}}) {
         const QString why = ServiceRequest::refusal(*value, caption);
         if (!why.isEmpty())
             return say(why, Icon::Information, field);
     }
     QString error;
     ServiceRequest verify(Protocol::Path::VerifyAndSave);
-    verify.raw("data", requestData({{"Login", Windows1252::encode(login)}, {"PW", Windows1252::encode(password)}},
-                                   Protocol::kVerifyOffsets));
+    verify.raw("data",
+               requestData({{"Login", Windows1252::encode(login)}, {"PW", Windows1252::encode(password)}},
+                           Protocol::kVerifyOffsets));
     const auto answer = textGet(verify, &error);
     if (!answer)
         return refused(error);
@@ -199,21 +216,24 @@ Result VerifyAndSave(const QString& login, const QString& password) {
         const qint32 id = parts.size() == 5 ? parts[3].toInt(&idOk) : 0;
         if (parts.size() != 5 || !parts[0].isEmpty() || !parts[4].isEmpty() || parts[1].isEmpty() ||
             parts[2].isEmpty() || !idOk)
-            return refused(QStringLiteral("The answer of the online service could not be read; no login was stored."));
+            return refused(
+                QStringLiteral("The answer of the online service could not be read; no login was stored."));
         const bool inKeyring = StoreUserLogin(login, password);
         StoreUserInfo(parts[1], parts[2], id);
         OnlineSession::SessionID.clear();
         QString message = QStringLiteral("Login information added.");
         if (!inKeyring)
-            message += QStringLiteral("\r\nNo keyring is available: the password is kept only until Kestrova ends.");
+            message +=
+                QStringLiteral("\r\nNo keyring is available: the password is kept only until Kestrova ends.");
         return say(message, Icon::Information, Field::None, true);
     }
     if (answer->startsWith(QLatin1Char('9')))
         return say(QStringLiteral("This account has not yet been activated."));
     if (answer->startsWith(QLatin1Char('0')))
         return say(QStringLiteral("Wrong login and/or password."));
-    return say(QStringLiteral("Error occured. Please try again later.\r\nIf the problem persists, please contact QEL "
-                              "Software."));
+    return say(QStringLiteral(
+        "Error occured. Please try again later.\r\nIf the problem persists, please contact QEL "
+        "Software."));
 }
 
 Result ForgotPassword(const QString& email) {
@@ -226,8 +246,8 @@ Result ForgotPassword(const QString& email) {
     if (!answer)
         return refused(error);
     if (*answer == QLatin1String("1"))
-        return say(QStringLiteral("You will receive an e-mail shortly with your login information."), Icon::Information,
-                   Field::None, true);
+        return say(QStringLiteral("You will receive an e-mail shortly with your login information."),
+                   Icon::Information, Field::None, true);
     return say(QStringLiteral("That e-mail address could not be found in ZEMAb."));
 }
 
@@ -246,17 +266,20 @@ Result ResendActivation(const QString& email) {
         return say(QStringLiteral("An error occured!"), Icon::Warning);
     if (answer->size() == 1) {
         if (*answer == QLatin1String("1"))
-            return say(QStringLiteral("The activation link has been resent."), Icon::Information, Field::None, true);
+            return say(QStringLiteral("The activation link has been resent."), Icon::Information, Field::None,
+                       true);
         if (*answer == QLatin1String("2"))
-            return say(QStringLiteral("The account is already activated."), Icon::Information, Field::None, true);
+            return say(QStringLiteral("The account is already activated."), Icon::Information, Field::None,
+                       true);
         if (*answer == QLatin1String("0"))
             return say(QStringLiteral("No account could be found with that e-mail address."));
         return say(QString());
     }
     return say(QString::number(answer->size()) + QStringLiteral(" accounts found with this e-mail address.") +
                    QStringLiteral("\r\n") +
-                   (answer->contains(QLatin1Char('1')) ? QStringLiteral("At least one activation link was resent.")
-                                                       : QStringLiteral("All accounts are already activated.")),
+                   (answer->contains(QLatin1Char('1'))
+                        ? QStringLiteral("At least one activation link was resent.")
+                        : QStringLiteral("All accounts are already activated.")),
                Icon::Information, Field::None, true);
 }
 
@@ -288,9 +311,10 @@ Login ZEMAbLogin(bool allowGuest) {
             return out;
         }
         out.guest = true;
-        login = Settings::read(kSection, QStringLiteral("GuestLogin"), QString::fromLatin1(Protocol::kGuestLogin));
-        password =
-            Settings::read(kSection, QStringLiteral("GuestPassword"), QString::fromLatin1(Protocol::kGuestPassword));
+        login = Settings::read(kSection, QStringLiteral("GuestLogin"),
+                               QString::fromLatin1(Protocol::kGuestLogin));
+        password = Settings::read(kSection, QStringLiteral("GuestPassword"),
+                                  QString::fromLatin1(Protocol::kGuestPassword));
     }
     ServiceRequest request(Protocol::Path::Login);
     request.raw("ver", Protocol::kClientVersion)

@@ -97,10 +97,13 @@ OnlineTransport::Reply OnlineTransport::get(const QUrl& url, Kind kind, Timeouts
     return run(manager().get(request(url, timeouts)), kind, timeouts);
 }
 
-OnlineTransport::Reply OnlineTransport::post(const QUrl& url, const QByteArray& body, Kind kind, Timeouts timeouts) {
+OnlineTransport::Reply OnlineTransport::post(const QUrl& url, const QByteArray& body, Kind kind,
+                                             Timeouts timeouts) {
     QNetworkRequest r = request(url, timeouts);
     r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     return run(manager().post(r, body), kind, timeouts);
 }
 
-QString OnlineTransport::timedOutMessage() { return QStringLiteral("Request timed out. Please try again."); }
+QString OnlineTransport::timedOutMessage() {
+    return QStringLiteral("Request timed out. Please try again.");
+}

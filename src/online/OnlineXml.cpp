@@ -19,7 +19,8 @@ bool OnlineXml::parse(const QByteArray& body, pugi::xml_document& doc, QString* 
             enc == QLatin1String("latin1") || enc == QLatin1String("cp1252")) {
             utf8 = Windows1252::decode(body).toUtf8();
         } else if (enc != QLatin1String("utf-8") && enc != QLatin1String("us-ascii")) {
-            *error = QStringLiteral("The answer of the online service has an unknown encoding (%1).").arg(enc);
+            *error =
+                QStringLiteral("The answer of the online service has an unknown encoding (%1).").arg(enc);
             return false;
         }
     }
@@ -32,4 +33,6 @@ bool OnlineXml::parse(const QByteArray& body, pugi::xml_document& doc, QString* 
     return true;
 }
 
-QString OnlineXml::text(const pugi::xml_node& node) { return QString::fromUtf8(node.text().get()); }
+QString OnlineXml::text(const pugi::xml_node& node) {
+    return QString::fromUtf8(node.text().get());
+}

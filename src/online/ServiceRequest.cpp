@@ -7,8 +7,9 @@
 #include <QHostAddress>
 
 QString ServiceAddress::notConfiguredMessage() {
-    return QStringLiteral("No online service is configured.\r\nEnter the address of a Kestrova server "
-                          "(for example https://movies.example.org) as the alternative ZEMAb address in Options.");
+    return QStringLiteral(
+        "No online service is configured.\r\nEnter the address of a Kestrova server "
+        "(for example https://movies.example.org) as the alternative ZEMAb address in Options.");
 }
 
 bool ServiceAddress::isLoopback(const QUrl& url) {
@@ -27,15 +28,17 @@ std::optional<QUrl> ServiceAddress::base(QString* error) {
     }
     QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")) ||
-        url.hasQuery() || url.hasFragment()) {
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http")) || url.hasQuery() ||
+        url.hasFragment()) {
         *error = QStringLiteral("The online service address \"%1\" is not a valid web address.").arg(text);
         return std::nullopt;
     }
     // Passwords travel in the requests: plain http only to this machine.
     if (scheme == QLatin1String("http") && !isLoopback(url)) {
-        *error = QStringLiteral("The online service address must start with https:// (plain http is only allowed "
-                                "for a server on this computer).");
+        *error =
+            QStringLiteral("The online service address must start with https:// (plain http is only allowed "
+                           "for a server on this computer).");
         return std::nullopt;
     }
     QString path = url.path();
@@ -48,9 +51,11 @@ std::optional<QUrl> ServiceAddress::base(QString* error) {
 QString ServiceRequest::refusal(const QString& value, const QString& field) {
     const QByteArray bytes = Windows1252::encode(value);
     if (Windows1252::decode(bytes) != value)
-        return QStringLiteral("The %1 contains characters that cannot be sent to the online service.").arg(field);
+        return QStringLiteral("The %1 contains characters that cannot be sent to the online service.")
+            .arg(field);
     if (Online::containsFramingToken(bytes))
-        return QStringLiteral("The %1 must not contain \"[#qel#]\", \"{@qel@}\", \"/#qel#/\" or \"##\".").arg(field);
+        return QStringLiteral("The %1 must not contain \"[#qel#]\", \"{@qel@}\", \"/#qel#/\" or \"##\".")
+            .arg(field);
     return QString();
 }
 

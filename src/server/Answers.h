@@ -20,9 +20,13 @@ inline QString param(const Request& req, const char* name) {
     return Windows1252::decode(QByteArrayView(req.get_param_value(name)));
 }
 
-inline QByteArray bytes(const QString& text) { return Windows1252::encode(text); }
+inline QByteArray bytes(const QString& text) {
+    return Windows1252::encode(text);
+}
 
-inline void answerText(Response& res, const QByteArray& text) { res.set_content(text.toStdString(), kText); }
+inline void answerText(Response& res, const QByteArray& text) {
+    res.set_content(text.toStdString(), kText);
+}
 
 inline void badRequest(Response& res) {
     res.status = 400;
@@ -34,10 +38,18 @@ inline QByteArray xmlText(const QString& text) {
     QByteArray out;
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
                 break; // not allowed in XML 1.0
@@ -51,7 +63,9 @@ inline QByteArray xmlText(const QString& text) {
 }
 
 // The service sends titles and names with their apostrophes doubled; the client undoes that.
-inline QString doubled(QString text) { return text.replace(QLatin1Char('\''), QStringLiteral("''")); }
+inline QString doubled(QString text) {
+    return text.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
 
 struct Xml {
     QByteArray out = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n";
@@ -62,7 +76,9 @@ struct Xml {
     }
 };
 
-inline void answerXml(Response& res, const Xml& xml) { res.set_content(xml.out.toStdString(), kXml); }
+inline void answerXml(Response& res, const Xml& xml) {
+    res.set_content(xml.out.toStdString(), kXml);
+}
 
 inline void markerMovie(Response& res, const char* marker) {
     Xml x;

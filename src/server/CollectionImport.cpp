@@ -25,7 +25,8 @@ qint64 personId(Database& db, QHash<QString, qint64>& known, const Person& p) {
     const QString key = p.name + QChar(0) + p.imdb;
     if (auto it = known.constFind(key); it != known.cend())
         return *it;
-    QVariant id = db.scalar(QStringLiteral("SELECT id FROM people WHERE name = ? AND imdb = ?"), {p.name, p.imdb});
+    QVariant id =
+        db.scalar(QStringLiteral("SELECT id FROM people WHERE name = ? AND imdb = ?"), {p.name, p.imdb});
     if (id.isNull()) {
         db.execute(QStringLiteral("INSERT INTO people(name, name_fold, imdb) VALUES(?, ?, ?)"),
                    {p.name, ServerStore::fold(p.name), p.imdb});
@@ -52,9 +53,9 @@ int importCollection(ServerStore& store, const QString& collectionFile) {
     for (int i = 0; i < c.rowCount(); ++i)
         credits[c.number(0, i)].append({{c.text(1, i), c.text(2, i)}, c.number(3, i), c.text(4, i)});
     QHash<qint64, QList<Role>> cast;
-    const QueryResult a = src.query(QStringLiteral(
-        "SELECT r.AcrMovFilmNr, a.ActNamn, a.ActIMDbID, r.AcrRoleText FROM SkadespelareRad r "
-        "JOIN Skadespelare a ON a.ActID = r.AcrActID"));
+    const QueryResult a = src.query(
+        QStringLiteral("SELECT r.AcrMovFilmNr, a.ActNamn, a.ActIMDbID, r.AcrRoleText FROM SkadespelareRad r "
+                       "JOIN Skadespelare a ON a.ActID = r.AcrActID"));
     for (int i = 0; i < a.rowCount(); ++i)
         cast[a.number(0, i)].append({{a.text(1, i), a.text(2, i)}, a.text(3, i)});
     QHash<qint64, QList<Genre>> genres;
@@ -79,18 +80,21 @@ int importCollection(ServerStore& store, const QString& collectionFile) {
         bool hasId = false;
         qint64 id = m.text(7, r).trimmed().toLongLong(&hasId);
         hasId = hasId && id > 0;
-        const QVariantList values{title,         m.text(3, r).trimmed(), m.text(4, r).trimmed(),
-                                  m.text(5, r),  m.text(6, r).trimmed(), m.text(8, r).trimmed(),
+        const QVariantList values{title,        m.text(3, r).trimmed(), m.text(4, r).trimmed(),
+                                  m.text(5, r), m.text(6, r).trimmed(), m.text(8, r).trimmed(),
                                   m.text(9, r)};
         if (hasId && db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {id}).isValid()) {
-            db.execute(QStringLiteral("UPDATE movies SET title_fold = ?, title = ?, year = ?, runtime = ?, tagline = ?, imdb = ?, "
+            db.execute(QStringLiteral("UPDATE movies SET title_fold = ?, title = ?, year = ?, runtime = ?, "
+                                      "tagline = ?, imdb = ?, "
                                       "director = ?, genre = ?, collections = collections + 1 WHERE id = ?"),
                        QVariantList{ServerStore::fold(title)} + values + QVariantList{id});
             for (const char* table :
                  {"movie_upcs", "movie_akas", "movie_credits", "movie_cast", "movie_genres", "title_index"})
-                db.execute(QStringLiteral("DELETE FROM %1 WHERE movie_id = ?").arg(QLatin1String(table)), {id});
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE movie_id = ?").arg(QLatin1String(table)),
+                           {id});
         } else {
-            db.execute(QStringLiteral("INSERT INTO movies(id, title_fold, title, year, runtime, tagline, imdb, director, genre) "
+            db.execute(QStringLiteral("INSERT INTO movies(id, title_fold, title, year, runtime, tagline, "
+                                      "imdb, director, genre) "
                                       "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        QVariantList{hasId ? QVariant(id) : QVariant(), ServerStore::fold(title)} + values);
             id = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
@@ -112,7 +116,8 @@ int importCollection(ServerStore& store, const QString& collectionFile) {
                        {id, personId(db, people, cr.person), cr.type, cr.typeName});
         int position = 0;
         for (const Role& ro : cast.value(nr))
-            db.execute(QStringLiteral("INSERT INTO movie_cast(movie_id, person_id, role, position) VALUES(?, ?, ?, ?)"),
+            db.execute(QStringLiteral(
+                           "INSERT INTO movie_cast(movie_id, person_id, role, position) VALUES(?, ?, ?, ?)"),
                        {id, personId(db, people, ro.person), ro.role, position++});
         for (const Genre& ge : genres.value(nr))
             db.execute(QStringLiteral("INSERT INTO movie_genres(movie_id, genre_id, name) VALUES(?, ?, ?)"),

@@ -67,7 +67,9 @@ CREATE TABLE images(id INTEGER PRIMARY KEY, movie_id INTEGER NOT NULL, position 
     user_id INTEGER NOT NULL, full BLOB NOT NULL, mini1 BLOB, mini2 BLOB, UNIQUE(movie_id, position));
 )SQL";
 
-qint64 now() { return QDateTime::currentSecsSinceEpoch(); }
+qint64 now() {
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 // The server and its admin commands share one file in WAL mode. The database wrapper sets the
 // rollback journal when it opens a file; on a file another process holds in WAL mode that switch
@@ -88,7 +90,9 @@ int prepareConnection(sqlite3* db, const char**, const sqlite3_api_routines*) {
 
 } // namespace
 
-bool initPasswordHashing() { return sodium_init() >= 0; }
+bool initPasswordHashing() {
+    return sodium_init() >= 0;
+}
 
 void prepareServerConnections() {
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(prepareConnection));
@@ -97,8 +101,7 @@ void prepareServerConnections() {
 QByteArray hashPassword(const QByteArray& password) {
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, password.constData(), password.size(), kHashOps, kHashMemory) != 0)
-        throw KestrovaError(7, QStringLiteral("Password hashing failed"),
-                            QStringLiteral("ServerStore"));
+        throw KestrovaError(7, QStringLiteral("Password hashing failed"), QStringLiteral("ServerStore"));
     return QByteArray(out);
 }
 
@@ -166,8 +169,8 @@ std::optional<ServerStore::User> ServerStore::userByCode(const QByteArray& uid) 
 
 QList<ServerStore::User> ServerStore::usersByEmail(const QString& email) {
     QList<User> users;
-    const QueryResult r =
-        m_db.query(QStringLiteral("SELECT login FROM users WHERE email = ? COLLATE NOCASE ORDER BY id"), {email});
+    const QueryResult r = m_db.query(
+        QStringLiteral("SELECT login FROM users WHERE email = ? COLLATE NOCASE ORDER BY id"), {email});
     for (int i = 0; i < r.rowCount(); ++i) {
         if (auto u = userByLogin(r.text(0, i)))
             users.append(*u);
@@ -181,7 +184,8 @@ qint64 ServerStore::addUser(const QString& login, const QByteArray& passwordHash
     m_db.execute(QStringLiteral("INSERT INTO users(login, pwhash, name, email, activated, created) "
                                 "VALUES(?, ?, ?, ?, ?, ?)"),
                  {login, QString::fromLatin1(passwordHash), name, email, activated ? 1 : 0, now()});
-    const qint64 id = m_db.scalar(QStringLiteral("SELECT id FROM users WHERE login = ?"), {login}).toLongLong();
+    const qint64 id =
+        m_db.scalar(QStringLiteral("SELECT id FROM users WHERE login = ?"), {login}).toLongLong();
     m_db.execute(QStringLiteral("UPDATE users SET uid = ? WHERE id = ?"),
                  {QString::fromLatin1(Online::EncodeUserID(qint32(id))), id});
     t.commit();
@@ -194,11 +198,13 @@ void ServerStore::updateRegistration(qint64 id, const QByteArray& passwordHash, 
 }
 
 bool ServerStore::setActivated(const QString& login, bool on) {
-    return m_db.execute(QStringLiteral("UPDATE users SET activated = ? WHERE login = ?"), {on ? 1 : 0, login}) > 0;
+    return m_db.execute(QStringLiteral("UPDATE users SET activated = ? WHERE login = ?"),
+                        {on ? 1 : 0, login}) > 0;
 }
 
 bool ServerStore::setSupporter(const QString& login, bool on) {
-    return m_db.execute(QStringLiteral("UPDATE users SET supporter = ? WHERE login = ?"), {on ? 1 : 0, login}) > 0;
+    return m_db.execute(QStringLiteral("UPDATE users SET supporter = ? WHERE login = ?"),
+                        {on ? 1 : 0, login}) > 0;
 }
 
 bool ServerStore::setPassword(const QString& login, const QByteArray& passwordHash) {
@@ -218,17 +224,21 @@ QByteArray ServerStore::openSession(qint64 userId, qint64 lifetimeSeconds) {
 }
 
 std::optional<qint64> ServerStore::sessionUser(const QByteArray& sid) {
-    const QVariant v = m_db.scalar(QStringLiteral("SELECT user_id FROM sessions WHERE sid = ? AND expires > ?"),
-                                   {QString::fromLatin1(sid), now()});
+    const QVariant v =
+        m_db.scalar(QStringLiteral("SELECT user_id FROM sessions WHERE sid = ? AND expires > ?"),
+                    {QString::fromLatin1(sid), now()});
     if (v.isNull())
         return std::nullopt;
     return v.toLongLong();
 }
 
-int ServerStore::expireSessions() { return m_db.execute(QStringLiteral("DELETE FROM sessions")); }
+int ServerStore::expireSessions() {
+    return m_db.execute(QStringLiteral("DELETE FROM sessions"));
+}
 
 void ServerStore::indexTitle(qint64 movieId, const QString& text) {
-    m_db.execute(QStringLiteral("INSERT INTO title_index(text, movie_id) VALUES(?, ?)"), {fold(text), movieId});
+    m_db.execute(QStringLiteral("INSERT INTO title_index(text, movie_id) VALUES(?, ?)"),
+                 {fold(text), movieId});
 }
 
 QString ServerStore::meta(const QString& key, const QString& fallback) {

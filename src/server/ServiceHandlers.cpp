@@ -40,7 +40,9 @@ QString field(const Online::Fields& f, const char* name) {
     return Windows1252::decode(Online::fieldValue(f, QByteArrayView(name)));
 }
 
-bool plausibleEmail(const QString& e) { return e.contains(QLatin1Char('@')) && e.contains(QLatin1Char('.')); }
+bool plausibleEmail(const QString& e) {
+    return e.contains(QLatin1Char('@')) && e.contains(QLatin1Char('.'));
+}
 
 } // namespace
 
@@ -74,8 +76,10 @@ void ServiceHandlers::install(httplib::Server& server) {
     static thread_local std::chrono::steady_clock::time_point started;
     server.set_logger([](const Request& req, const Response& res) {
         const auto us =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr, "%s %s %d %.1f ms\n", req.method.c_str(), req.path.c_str(), res.status, us / 1000.0);
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                .count();
+        std::fprintf(stderr, "%s %s %d %.1f ms\n", req.method.c_str(), req.path.c_str(), res.status,
+                     us / 1000.0);
     });
     server.set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
         res.status = 500;
@@ -141,7 +145,8 @@ void ServiceHandlers::install(httplib::Server& server) {
         // 3: someone else's.
         const char* answer = "4";
         if (user)
-            answer = user->email.compare(email, Qt::CaseInsensitive) != 0 ? "3" : (user->activated ? "1" : "2");
+            answer =
+                user->email.compare(email, Qt::CaseInsensitive) != 0 ? "3" : (user->activated ? "1" : "2");
         answerText(res, answer);
     });
 
@@ -188,8 +193,8 @@ void ServiceHandlers::install(httplib::Server& server) {
         }
         if (!user->activated)
             return answerText(res, "9");
-        answerText(res, "1##" + bytes(user->name) + "##" + bytes(user->email) + "##" + QByteArray::number(user->id) +
-                            "##");
+        answerText(res, "1##" + bytes(user->name) + "##" + bytes(user->email) + "##" +
+                            QByteArray::number(user->id) + "##");
     });
 
     server.Get(Path::ForgotPassword, [this](const Request& req, Response& res) {

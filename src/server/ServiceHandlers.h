@@ -10,7 +10,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+} // namespace httplib
 
 // The endpoints of the online service on top of the store. Answers are Windows-1252 text or XML in
 // the forms the client reads; anything malformed gets the endpoint's failure answer or HTTP 400.
@@ -20,7 +20,7 @@ public:
         qint64 sessionSeconds = 24 * 3600;
         int failedLoginsPerAddress = 10; // within failedLoginWindow
         qint64 failedLoginWindowSeconds = 15 * 60;
-        int maxValueLength = 1024;       // any one query value
+        int maxValueLength = 1024; // any one query value
     };
 
     ServiceHandlers(ServerStore& store, Limits limits);

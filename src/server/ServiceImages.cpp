@@ -76,8 +76,9 @@ void ServiceHandlers::installImageEndpoints(httplib::Server& server) {
         if (!user->activated)
             return answerText(res, "NOTACTIVATED");
         const QVariant id =
-            movie ? m_store.db().scalar(QStringLiteral("SELECT id FROM images WHERE movie_id = ? AND position = ?"),
-                                        {*movie, ix})
+            movie ? m_store.db().scalar(
+                        QStringLiteral("SELECT id FROM images WHERE movie_id = ? AND position = ?"),
+                        {*movie, ix})
                   : QVariant();
         if (id.isNull())
             return answerText(res, "NOTFOUND");
@@ -113,9 +114,10 @@ void ServiceHandlers::installImageEndpoints(httplib::Server& server) {
             return badRequest(res);
         const QString column = *type == 0 ? QStringLiteral("full") : QStringLiteral("mini%1").arg(*type);
         auto lock = m_store.lock();
-        answerPicture(res, m_store.db().query(QStringLiteral("SELECT ") + column +
-                                                  QStringLiteral(" FROM images WHERE movie_id = ? AND position = ?"),
-                                              {*movie, *ix}));
+        answerPicture(
+            res, m_store.db().query(QStringLiteral("SELECT ") + column +
+                                        QStringLiteral(" FROM images WHERE movie_id = ? AND position = ?"),
+                                    {*movie, *ix}));
     });
 
     server.Get(Path::ImageIdForMovie, [this](const Request& req, Response& res) {
@@ -141,7 +143,8 @@ void ServiceHandlers::installImageEndpoints(httplib::Server& server) {
         const auto height = number(req, "height");
         if (!movie || !ix || *ix < 0 || *ix >= kThumbsPerMovie || req.body.empty() ||
             req.body.size() > size_t(kThumbMaxBytes) || (size && *size != qint64(req.body.size())) ||
-            (width && *width > kThumbMaxWidth) || (height && *height > kThumbMaxHeight) || !pictureType(req.body))
+            (width && *width > kThumbMaxWidth) || (height && *height > kThumbMaxHeight) ||
+            !pictureType(req.body))
             return badRequest(res);
         const auto user = writer(req);
         if (!user)

@@ -19,12 +19,16 @@ QList<qint64> ids(const QueryResult& r) {
 // One "Movie" element of a search answer.
 void searchHit(Database& db, qint64 id, Xml& x) {
     const QueryResult m = db.query(
-        QStringLiteral("SELECT title, year, imdb, director, genre, collections FROM movies WHERE id = ?"), {id});
+        QStringLiteral("SELECT title, year, imdb, director, genre, collections FROM movies WHERE id = ?"),
+        {id});
     if (m.isEmpty())
         return;
-    const QueryResult akas = db.query(QStringLiteral("SELECT name FROM movie_akas WHERE movie_id = ? ORDER BY rowid"), {id});
-    const QueryResult upcs = db.query(QStringLiteral("SELECT upc FROM movie_upcs WHERE movie_id = ? ORDER BY rowid"), {id});
-    const qint64 images = db.scalar(QStringLiteral("SELECT count(*) FROM images WHERE movie_id = ?"), {id}).toLongLong();
+    const QueryResult akas =
+        db.query(QStringLiteral("SELECT name FROM movie_akas WHERE movie_id = ? ORDER BY rowid"), {id});
+    const QueryResult upcs =
+        db.query(QStringLiteral("SELECT upc FROM movie_upcs WHERE movie_id = ? ORDER BY rowid"), {id});
+    const qint64 images =
+        db.scalar(QStringLiteral("SELECT count(*) FROM images WHERE movie_id = ?"), {id}).toLongLong();
     x.open("Movie");
     x.element("ID", QString::number(id));
     x.element("Name", doubled(m.text(0, 0)));
@@ -98,7 +102,8 @@ void ServiceHandlers::installMovieEndpoints(httplib::Server& server) {
         if (req.has_param("id")) {
             const QString id = param(req, "id").trimmed();
             QList<qint64> hits;
-            if (isNumber(id) && db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {id.toLongLong()}).isValid())
+            if (isNumber(id) &&
+                db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {id.toLongLong()}).isValid())
                 hits.append(id.toLongLong());
             return searchAnswer(db, hits, Marker::TitleNotFound, res);
         }
@@ -108,24 +113,29 @@ void ServiceHandlers::installMovieEndpoints(httplib::Server& server) {
         if (title.isEmpty())
             return markerMovie(res, Marker::TitleNotFound);
         // Exact: the whole title without regard to case; otherwise any part of it.
-        const QString inTitle = exact ? QStringLiteral("title_fold = ?") : QStringLiteral("instr(title_fold, ?) > 0");
-        const QString inAka = exact ? QStringLiteral("a.name_fold = ?") : QStringLiteral("instr(a.name_fold, ?) > 0");
+        const QString inTitle =
+            exact ? QStringLiteral("title_fold = ?") : QStringLiteral("instr(title_fold, ?) > 0");
+        const QString inAka =
+            exact ? QStringLiteral("a.name_fold = ?") : QStringLiteral("instr(a.name_fold, ?) > 0");
         const QString value = ServerStore::fold(title);
         if (!exact && value.size() >= 3) {
             // The trigram index answers a part of three letters or more without reading every title.
-            const QString phrase = QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+            const QString phrase = QLatin1Char('"') +
+                                   QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                                    QLatin1Char('"');
             const auto hits = ids(db.query(
-                QStringLiteral("SELECT m.id FROM movies m WHERE m.id IN (SELECT movie_id FROM title_index WHERE "
-                               "title_index MATCH ?) ORDER BY m.title, m.id LIMIT ") +
+                QStringLiteral(
+                    "SELECT m.id FROM movies m WHERE m.id IN (SELECT movie_id FROM title_index WHERE "
+                    "title_index MATCH ?) ORDER BY m.title, m.id LIMIT ") +
                     limit,
                 {phrase}));
             return searchAnswer(db, hits, Marker::TitleNotFound, res);
         }
         const auto hits = ids(db.query(
             QStringLiteral("SELECT id FROM (SELECT id, title FROM movies WHERE ") + inTitle +
-                QStringLiteral(" UNION SELECT m.id, m.title FROM movie_akas a JOIN movies m ON m.id = a.movie_id "
-                               "WHERE ") +
+                QStringLiteral(
+                    " UNION SELECT m.id, m.title FROM movie_akas a JOIN movies m ON m.id = a.movie_id "
+                    "WHERE ") +
                 inAka + QStringLiteral(") ORDER BY title, id LIMIT ") + limit,
             {value, value}));
         searchAnswer(db, hits, Marker::TitleNotFound, res);
@@ -140,15 +150,18 @@ void ServiceHandlers::installMovieEndpoints(httplib::Server& server) {
         if (name.isEmpty())
             return markerMovie(res, Marker::TitleNotFound);
         const bool exact = param(req, "exact") == QLatin1String("1");
-        const QString match = exact ? QStringLiteral("p.name_fold = ?") : QStringLiteral("instr(p.name_fold, ?) > 0");
+        const QString match =
+            exact ? QStringLiteral("p.name_fold = ?") : QStringLiteral("instr(p.name_fold, ?) > 0");
         const QString value = ServerStore::fold(name);
         auto lock = m_store.lock();
         Database& db = m_store.db();
         const auto hits = ids(db.query(
-            QStringLiteral("SELECT id FROM movies WHERE id IN (SELECT c.movie_id FROM movie_credits c JOIN people p "
-                           "ON p.id = c.person_id WHERE ") +
+            QStringLiteral(
+                "SELECT id FROM movies WHERE id IN (SELECT c.movie_id FROM movie_credits c JOIN people p "
+                "ON p.id = c.person_id WHERE ") +
                 match +
-                QStringLiteral(" UNION SELECT c.movie_id FROM movie_cast c JOIN people p ON p.id = c.person_id WHERE ") +
+                QStringLiteral(
+                    " UNION SELECT c.movie_id FROM movie_cast c JOIN people p ON p.id = c.person_id WHERE ") +
                 match + QStringLiteral(") ORDER BY title, id LIMIT ") + limit,
             {value, value}));
         searchAnswer(db, hits, Marker::TitleNotFound, res);
@@ -177,8 +190,9 @@ void ServiceHandlers::installMovieEndpoints(httplib::Server& server) {
         x.element("Tagline", m.text(3, 0));
         x.element("IMDb", m.text(4, 0));
         const QueryResult credits = db.query(
-            QStringLiteral("SELECT p.id, p.name, c.type_id, c.type_name, p.imdb FROM movie_credits c JOIN people p "
-                           "ON p.id = c.person_id WHERE c.movie_id = ? ORDER BY c.rowid"),
+            QStringLiteral(
+                "SELECT p.id, p.name, c.type_id, c.type_name, p.imdb FROM movie_credits c JOIN people p "
+                "ON p.id = c.person_id WHERE c.movie_id = ? ORDER BY c.rowid"),
             {id});
         x.open("Credits");
         for (int i = 0; i < credits.rowCount(); ++i) {
@@ -191,8 +205,9 @@ void ServiceHandlers::installMovieEndpoints(httplib::Server& server) {
             x.close("Credit");
         }
         x.close("Credits");
-        const QueryResult genres =
-            db.query(QStringLiteral("SELECT genre_id, name FROM movie_genres WHERE movie_id = ? ORDER BY genre_id"), {id});
+        const QueryResult genres = db.query(
+            QStringLiteral("SELECT genre_id, name FROM movie_genres WHERE movie_id = ? ORDER BY genre_id"),
+            {id});
         x.open("Genres");
         for (int i = 0; i < genres.rowCount(); ++i) {
             x.open("Genre");
@@ -201,7 +216,8 @@ void ServiceHandlers::installMovieEndpoints(httplib::Server& server) {
             x.close("Genre");
         }
         x.close("Genres");
-        const QueryResult upcs = db.query(QStringLiteral("SELECT upc FROM movie_upcs WHERE movie_id = ? ORDER BY rowid"), {id});
+        const QueryResult upcs =
+            db.query(QStringLiteral("SELECT upc FROM movie_upcs WHERE movie_id = ? ORDER BY rowid"), {id});
         x.open("UPC");
         for (int i = 0; i < upcs.rowCount(); ++i) {
             x.open("UPCItem");
@@ -210,8 +226,9 @@ void ServiceHandlers::installMovieEndpoints(httplib::Server& server) {
         }
         x.close("UPC");
         const QueryResult cast = db.query(
-            QStringLiteral("SELECT p.name, c.role, p.id, p.imdb FROM movie_cast c JOIN people p ON p.id = c.person_id "
-                           "WHERE c.movie_id = ? ORDER BY c.position"),
+            QStringLiteral(
+                "SELECT p.name, c.role, p.id, p.imdb FROM movie_cast c JOIN people p ON p.id = c.person_id "
+                "WHERE c.movie_id = ? ORDER BY c.position"),
             {id});
         x.open("Cast");
         for (int i = 0; i < cast.rowCount(); ++i) {

@@ -19,7 +19,8 @@ namespace {
 
 const char* kUsage =
     "usage: kestrova-server COMMAND --data DIR [options]\n"
-    "  serve [--listen HOST:PORT]       answer the online service (default 127.0.0.1:8274; port 0 picks one)\n"
+    "  serve [--listen HOST:PORT]       answer the online service (default 127.0.0.1:8274; port 0 picks "
+    "one)\n"
     "        [--threads N] [--session-hours N]\n"
     "  add-user LOGIN NAME EMAIL [--activated]   the password is read from the first line of stdin\n"
     "  activate LOGIN\n"
@@ -51,8 +52,8 @@ std::optional<Args> parse(const QStringList& argv) {
                 return std::nullopt;
             return argv[++i];
         };
-        if (s == QLatin1String("--data") || s == QLatin1String("--listen") || s == QLatin1String("--threads") ||
-            s == QLatin1String("--session-hours")) {
+        if (s == QLatin1String("--data") || s == QLatin1String("--listen") ||
+            s == QLatin1String("--threads") || s == QLatin1String("--session-hours")) {
             const auto v = next();
             if (!v)
                 return std::nullopt;
@@ -93,7 +94,8 @@ int serve(ServerStore& store, const Args& a) {
     const int port = colon > 0 ? a.listen.mid(colon + 1).toInt(&ok) : 0;
     if (!ok || port < 0 || port > 65535)
         return fail(QStringLiteral("--listen wants HOST:PORT"));
-    const std::string host = a.listen.left(colon).remove(QLatin1Char('[')).remove(QLatin1Char(']')).toStdString();
+    const std::string host =
+        a.listen.left(colon).remove(QLatin1Char('[')).remove(QLatin1Char(']')).toStdString();
 
     httplib::Server server;
     ServiceHandlers::Limits limits;
@@ -101,7 +103,8 @@ int serve(ServerStore& store, const Args& a) {
     ServiceHandlers handlers(store, limits);
     configureServer(server, handlers, a.threads);
 
-    const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+    const int bound =
+        port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
     if (bound < 0)
         return fail(QStringLiteral("cannot listen on ") + a.listen);
     std::printf("kestrova-server: listening on %s:%d\n", host.c_str(), bound);
@@ -127,7 +130,8 @@ int run(const Args& a) {
         if (store.userByLogin(p[0]))
             return fail(QStringLiteral("the login is taken: ") + p[0]);
         const qint64 id = store.addUser(p[0], hash, p[1], p[2], a.activated);
-        std::printf("kestrova-server: user %lld added (code %s)\n", id, store.userByLogin(p[0])->uid.constData());
+        std::printf("kestrova-server: user %lld added (code %s)\n", id,
+                    store.userByLogin(p[0])->uid.constData());
         return 0;
     }
     if (a.command == QLatin1String("set-password") && need(1)) {

@@ -71,18 +71,30 @@ private slots:
     void matchReferenceImplementation() {
         const auto texts = sampleTexts();
         const QList<Protocol::KeyPair> keys{Protocol::kRegisterKeys, {0, 0}, {255, 1}};
-        const QList<Protocol::Offsets> offsets{Protocol::kCheckLoginOffsets, Protocol::kVerifyOffsets, {0, 0}};
-        const QList<qint32> ids{0, 1, 42, -1, 7, 123456, -98765, std::numeric_limits<qint32>::max(),
+        const QList<Protocol::Offsets> offsets{
+            Protocol::kCheckLoginOffsets, Protocol::kVerifyOffsets, {0, 0}};
+        const QList<qint32> ids{0,
+                                1,
+                                42,
+                                -1,
+                                7,
+                                123456,
+                                -98765,
+                                std::numeric_limits<qint32>::max(),
                                 std::numeric_limits<qint32>::min()};
         QStringList requests;
         QList<QByteArray> ours;
         for (const QByteArray& t : texts) {
             for (auto k : keys) {
-                requests << QStringLiteral("crypt %1 %2 %3").arg(QString::fromLatin1(t.toHex())).arg(k.k1).arg(k.k2);
+                requests << QStringLiteral("crypt %1 %2 %3")
+                                .arg(QString::fromLatin1(t.toHex()))
+                                .arg(k.k1)
+                                .arg(k.k2);
                 ours << CryptFunc(t, k).toHex();
             }
             for (auto o : offsets) {
-                requests << QStringLiteral("data %1 %2 %3").arg(QString::fromLatin1(t.toHex())).arg(o.a).arg(o.b);
+                requests
+                    << QStringLiteral("data %1 %2 %3").arg(QString::fromLatin1(t.toHex())).arg(o.a).arg(o.b);
                 ours << EncodeRequestData(t, o);
             }
         }
@@ -108,7 +120,8 @@ private slots:
     void decodesWhatItEncodes() {
         for (const QByteArray& t : sampleTexts()) {
             QCOMPARE(CryptFunc(CryptFunc(t, Protocol::kRegisterKeys), Protocol::kRegisterKeys), t);
-            const auto back = DecodeRequestData(EncodeRequestData(t, Protocol::kVerifyOffsets), Protocol::kVerifyOffsets);
+            const auto back =
+                DecodeRequestData(EncodeRequestData(t, Protocol::kVerifyOffsets), Protocol::kVerifyOffsets);
             QVERIFY(back);
             QCOMPARE(*back, t);
         }

@@ -29,7 +29,8 @@ public:
                     m_requests += s->readAll();
                     if (!m_body || !m_requests.contains("\r\n\r\n"))
                         return;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: "
+                             "close\r\nContent-Length: " +
                              QByteArray::number(m_body->size()) + "\r\n\r\n" + *m_body);
                     s->disconnectFromHost();
                 });
@@ -47,14 +48,17 @@ private:
 };
 
 void useService(const QString& address) {
-    Settings::save(QString::fromLatin1(ServiceAddress::kSection), QString::fromLatin1(ServiceAddress::kKey), address);
+    Settings::save(QString::fromLatin1(ServiceAddress::kSection), QString::fromLatin1(ServiceAddress::kKey),
+                   address);
 }
 
 // A title search with the current session: the first "ID" of the answer.
 QString searchFirstId() {
     QString error;
     ServiceRequest r(Protocol::Path::SearchMovie);
-    r.value("sid", OnlineSession::SessionID, QStringLiteral("session")).raw("exact", "0").value("title", QStringLiteral("x"), QStringLiteral("title"));
+    r.value("sid", OnlineSession::SessionID, QStringLiteral("session"))
+        .raw("exact", "0")
+        .value("title", QStringLiteral("x"), QStringLiteral("title"));
     const auto url = r.url(&error);
     if (!url)
         return error;
@@ -78,8 +82,10 @@ class tst_OnlineAccount : public QObject {
     void registerAccount(const QString& login, const QString& password, const QString& email) {
         const Result r = Register(QStringLiteral("Åsa Öberg"), email, login, password, password);
         QVERIFY2(r.ok, qPrintable(r.message));
-        QCOMPARE(r.message,
-                 QStringLiteral("ZEMAb registration sent.\r\nYou will receive an e-mail shortly with an activation link."));
+        QCOMPARE(
+            r.message,
+            QStringLiteral(
+                "ZEMAb registration sent.\r\nYou will receive an e-mail shortly with an activation link."));
     }
 
 private slots:
@@ -101,13 +107,16 @@ private slots:
         registerAccount(login, password, email);
 
         // The same login again: from the same address it may be sent again, from another not.
-        QCOMPARE(Register(QStringLiteral("X"), QStringLiteral("other@example.org"), login, password, password).message,
+        QCOMPARE(Register(QStringLiteral("X"), QStringLiteral("other@example.org"), login, password, password)
+                     .message,
                  QStringLiteral("Login already in use by another user. Please choose another."));
-        QCOMPARE(VerifyAndSave(login, password).message, QStringLiteral("This account has not yet been activated."));
+        QCOMPARE(VerifyAndSave(login, password).message,
+                 QStringLiteral("This account has not yet been activated."));
         QVERIFY(!ReadUserLogin().exists);
 
         QCOMPARE(admin({QStringLiteral("activate"), login}), 0);
-        QCOMPARE(VerifyAndSave(login, QStringLiteral("p&ss #1+ e")).message, QStringLiteral("Wrong login and/or password."));
+        QCOMPARE(VerifyAndSave(login, QStringLiteral("p&ss #1+ e")).message,
+                 QStringLiteral("Wrong login and/or password."));
         const Result saved = VerifyAndSave(login, password);
         QVERIFY2(saved.ok, qPrintable(saved.message));
         QCOMPARE(saved.message, QStringLiteral("Login information added."));
@@ -169,19 +178,23 @@ private slots:
 
     void resendActivation() {
         const QString email = QStringLiteral("many@example.org");
-        QCOMPARE(ResendActivation(email).message, QStringLiteral("No account could be found with that e-mail address."));
+        QCOMPARE(ResendActivation(email).message,
+                 QStringLiteral("No account could be found with that e-mail address."));
         registerAccount(QStringLiteral("first"), QStringLiteral("pw1"), email);
         QCOMPARE(ResendActivation(email).message, QStringLiteral("The activation link has been resent."));
         QCOMPARE(admin({QStringLiteral("activate"), QStringLiteral("first")}), 0);
         QCOMPARE(ResendActivation(email).message, QStringLiteral("The account is already activated."));
         registerAccount(QStringLiteral("second"), QStringLiteral("pw2"), email);
         registerAccount(QStringLiteral("third"), QStringLiteral("pw3"), email);
-        QCOMPARE(ResendActivation(email).message,
-                 QStringLiteral("3 accounts found with this e-mail address.\r\nAt least one activation link was resent."));
+        QCOMPARE(
+            ResendActivation(email).message,
+            QStringLiteral(
+                "3 accounts found with this e-mail address.\r\nAt least one activation link was resent."));
         QCOMPARE(admin({QStringLiteral("activate"), QStringLiteral("second")}), 0);
         QCOMPARE(admin({QStringLiteral("activate"), QStringLiteral("third")}), 0);
         QCOMPARE(ResendActivation(email).message,
-                 QStringLiteral("3 accounts found with this e-mail address.\r\nAll accounts are already activated."));
+                 QStringLiteral(
+                     "3 accounts found with this e-mail address.\r\nAll accounts are already activated."));
     }
 
     void inputIsCheckedBeforeAnythingIsSent_data() {
@@ -195,16 +208,21 @@ private slots:
         row("no e-mail", {"n", "", "l", "p", "p"}, QStringLiteral("You must enter e-mail"), Field::EMail);
         row("bad e-mail", {"n", "ab.c", "l", "p", "p"}, QStringLiteral("Invalid e-mail!"), Field::EMail);
         row("no login", {"n", "a@b.c", "", "p", "p"}, QStringLiteral("You must enter login"), Field::Login);
-        row("no password", {"n", "a@b.c", "l", "", "p"}, QStringLiteral("You must enter a password"), Field::Password);
-        row("no confirmation", {"n", "a@b.c", "l", "p", ""}, QStringLiteral("You must confirm password"), Field::Confirm);
-        row("different", {"n", "a@b.c", "l", "p", "q"}, QStringLiteral("Confirmed password is different"), Field::Confirm);
+        row("no password", {"n", "a@b.c", "l", "", "p"}, QStringLiteral("You must enter a password"),
+            Field::Password);
+        row("no confirmation", {"n", "a@b.c", "l", "p", ""}, QStringLiteral("You must confirm password"),
+            Field::Confirm);
+        row("different", {"n", "a@b.c", "l", "p", "q"}, QStringLiteral("Confirmed password is different"),
+            Field::Confirm);
         row("outside code page", {"n", "a@b.c", QStringLiteral("Łukasz"), "p", "p"},
-            QStringLiteral("The login contains characters that cannot be sent to the online service."), Field::Login);
+            QStringLiteral("The login contains characters that cannot be sent to the online service."),
+            Field::Login);
         row("framing token", {"n", "a@b.c", "l", "p[#qel#]x", "p[#qel#]x"},
             QStringLiteral("The password must not contain \"[#qel#]\", \"{@qel@}\", \"/#qel#/\" or \"##\"."),
             Field::Password);
         row("marker in name", {"a##b", "a@b.c", "l", "p", "p"},
-            QStringLiteral("The name must not contain \"[#qel#]\", \"{@qel@}\", \"/#qel#/\" or \"##\"."), Field::Name);
+            QStringLiteral("The name must not contain \"[#qel#]\", \"{@qel@}\", \"/#qel#/\" or \"##\"."),
+            Field::Name);
     }
     void inputIsCheckedBeforeAnythingIsSent() {
         QFETCH(QStringList, input);
@@ -225,10 +243,12 @@ private slots:
         QTest::newRow("none") << QString() << ServiceAddress::notConfiguredMessage();
         QTest::newRow("plain http elsewhere")
             << QStringLiteral("http://movies.example.org")
-            << QStringLiteral("The online service address must start with https:// (plain http is only allowed for "
-                              "a server on this computer).");
-        QTest::newRow("not an address") << QStringLiteral("ftp://x")
-                                        << QStringLiteral("The online service address \"ftp://x\" is not a valid web address.");
+            << QStringLiteral(
+                   "The online service address must start with https:// (plain http is only allowed for "
+                   "a server on this computer).");
+        QTest::newRow("not an address")
+            << QStringLiteral("ftp://x")
+            << QStringLiteral("The online service address \"ftp://x\" is not a valid web address.");
     }
     void serviceAddressMustBeSetAndSafe() {
         QFETCH(QString, address);
@@ -254,16 +274,19 @@ private slots:
     void malformedVerifyAnswerStoresNothing_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("message");
-        const QString unread = QStringLiteral("The answer of the online service could not be read; no login was stored.");
+        const QString unread =
+            QStringLiteral("The answer of the online service could not be read; no login was stored.");
         QTest::newRow("no id") << QByteArray("1##Name##a@b.c##") << unread;
         QTest::newRow("empty name") << QByteArray("1####a@b.c##42##") << unread;
         QTest::newRow("id not a number") << QByteArray("1##Name##a@b.c##4x##") << unread;
         QTest::newRow("id too large") << QByteArray("1##Name##a@b.c##99999999999##") << unread;
         QTest::newRow("no opening") << QByteArray("1Name##a@b.c##42##") << unread;
         QTest::newRow("other") << QByteArray("7")
-                               << QStringLiteral("Error occured. Please try again later.\r\nIf the problem persists, "
-                                                 "please contact QEL Software.");
-        QTest::newRow("good") << QByteArray("1##Name##a@b.c##42##") << QStringLiteral("Login information added.");
+                               << QStringLiteral(
+                                      "Error occured. Please try again later.\r\nIf the problem persists, "
+                                      "please contact QEL Software.");
+        QTest::newRow("good") << QByteArray("1##Name##a@b.c##42##")
+                              << QStringLiteral("Login information added.");
     }
     void malformedVerifyAnswerStoresNothing() {
         QFETCH(QByteArray, answer);
@@ -290,8 +313,8 @@ private slots:
     }
 
     void xmlWithDoctypeIsNotRead() {
-        FixedAnswerServer entity(
-            QByteArray("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"boom\">]><login><sid>&e;</sid></login>"));
+        FixedAnswerServer entity(QByteArray(
+            "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"boom\">]><login><sid>&e;</sid></login>"));
         useService(entity.address());
         OnlineSession::SessionID.clear();
         const Login l = ZEMAbLogin(true);

@@ -18,7 +18,8 @@ private slots:
             const QStringList files = folder.entryList(QDir::Files);
             QVERIFY2(!files.isEmpty(), qPrintable(QStringLiteral("no seeds in ") + folder.path()));
             for (const QString& file : files)
-                QTest::addRow("%s/%s", qPrintable(target), qPrintable(file)) << target << folder.filePath(file);
+                QTest::addRow("%s/%s", qPrintable(target), qPrintable(file))
+                    << target << folder.filePath(file);
         }
     }
 

@@ -19,8 +19,7 @@ class tst_UserManager : public QObject {
     TestEnvironment m_env;
     std::unique_ptr<ServerProcess> m_server;
 
-    template <typename T>
-    static T* child(QWidget& w, const char* name) {
+    template <typename T> static T* child(QWidget& w, const char* name) {
         T* c = w.findChild<T*>(QString::fromLatin1(name));
         if (!c)
             qFatal("no control %s", name);
@@ -40,8 +39,8 @@ private slots:
         OnlineAccount::setKeyring(std::make_unique<MemoryKeyring>());
         m_server = std::make_unique<ServerProcess>(m_env.scratch(QStringLiteral("data")));
         QVERIFY2(m_server->start(), m_server->log().constData());
-        Settings::save(QString::fromLatin1(ServiceAddress::kSection), QString::fromLatin1(ServiceAddress::kKey),
-                       m_server->baseAddress());
+        Settings::save(QString::fromLatin1(ServiceAddress::kSection),
+                       QString::fromLatin1(ServiceAddress::kKey), m_server->baseAddress());
     }
 
     void registerVerifyAndRemoveThroughTheDialog() {
@@ -64,8 +63,8 @@ private slots:
             type(dlg, "txtPassword", QStringLiteral("s3cret #&"));
             type(dlg, "txtConfirmPassword", QStringLiteral("s3cret #&"));
             QTest::mouseClick(child<QPushButton>(dlg, "cmdRegister"), Qt::LeftButton);
-            QCOMPARE(prompter.texts().value(1),
-                     QStringLiteral("ZEMAb registration sent.\r\nYou will receive an e-mail shortly with an activation link."));
+            QCOMPARE(prompter.texts().value(1), QStringLiteral("ZEMAb registration sent.\r\nYou will receive "
+                                                               "an e-mail shortly with an activation link."));
             QCOMPARE(m_server->admin({QStringLiteral("activate"), QStringLiteral("bo ek")}), 0);
 
             QTest::mouseClick(child<QRadioButton>(dlg, "optStd_1"), Qt::LeftButton);

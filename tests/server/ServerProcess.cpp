@@ -3,7 +3,9 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
-QString ServerProcess::program() { return QStringLiteral(KESTROVA_SERVER_EXE); }
+QString ServerProcess::program() {
+    return QStringLiteral(KESTROVA_SERVER_EXE);
+}
 
 bool ServerProcess::start(const QStringList& extra) {
     m_process.setProgram(program());

@@ -20,11 +20,12 @@ QString seedCollection(const TestEnvironment& env) {
     Database::Options o;
     o.exclusive = false;
     db.open(path, o);
-    db.execute(QStringLiteral("INSERT INTO Filmer(MovFilmNr, MovFilmNamn, MovOriginalTitel, MovProdAr, MovUPC, "
-                              "MovZEMAbID, MovRegissor, MovGenreText, MovIMDbID) VALUES "
-                              "(1, 'Kalle''s Hämnd', 'Revenge of Kalle', '1999', '012345678905', '0000042', "
-                              "'Åsa Berg', 'Drama', 'tt0000001'), "
-                              "(2, 'Second Film', '', '2004', '', '', '', '', '')"));
+    db.execute(
+        QStringLiteral("INSERT INTO Filmer(MovFilmNr, MovFilmNamn, MovOriginalTitel, MovProdAr, MovUPC, "
+                       "MovZEMAbID, MovRegissor, MovGenreText, MovIMDbID) VALUES "
+                       "(1, 'Kalle''s Hämnd', 'Revenge of Kalle', '1999', '012345678905', '0000042', "
+                       "'Åsa Berg', 'Drama', 'tt0000001'), "
+                       "(2, 'Second Film', '', '2004', '', '', '', '', '')"));
     db.execute(QStringLiteral("INSERT INTO CreditedPeople(crepID, crepName, crepIMDbID, crepZEMAbID) "
                               "VALUES (1, 'Åsa Berg', 'nm0000001', '')"));
     db.execute(QStringLiteral("INSERT INTO Credits(creID, creMovFilmNr, creCretID, creCrepID, creComment) "
@@ -33,7 +34,8 @@ QString seedCollection(const TestEnvironment& env) {
                               "VALUES (1, 'Bo Ek', 'nm0000002', 0), (2, 'Cia Al', '', 0)"));
     db.execute(QStringLiteral("INSERT INTO SkadespelareRad(AcrActID, AcrMovFilmNr, AcrRoleText) "
                               "VALUES (1, 1, 'Kalle'), (2, 2, 'Nurse')"));
-    db.execute(QStringLiteral("INSERT INTO MovieGenre(mgID, mgMovieID, mgGenreID) VALUES (1, 1, 7), (2, 1, 11)"));
+    db.execute(
+        QStringLiteral("INSERT INTO MovieGenre(mgID, mgMovieID, mgGenreID) VALUES (1, 1, 7), (2, 1, 11)"));
     db.close();
     return path;
 }
@@ -60,8 +62,10 @@ class tst_Server : public QObject {
     TestEnvironment m_env;
     std::unique_ptr<ServerProcess> m_server;
 
-    OnlineTransport::Reply get(const QByteArray& pathAndQuery, OnlineTransport::Kind kind = OnlineTransport::Kind::Text) {
-        return OnlineTransport::get(QUrl::fromEncoded(m_server->baseAddress().toLatin1() + pathAndQuery), kind);
+    OnlineTransport::Reply get(const QByteArray& pathAndQuery,
+                               OnlineTransport::Kind kind = OnlineTransport::Kind::Text) {
+        return OnlineTransport::get(QUrl::fromEncoded(m_server->baseAddress().toLatin1() + pathAndQuery),
+                                    kind);
     }
 
     QByteArray session() {
@@ -88,21 +92,27 @@ private slots:
         QTest::newRow("title part") << QByteArray("exact=0&title=h%E4mnd") << kalle;
         QTest::newRow("title exact") << QByteArray("exact=1&title=kalle's%20h%C4mnd") << kalle;
         QTest::newRow("aka") << QByteArray("exact=0&title=revenge") << kalle;
-        QTest::newRow("short part") << QByteArray("exact=0&title=CO") << QStringList{QStringLiteral("Second Film")};
-        QTest::newRow("quote in part") << QByteArray("exact=0&title=s%22%20OR%20%22") << QStringList{QString::fromLatin1(Protocol::Marker::TitleNotFound)};
+        QTest::newRow("short part") << QByteArray("exact=0&title=CO")
+                                    << QStringList{QStringLiteral("Second Film")};
+        QTest::newRow("quote in part") << QByteArray("exact=0&title=s%22%20OR%20%22")
+                                       << QStringList{QString::fromLatin1(Protocol::Marker::TitleNotFound)};
         QTest::newRow("blank") << QByteArray("exact=0&title=%20") << QStringList{};
-        QTest::newRow("two hits in order") << QByteArray("exact=0&title=E")
-                                           << QStringList{QStringLiteral("Kalle''s Hämnd"), QStringLiteral("Second Film")};
+        QTest::newRow("two hits in order")
+            << QByteArray("exact=0&title=E")
+            << QStringList{QStringLiteral("Kalle''s Hämnd"), QStringLiteral("Second Film")};
         QTest::newRow("upc") << QByteArray("exact=1&upc=012345678905") << kalle;
         QTest::newRow("online id") << QByteArray("exact=1&id=0000042") << kalle;
-        QTest::newRow("none") << QByteArray("exact=0&title=zzz") << QStringList{QString::fromLatin1(Protocol::Marker::TitleNotFound)};
-        QTest::newRow("no upc") << QByteArray("exact=1&upc=1") << QStringList{QString::fromLatin1(Protocol::Marker::UpcNotFound)};
+        QTest::newRow("none") << QByteArray("exact=0&title=zzz")
+                              << QStringList{QString::fromLatin1(Protocol::Marker::TitleNotFound)};
+        QTest::newRow("no upc") << QByteArray("exact=1&upc=1")
+                                << QStringList{QString::fromLatin1(Protocol::Marker::UpcNotFound)};
     }
     void importedMoviesAreFound() {
         static bool imported = false;
         if (!imported) {
             QByteArray out;
-            const int rc = m_server->admin({QStringLiteral("import-collection"), seedCollection(m_env)}, {}, &out);
+            const int rc =
+                m_server->admin({QStringLiteral("import-collection"), seedCollection(m_env)}, {}, &out);
             QVERIFY2(rc == 0 && out.contains("2 movies imported"), out.constData());
             imported = true;
         }
@@ -110,7 +120,8 @@ private slots:
         QFETCH(QStringList, titles);
         const QByteArray sid = session();
         QVERIFY(!sid.isEmpty());
-        const auto r = get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + sid + "&" + query, OnlineTransport::Kind::Xml);
+        const auto r = get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + sid + "&" + query,
+                           OnlineTransport::Kind::Xml);
         QVERIFY2(r.ok, qPrintable(r.error));
         pugi::xml_document doc;
         QString error;
@@ -127,41 +138,52 @@ private slots:
 
     void movieRecordCarriesCreditsCastAndGenres() {
         const QByteArray sid = session();
-        const auto byName = get(QByteArray(Protocol::Path::SearchName) + "?sid=" + sid + "&exact=1&name=bo%20ek",
-                                OnlineTransport::Kind::Xml);
+        const auto byName =
+            get(QByteArray(Protocol::Path::SearchName) + "?sid=" + sid + "&exact=1&name=bo%20ek",
+                OnlineTransport::Kind::Xml);
         pugi::xml_document found;
         QString error;
         QVERIFY(byName.ok && OnlineXml::parse(byName.body, found, &error));
-        QCOMPARE(QString::fromUtf8(found.select_node("//Movie/ID").node().text().get()), QStringLiteral("42"));
+        QCOMPARE(QString::fromUtf8(found.select_node("//Movie/ID").node().text().get()),
+                 QStringLiteral("42"));
 
-        const auto r = get(QByteArray(Protocol::Path::GetMovie) + "?sid=" + sid + "&id=42", OnlineTransport::Kind::Xml);
+        const auto r =
+            get(QByteArray(Protocol::Path::GetMovie) + "?sid=" + sid + "&id=42", OnlineTransport::Kind::Xml);
         pugi::xml_document doc;
         QVERIFY(r.ok && OnlineXml::parse(r.body, doc, &error));
         const auto movie = doc.select_node("//Movie").node();
         QCOMPARE(OnlineXml::text(movie.child("Year")), QStringLiteral("1999"));
-        QCOMPARE(OnlineXml::text(movie.select_node("Credits/Credit/Name").node()), QStringLiteral("Åsa Berg"));
+        QCOMPARE(OnlineXml::text(movie.select_node("Credits/Credit/Name").node()),
+                 QStringLiteral("Åsa Berg"));
         QCOMPARE(OnlineXml::text(movie.select_node("Credits/Credit/TypeID").node()), QStringLiteral("1"));
         QCOMPARE(OnlineXml::text(movie.select_node("Cast/CastItem/Role").node()), QStringLiteral("Kalle"));
-        QCOMPARE(OnlineXml::text(movie.select_node("UPC/UPCItem/Name").node()), QStringLiteral("012345678905"));
+        QCOMPARE(OnlineXml::text(movie.select_node("UPC/UPCItem/Name").node()),
+                 QStringLiteral("012345678905"));
         QCOMPARE(int(movie.select_nodes("Genres/Genre").size()), 2);
         QCOMPARE(OnlineXml::text(movie.select_node("Genres/Genre/ID").node()), QStringLiteral("7"));
     }
 
     void browserPagesShowTheMovieData() {
-        const auto movie = get(QByteArray(Protocol::Path::MoviePage) + "?id=42", OnlineTransport::Kind::Bytes);
+        const auto movie =
+            get(QByteArray(Protocol::Path::MoviePage) + "?id=42", OnlineTransport::Kind::Bytes);
         QVERIFY2(movie.ok, qPrintable(movie.error));
         const QString html = QString::fromUtf8(movie.body);
         QVERIFY(html.contains(QStringLiteral("<h1>Kalle's Hämnd</h1>")));
         QVERIFY(html.contains(QStringLiteral("Åsa Berg")));
         const qsizetype at = html.indexOf(QStringLiteral("/name.asp?id="));
         QVERIFY(at > 0);
-        const QByteArray personId = html.mid(at + 13, html.indexOf(QLatin1Char('"'), at) - at - 13).toLatin1();
-        const auto person = get(QByteArray(Protocol::Path::NamePage) + "?id=" + personId, OnlineTransport::Kind::Bytes);
+        const QByteArray personId =
+            html.mid(at + 13, html.indexOf(QLatin1Char('"'), at) - at - 13).toLatin1();
+        const auto person =
+            get(QByteArray(Protocol::Path::NamePage) + "?id=" + personId, OnlineTransport::Kind::Bytes);
         QVERIFY(QString::fromUtf8(person.body).contains(QStringLiteral("Kalle's Hämnd</a>")));
-        const auto stats = get(QByteArray(Protocol::Path::StatsPage) + "?viewall=6", OnlineTransport::Kind::Bytes);
+        const auto stats =
+            get(QByteArray(Protocol::Path::StatsPage) + "?viewall=6", OnlineTransport::Kind::Bytes);
         QVERIFY(QString::fromUtf8(stats.body).contains(QStringLiteral("Second Film</a> (1)")));
-        QCOMPARE(get(QByteArray(Protocol::Path::MoviePage) + "?id=999", OnlineTransport::Kind::Bytes).status, 404);
-        QCOMPARE(get(QByteArray(Protocol::Path::MoviePage) + "?id=x", OnlineTransport::Kind::Bytes).status, 404);
+        QCOMPARE(get(QByteArray(Protocol::Path::MoviePage) + "?id=999", OnlineTransport::Kind::Bytes).status,
+                 404);
+        QCOMPARE(get(QByteArray(Protocol::Path::MoviePage) + "?id=x", OnlineTransport::Kind::Bytes).status,
+                 404);
         QVERIFY(get(Protocol::Path::SupporterPage, OnlineTransport::Kind::Bytes).ok);
     }
 
@@ -178,21 +200,31 @@ private slots:
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("status");
         const QByteArray longValue(2000, 'a');
-        QTest::newRow("long value") << "GET /_forgotpassword270.asp?email=" + longValue + " HTTP/1.1\r\nHost: x\r\n\r\n" << 400;
-        QTest::newRow("long uri") << "GET /_checkversion.asp?ver=" + QByteArray(20000, '1') + " HTTP/1.1\r\nHost: x\r\n\r\n"
+        QTest::newRow("long value") << "GET /_forgotpassword270.asp?email=" + longValue +
+                                           " HTTP/1.1\r\nHost: x\r\n\r\n"
+                                    << 400;
+        QTest::newRow("long uri") << "GET /_checkversion.asp?ver=" + QByteArray(20000, '1') +
+                                         " HTTP/1.1\r\nHost: x\r\n\r\n"
                                   << 414;
-        QTest::newRow("long header") << "GET / HTTP/1.1\r\nX-A: " + QByteArray(20000, 'b') + "\r\n\r\n" << 400;
-        QTest::newRow("large body") << QByteArray("POST /_register270.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 10000000\r\n\r\n")
-                                    << 413;
+        QTest::newRow("long header") << "GET / HTTP/1.1\r\nX-A: " + QByteArray(20000, 'b') + "\r\n\r\n"
+                                     << 400;
+        QTest::newRow("large body")
+            << QByteArray("POST /_register270.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 10000000\r\n\r\n")
+            << 413;
         QTest::newRow("garbage") << QByteArray("\x01\x02 \xff\r\n\r\n") << 400;
-        QTest::newRow("bad data digits") << QByteArray("GET /_checklogin270.asp?data=12 HTTP/1.1\r\nHost: x\r\n\r\n") << 400;
+        QTest::newRow("bad data digits")
+            << QByteArray("GET /_checklogin270.asp?data=12 HTTP/1.1\r\nHost: x\r\n\r\n") << 400;
         QTest::newRow("data without fields")
-            << "GET /_verifyandsave270.asp?data=" + Online::EncodeRequestData("Login", Protocol::kVerifyOffsets) +
+            << "GET /_verifyandsave270.asp?data=" +
+                   Online::EncodeRequestData("Login", Protocol::kVerifyOffsets) +
                    " HTTP/1.1\r\nHost: x\r\n\r\n"
             << 400;
         QTest::newRow("register not scrambled")
-            << QByteArray("POST /_register270.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello") << 400;
-        QTest::newRow("bad version") << QByteArray("GET /_checkversion.asp?ver=x%00y HTTP/1.1\r\nHost: x\r\n\r\n") << 400;
+            << QByteArray("POST /_register270.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello")
+            << 400;
+        QTest::newRow("bad version") << QByteArray(
+                                            "GET /_checkversion.asp?ver=x%00y HTTP/1.1\r\nHost: x\r\n\r\n")
+                                     << 400;
     }
     void refusesOversizedAndMalformedRequestsAndKeepsServing() {
         QFETCH(QByteArray, request);
@@ -226,8 +258,8 @@ private slots:
         QVERIFY(server.start());
         const auto login = [&](const QByteArray& pw) {
             const auto r = OnlineTransport::get(
-                QUrl::fromEncoded(server.baseAddress().toLatin1() + Protocol::Path::Login + "?ver=v2.7.7&login=" +
-                                  Protocol::kGuestLogin + "&pw=" + pw),
+                QUrl::fromEncoded(server.baseAddress().toLatin1() + Protocol::Path::Login +
+                                  "?ver=v2.7.7&login=" + Protocol::kGuestLogin + "&pw=" + pw),
                 OnlineTransport::Kind::Xml);
             return r.body;
         };
@@ -244,14 +276,15 @@ private slots:
         };
         const auto addUser = [&](const QString& login) {
             QByteArray out;
-            if (m_server->admin({QStringLiteral("add-user"), login, QStringLiteral("N"), QStringLiteral("n@example.org"),
-                                 QStringLiteral("--activated")},
+            if (m_server->admin({QStringLiteral("add-user"), login, QStringLiteral("N"),
+                                 QStringLiteral("n@example.org"), QStringLiteral("--activated")},
                                 "pw\n", &out) != 0)
                 return User{};
             const qsizetype at = out.indexOf("(code ");
             const QByteArray code = out.mid(at + 6, out.indexOf(')', at) - at - 6);
-            const auto r = get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.7&pw=pw&login=" + login.toLatin1(),
-                               OnlineTransport::Kind::Xml);
+            const auto r =
+                get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.7&pw=pw&login=" + login.toLatin1(),
+                    OnlineTransport::Kind::Xml);
             pugi::xml_document doc;
             QString error;
             OnlineXml::parse(r.body, doc, &error);
@@ -261,25 +294,30 @@ private slots:
         QVERIFY(!owner.sid.isEmpty() && !other.sid.isEmpty() && !owner.code.isEmpty());
         const QByteArray base = m_server->baseAddress().toLatin1();
         const auto post = [&](const QByteArray& path, const QByteArray& body) {
-            return OnlineTransport::post(QUrl::fromEncoded(base + path), body, OnlineTransport::Kind::Text).status;
+            return OnlineTransport::post(QUrl::fromEncoded(base + path), body, OnlineTransport::Kind::Text)
+                .status;
         };
         const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(100, 'j');
-        const QByteArray add = QByteArray(Protocol::Path::AddImage) + "?id=42&size=" + QByteArray::number(jpeg.size()) +
+        const QByteArray add = QByteArray(Protocol::Path::AddImage) +
+                               "?id=42&size=" + QByteArray::number(jpeg.size()) +
                                "&width=170&height=240&type=0&ix=3&uid=" + owner.code;
 
-        QCOMPARE(get(QByteArray(Protocol::Path::CheckThumb) + "?uid=XYZ&id=42&ix=3").body, QByteArray("INVALID"));
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckThumb) + "?uid=XYZ&id=42&ix=3").body,
+                 QByteArray("INVALID"));
         QCOMPARE(get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42&ix=3").body,
                  QByteArray("NOTFOUND"));
-        QCOMPARE(post(add, jpeg), 403);                              // no session
-        QCOMPARE(post(add + "&sid=" + other.sid, jpeg), 403);        // someone else's session
+        QCOMPARE(post(add, jpeg), 403);                       // no session
+        QCOMPARE(post(add + "&sid=" + other.sid, jpeg), 403); // someone else's session
         QCOMPARE(post(add + "&sid=" + owner.sid, "not a picture"), 400);
         QCOMPARE(post(add + "&sid=" + owner.sid, jpeg + QByteArray(Protocol::kThumbMaxBytes, 'x')), 400);
         QCOMPARE(post(add + "&sid=" + owner.sid, jpeg), 200);
 
-        const QByteArray check = get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42&ix=3").body;
+        const QByteArray check =
+            get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42&ix=3").body;
         QVERIFY2(check.endsWith("##3"), check.constData());
         const QByteArray imageId = check.left(check.indexOf("##"));
-        const auto image = get(QByteArray(Protocol::Path::GetImage) + "?id=" + imageId, OnlineTransport::Kind::Bytes);
+        const auto image =
+            get(QByteArray(Protocol::Path::GetImage) + "?id=" + imageId, OnlineTransport::Kind::Bytes);
         QCOMPARE(image.body, jpeg);
         QCOMPARE(get(QByteArray(Protocol::Path::AvailableThumbs) + "?movid=42").body, QByteArray("3"));
         QCOMPARE(get(QByteArray(Protocol::Path::ImageIdForMovie) + "?movid=42&ix=3").body, imageId);
@@ -288,18 +326,24 @@ private slots:
         const QByteArray addMini = QByteArray(Protocol::Path::AddImageMini) + "?id=" + imageId + "&type=1";
         QCOMPARE(post(addMini + "&sid=" + other.sid, mini), 403);
         QCOMPARE(post(addMini + "&sid=" + owner.sid, mini), 200);
-        QCOMPARE(get(QByteArray(Protocol::Path::ThumbForMovie) + "?type=1&movid=42&ix=3", OnlineTransport::Kind::Bytes).body,
+        QCOMPARE(get(QByteArray(Protocol::Path::ThumbForMovie) + "?type=1&movid=42&ix=3",
+                     OnlineTransport::Kind::Bytes)
+                     .body,
                  mini);
-        QCOMPARE(get(QByteArray(Protocol::Path::ThumbForMovie) + "?type=2&movid=42&ix=3", OnlineTransport::Kind::Bytes).status,
+        QCOMPARE(get(QByteArray(Protocol::Path::ThumbForMovie) + "?type=2&movid=42&ix=3",
+                     OnlineTransport::Kind::Bytes)
+                     .status,
                  404);
         // The search shows the count of pictures.
-        const auto found = get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + owner.sid + "&exact=1&id=42",
-                               OnlineTransport::Kind::Xml);
+        const auto found =
+            get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + owner.sid + "&exact=1&id=42",
+                OnlineTransport::Kind::Xml);
         QVERIFY(found.body.contains("<Thumb>1</Thumb>"));
     }
 
     void oldClientIsToldToUpgrade() {
-        const auto r = get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.6&login=a&pw=b", OnlineTransport::Kind::Xml);
+        const auto r =
+            get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.6&login=a&pw=b", OnlineTransport::Kind::Xml);
         QVERIFY(r.body.contains(Protocol::Marker::UpgradeNeeded));
     }
 

@@ -59,11 +59,13 @@ frmZEMAContributorSettings::frmZEMAContributorSettings(QWidget* parent) : QDialo
     setObjectName(QStringLiteral("frmZEMAContributorSettings"));
     setWindowTitle(QStringLiteral("ZEMAb User Manager"));
 
-    const QString captions[OptionCount] = {
-        QStringLiteral("I would like to register for free."),    QStringLiteral("I would like to enter my login information."),
-        QStringLiteral("I have forgot my login and/or password."), QStringLiteral("Please resend my activation link."),
-        QStringLiteral("View user info."),                        QStringLiteral("View user statistics."),
-        QStringLiteral("I would like to change my password.")};
+    const QString captions[OptionCount] = {QStringLiteral("I would like to register for free."),
+                                           QStringLiteral("I would like to enter my login information."),
+                                           QStringLiteral("I have forgot my login and/or password."),
+                                           QStringLiteral("Please resend my activation link."),
+                                           QStringLiteral("View user info."),
+                                           QStringLiteral("View user statistics."),
+                                           QStringLiteral("I would like to change my password.")};
 
     auto* options = new QVBoxLayout;
     for (int i = 0; i < OptionCount; ++i) {
@@ -96,9 +98,8 @@ frmZEMAContributorSettings::frmZEMAContributorSettings(QWidget* parent) : QDialo
     reg->addRow(QStringLiteral("Confirm password"), m_confirm);
     reg->addRow(QString(), cmdRegister);
     makeFrame(Register, reg);
-    connect(cmdRegister, &QPushButton::clicked, this, [this, cmdRegister] {
-        runOperation(cmdRegister, [this] { cmdRegister_Click(); });
-    });
+    connect(cmdRegister, &QPushButton::clicked, this,
+            [this, cmdRegister] { runOperation(cmdRegister, [this] { cmdRegister_Click(); }); });
 
     m_verifyLogin = textBox("txtVerifyLogin");
     m_verifyPassword = textBox("txtVerifyPassword", true);
@@ -108,9 +109,8 @@ frmZEMAContributorSettings::frmZEMAContributorSettings(QWidget* parent) : QDialo
     verify->addRow(QStringLiteral("Password"), m_verifyPassword);
     verify->addRow(QString(), cmdVerify);
     makeFrame(EnterLogin, verify);
-    connect(cmdVerify, &QPushButton::clicked, this, [this, cmdVerify] {
-        runOperation(cmdVerify, [this] { cmdVerify_Click(); });
-    });
+    connect(cmdVerify, &QPushButton::clicked, this,
+            [this, cmdVerify] { runOperation(cmdVerify, [this] { cmdVerify_Click(); }); });
 
     m_forgotEmail = textBox("txtForgotEMail");
     auto* cmdForgot = button("cmdForgot", QStringLiteral("Mail me my account information"));
@@ -118,9 +118,8 @@ frmZEMAContributorSettings::frmZEMAContributorSettings(QWidget* parent) : QDialo
     forgot->addRow(QStringLiteral("E-mail address"), m_forgotEmail);
     forgot->addRow(QString(), cmdForgot);
     makeFrame(Forgot, forgot);
-    connect(cmdForgot, &QPushButton::clicked, this, [this, cmdForgot] {
-        runOperation(cmdForgot, [this] { cmdForgot_Click(); });
-    });
+    connect(cmdForgot, &QPushButton::clicked, this,
+            [this, cmdForgot] { runOperation(cmdForgot, [this] { cmdForgot_Click(); }); });
 
     m_resendEmail = textBox("txtResendEMail");
     auto* cmdResend = button("cmdResend", QStringLiteral("Please resend my activation link"));
@@ -128,9 +127,8 @@ frmZEMAContributorSettings::frmZEMAContributorSettings(QWidget* parent) : QDialo
     resend->addRow(QStringLiteral("E-mail address"), m_resendEmail);
     resend->addRow(QString(), cmdResend);
     makeFrame(Resend, resend);
-    connect(cmdResend, &QPushButton::clicked, this, [this, cmdResend] {
-        runOperation(cmdResend, [this] { cmdResend_Click(); });
-    });
+    connect(cmdResend, &QPushButton::clicked, this,
+            [this, cmdResend] { runOperation(cmdResend, [this] { cmdResend_Click(); }); });
 
     m_infoName = textBox("txtInfoName");
     m_infoEmail = textBox("txtInfoEMail");
@@ -146,9 +144,8 @@ frmZEMAContributorSettings::frmZEMAContributorSettings(QWidget* parent) : QDialo
     info->addRow(QStringLiteral("Password"), m_infoPassword);
     info->addRow(QString(), cmdRemove);
     makeFrame(UserInfo, info);
-    connect(cmdRemove, &QPushButton::clicked, this, [this, cmdRemove] {
-        runOperation(cmdRemove, [this] { cmdRemove_Click(); });
-    });
+    connect(cmdRemove, &QPushButton::clicked, this,
+            [this, cmdRemove] { runOperation(cmdRemove, [this] { cmdRemove_Click(); }); });
 
     for (int i : {Statistics, ChangePassword}) {
         auto* l = new QVBoxLayout;
@@ -196,7 +193,9 @@ frmZEMAContributorSettings::frmZEMAContributorSettings(QWidget* parent) : QDialo
     }
 }
 
-QWidget* frmZEMAContributorSettings::frame(int option) { return m_frames[option]; }
+QWidget* frmZEMAContributorSettings::frame(int option) {
+    return m_frames[option];
+}
 
 void frmZEMAContributorSettings::showFrame(int option) {
     for (int i = 0; i < OptionCount; ++i)
@@ -212,7 +211,8 @@ void frmZEMAContributorSettings::showNoUser() {
     m_options[EnterLogin]->setEnabled(true);
 }
 
-void frmZEMAContributorSettings::UpdateUserInfo(const QString& login, const QString& name, const QString& email) {
+void frmZEMAContributorSettings::UpdateUserInfo(const QString& login, const QString& name,
+                                                const QString& email) {
     m_infoLogin->setText(login);
     m_infoPassword->setText(QStringLiteral("**********"));
     m_infoName->setText(name);
@@ -229,7 +229,8 @@ void frmZEMAContributorSettings::runOperation(QPushButton* b, const std::functio
         operation();
     } catch (const KestrovaError& e) {
         QApplication::restoreOverrideCursor();
-        Felrapport(e, QStringLiteral("frmZEMAContributorSettings_") + b->objectName() + QStringLiteral("_Click"));
+        Felrapport(e, QStringLiteral("frmZEMAContributorSettings_") + b->objectName() +
+                          QStringLiteral("_Click"));
         b->setEnabled(true);
         return;
     }
@@ -255,9 +256,12 @@ void tell(const OnlineAccount::Result& r, const std::map<OnlineAccount::Field, Q
 
 void frmZEMAContributorSettings::cmdRegister_Click() {
     using F = OnlineAccount::Field;
-    const auto r = OnlineAccount::Register(m_name->text(), m_email->text(), m_login->text(), m_password->text(),
-                                           m_confirm->text());
-    tell(r, {{F::Name, m_name}, {F::EMail, m_email}, {F::Login, m_login}, {F::Password, m_password},
+    const auto r = OnlineAccount::Register(m_name->text(), m_email->text(), m_login->text(),
+                                           m_password->text(), m_confirm->text());
+    tell(r, {{F::Name, m_name},
+             {F::EMail, m_email},
+             {F::Login, m_login},
+             {F::Password, m_password},
              {F::Confirm, m_confirm}});
 }
 
@@ -279,20 +283,22 @@ void frmZEMAContributorSettings::cmdVerify_Click() {
 }
 
 void frmZEMAContributorSettings::cmdForgot_Click() {
-    tell(OnlineAccount::ForgotPassword(m_forgotEmail->text()), {{OnlineAccount::Field::EMail, m_forgotEmail}});
+    tell(OnlineAccount::ForgotPassword(m_forgotEmail->text()),
+         {{OnlineAccount::Field::EMail, m_forgotEmail}});
 }
 
 void frmZEMAContributorSettings::cmdResend_Click() {
-    tell(OnlineAccount::ResendActivation(m_resendEmail->text()), {{OnlineAccount::Field::EMail, m_resendEmail}});
+    tell(OnlineAccount::ResendActivation(m_resendEmail->text()),
+         {{OnlineAccount::Field::EMail, m_resendEmail}});
 }
 
 void frmZEMAContributorSettings::cmdRemove_Click() {
     if (OnlineAccount::ReadUserLogin().login.isEmpty())
         return;
     QApplication::restoreOverrideCursor();
-    const auto answer = Prompter::current().ask(QStringLiteral("Are you sure you want to remove stored login information?"),
-                                                Prompter::defaultTitle(), Prompter::Buttons::YesNo,
-                                                Prompter::Icon::Question);
+    const auto answer =
+        Prompter::current().ask(QStringLiteral("Are you sure you want to remove stored login information?"),
+                                Prompter::defaultTitle(), Prompter::Buttons::YesNo, Prompter::Icon::Question);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (answer != Prompter::Answer::Yes)
         return;

@@ -10,7 +10,8 @@ bool fuzzRequestData(const std::uint8_t* data, std::size_t size) {
     if (const auto decoded = Online::DecodeRequestData(input, Protocol::kVerifyOffsets)) {
         if (Online::EncodeRequestData(*decoded, Protocol::kVerifyOffsets) != input)
             return false;
-        if (const auto fields = Online::splitFields(*decoded); fields && Online::joinFields(*fields) != *decoded)
+        if (const auto fields = Online::splitFields(*decoded);
+            fields && Online::joinFields(*fields) != *decoded)
             return false;
     }
     // The registration body: unscrambled, then cut into fields; what is cut joins back whole.
