@@ -29,6 +29,10 @@ inline constexpr char ThumbForMovie[] = "/_getthumbformovid275.asp";
 inline constexpr char AddImage[] = "/_addimage275.asp";
 inline constexpr char ImageIdForMovie[] = "/_getimageidformovie274.asp";
 inline constexpr char AddImageMini[] = "/_addimagemini274.asp";
+inline constexpr char CheckSupporter[] = "/_checksupporter274.asp";
+inline constexpr char UploadFile[] = "/_uploadfile274.asp";
+inline constexpr char CheckBackup[] = "/_checkksb274.asp";
+inline constexpr char GetFile[] = "/_getfile274.asp";
 inline constexpr char MoviePage[] = "/movie.asp";
 inline constexpr char NamePage[] = "/name.asp";
 inline constexpr char SupporterPage[] = "/supporter.asp";
@@ -80,6 +84,10 @@ inline constexpr int kThumbMaxBytes = 25000;
 inline constexpr int kThumbMaxWidth = 170;
 inline constexpr int kThumbMaxHeight = 240;
 inline constexpr int kThumbsPerMovie = 12;
+
+// Online backups travel in parts of this size; the largest backup a server keeps.
+inline constexpr int kBackupPartBytes = 50000;
+inline constexpr qint64 kBackupMaxBytes = 100 * 1024 * 1024;
 
 // Search answers list at most this many movies.
 inline constexpr int kSearchLimit = 25;

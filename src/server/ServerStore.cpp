@@ -63,6 +63,10 @@ CREATE INDEX movie_cast_movie ON movie_cast(movie_id);
 CREATE INDEX movie_cast_person ON movie_cast(person_id);
 CREATE TABLE movie_genres(movie_id INTEGER NOT NULL, genre_id INTEGER NOT NULL, name TEXT NOT NULL);
 CREATE INDEX movie_genres_movie ON movie_genres(movie_id);
+CREATE TABLE backups(user_id INTEGER PRIMARY KEY, parts INTEGER NOT NULL, size INTEGER NOT NULL);
+-- Parts of the stored backup (pending = 0) and of one being uploaded (pending = 1).
+CREATE TABLE backup_parts(user_id INTEGER NOT NULL, part INTEGER NOT NULL, pending INTEGER NOT NULL, data BLOB NOT NULL,
+    PRIMARY KEY(user_id, pending, part));
 CREATE TABLE images(id INTEGER PRIMARY KEY, movie_id INTEGER NOT NULL, position INTEGER NOT NULL,
     user_id INTEGER NOT NULL, full BLOB NOT NULL, mini1 BLOB, mini2 BLOB, UNIQUE(movie_id, position));
 )SQL";

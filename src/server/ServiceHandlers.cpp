@@ -231,4 +231,5 @@ void ServiceHandlers::install(httplib::Server& server) {
     installMovieEndpoints(server);
     installImageEndpoints(server);
     installPages(server);
+    installBackupEndpoints(server);
 }

@@ -32,6 +32,11 @@ private:
     void installMovieEndpoints(httplib::Server& server);
     void installImageEndpoints(httplib::Server& server);
     void installPages(httplib::Server& server);
+    void installBackupEndpoints(httplib::Server& server);
+    // The account a backup request names: "login=" and "pw=", checked against the password, or
+    // "uid=" with that user's live session ("sid="). With codeAlone the user code alone will do
+    // (the supporter check).
+    std::optional<ServerStore::User> backupUser(const httplib::Request& req, bool codeAlone = false);
     // The user of a write request: a live session ("sid="), matching the user code ("uid=") when one
     // is given.
     std::optional<qint64> writer(const httplib::Request& req);

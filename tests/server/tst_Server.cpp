@@ -341,6 +341,73 @@ private slots:
         QVERIFY(found.body.contains("<Thumb>1</Thumb>"));
     }
 
+    void backupTravelsInPartsAndComesBackWhole() {
+        QByteArray out;
+        QCOMPARE(m_server->admin({QStringLiteral("add-user"), QStringLiteral("saver"), QStringLiteral("S"),
+                                  QStringLiteral("s@example.org"), QStringLiteral("--activated")},
+                                 "pw\n", &out),
+                 0);
+        const qsizetype at = out.indexOf("(code ");
+        const QByteArray code = out.mid(at + 6, out.indexOf(')', at) - at - 6);
+        const auto r = get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.7&login=saver&pw=pw",
+                           OnlineTransport::Kind::Xml);
+        pugi::xml_document doc;
+        QString error;
+        QVERIFY(OnlineXml::parse(r.body, doc, &error));
+        const QByteArray sid = doc.select_node("//sid").node().text().get();
+        const QByteArray me = "uid=" + code + "&sid=" + sid;
+        const QByteArray base = m_server->baseAddress().toLatin1();
+        const auto upload = [&](const QByteArray& who, int part, int final, qint64 size,
+                                const QByteArray& data) {
+            return OnlineTransport::post(QUrl::fromEncoded(base + Protocol::Path::UploadFile + "?" + who +
+                                                           "&type=KSB&part=" + QByteArray::number(part) +
+                                                           "&final=" + QByteArray::number(final) +
+                                                           "&size=" + QByteArray::number(size)),
+                                         data + "x", OnlineTransport::Kind::Text)
+                .status;
+        };
+        const auto check = [&](const QByteArray& who) {
+            return get(QByteArray(Protocol::Path::CheckBackup) + "?" + who).body;
+        };
+
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckSupporter) + "?uid=" + code).body, QByteArray("0"));
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckSupporter) + "?uid=nobody").body,
+                 QByteArray("NOTFOUND"));
+        QCOMPARE(upload(me, 1, 1, 3, "abc"), 403); // not a supporter yet
+        QCOMPARE(m_server->admin({QStringLiteral("set-supporter"), QStringLiteral("saver")}), 0);
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckSupporter) + "?login=saver&pw=pw").body,
+                 QByteArray("1"));
+
+        QCOMPARE(check("uid=" + code), QByteArray("INVALID")); // the code alone proves nothing
+        QCOMPARE(check(me), QByteArray("0"));
+        QCOMPARE(upload("uid=" + code, 1, 1, 3, "abc"), 403);
+
+        QByteArray data(Protocol::kBackupPartBytes + 1, Qt::Uninitialized);
+        for (qsizetype i = 0; i < data.size(); ++i)
+            data[i] = char(i * 7 % 251);
+        QCOMPARE(upload(me, 1, 0, data.size(), data.first(Protocol::kBackupPartBytes)), 200);
+        QCOMPARE(check(me), QByteArray("0")); // not complete yet
+        QCOMPARE(upload(me, 2, -1, data.size(), data.sliced(Protocol::kBackupPartBytes)), 200);
+        QCOMPARE(check(me), QByteArray("2-50001"));
+        QCOMPARE(check("login=saver&pw=pw"), QByteArray("2-50001"));
+        QCOMPARE(check("login=saver&pw=wrong"), QByteArray("INVALID"));
+
+        QByteArray back;
+        for (int part : {1, 2}) {
+            const auto p = get(QByteArray(Protocol::Path::GetFile) + "?" + me +
+                                   "&type=KSB&part=" + QByteArray::number(part),
+                               OnlineTransport::Kind::Bytes);
+            QVERIFY(p.ok);
+            back += p.body.sliced(1);
+        }
+        QCOMPARE(back, data);
+
+        // A final part whose bytes do not add up leaves the stored backup as it was.
+        QCOMPARE(upload(me, 1, 1, 10, "short"), 400);
+        QCOMPARE(check(me), QByteArray("2-50001"));
+        QCOMPARE(upload(me, 1, 1, 3, QByteArray(Protocol::kBackupPartBytes + 1, 'b')), 400);
+    }
+
     void oldClientIsToldToUpgrade() {
         const auto r =
             get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.6&login=a&pw=b", OnlineTransport::Kind::Xml);
