@@ -1,17 +1,28 @@
 #include "online/OnlineTransport.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 namespace {
 
 QNetworkAccessManager& manager() {
-    // One per thread: a manager lives in the thread that made it.
-    static thread_local QNetworkAccessManager m;
-    return m;
+    // One per thread (a manager lives in the thread that made it), gone with the application or
+    // with its thread, before Qt Network is torn down.
+    static thread_local QPointer<QNetworkAccessManager> m;
+    if (!m) {
+        QThread* thread = QThread::currentThread();
+        QCoreApplication* app = QCoreApplication::instance();
+        m = new QNetworkAccessManager(app && app->thread() == thread ? app : nullptr);
+        if (!m->parent())
+            QObject::connect(thread, &QThread::finished, m, &QObject::deleteLater);
+    }
+    return *m;
 }
 
 OnlineTransport::Reply run(QNetworkReply* reply, OnlineTransport::Kind kind, OnlineTransport::Timeouts t) {

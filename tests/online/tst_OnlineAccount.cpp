@@ -301,6 +301,33 @@ private slots:
             QCOMPARE(userCode(), QString::fromLatin1(Online::EncodeUserID(42)));
     }
 
+    void withoutKeyringThePasswordLastsThisRunOnly() {
+        // A keyring that takes nothing, as on a desktop without a secret service.
+        struct RefusingKeyring : Keyring {
+            bool write(const QString&, const QString&) override { return false; }
+            std::optional<QString> read(const QString&) override { return std::nullopt; }
+            void remove(const QString&) override {}
+        };
+        setKeyring(std::make_unique<RefusingKeyring>());
+        RemoveInfo();
+        FixedAnswerServer fake(QByteArray("1##Name##a@b.c##42##"));
+        useService(fake.address());
+        const Result r = VerifyAndSave(QStringLiteral("runonly"), QStringLiteral("secret#1"));
+        QVERIFY(r.ok);
+        QCOMPARE(r.message,
+                 QStringLiteral("Login information added.\r\nNo keyring is available: the password is kept "
+                                "only until Kestrova ends."));
+        const Stored s = ReadUserLogin();
+        QVERIFY(s.exists);
+        QCOMPARE(s.password, QStringLiteral("secret#1"));
+        QFile conf(Settings::filePath());
+        QVERIFY(conf.open(QIODevice::ReadOnly));
+        QVERIFY(!conf.readAll().contains("secret"));
+        RemoveInfo();
+        QVERIFY(!ReadUserLogin().exists);
+        setKeyring(std::make_unique<MemoryKeyring>());
+    }
+
     void refusedRegistrationIsReported() {
         // The check lets it go on, the server refuses the body (a name longer than it keeps): the
         // user hears of the failure instead of "sent".
