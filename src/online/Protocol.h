@@ -33,6 +33,9 @@ inline constexpr char CheckSupporter[] = "/_checksupporter274.asp";
 inline constexpr char UploadFile[] = "/_uploadfile274.asp";
 inline constexpr char CheckBackup[] = "/_checkksb274.asp";
 inline constexpr char GetFile[] = "/_getfile274.asp";
+inline constexpr char SaveCollection[] = "/_savecollection276.asp";
+inline constexpr char DeleteCollection[] = "/_deletecollection270.asp";
+inline constexpr char UserPage[] = "/user/";
 inline constexpr char MoviePage[] = "/movie.asp";
 inline constexpr char NamePage[] = "/name.asp";
 inline constexpr char SupporterPage[] = "/supporter.asp";
@@ -62,6 +65,9 @@ struct Offsets {
 
 // Body of the registration POST.
 inline constexpr KeyPair kRegisterKeys{0x5A, 0x3C};
+// Body of the collection-list upload and of its deletion.
+inline constexpr KeyPair kCollectionKeys{0x33, 0x71};
+inline constexpr KeyPair kDeleteCollectionKeys{0x6B, 0x27};
 // "data=" of check-login and of verify-and-save.
 inline constexpr Offsets kCheckLoginOffsets{3, 5};
 inline constexpr Offsets kVerifyOffsets{4, 2};
@@ -88,6 +94,13 @@ inline constexpr int kThumbsPerMovie = 12;
 // Online backups travel in parts of this size; the largest backup a server keeps.
 inline constexpr int kBackupPartBytes = 50000;
 inline constexpr qint64 kBackupMaxBytes = 100 * 1024 * 1024;
+
+// The published collection list: its data between these markers, items joined by "," (ids only)
+// or by "[#,#]" (with titles); the most items a list keeps.
+inline constexpr char kListStart[] = "{[#start#]";
+inline constexpr char kListEnd[] = "[#end#]}";
+inline constexpr char kTitledItemSeparator[] = "[#,#]";
+inline constexpr int kListMaxItems = 100000;
 
 // Search answers list at most this many movies.
 inline constexpr int kSearchLimit = 25;

@@ -67,6 +67,9 @@ CREATE TABLE backups(user_id INTEGER PRIMARY KEY, parts INTEGER NOT NULL, size I
 -- Parts of the stored backup (pending = 0) and of one being uploaded (pending = 1).
 CREATE TABLE backup_parts(user_id INTEGER NOT NULL, part INTEGER NOT NULL, pending INTEGER NOT NULL, data BLOB NOT NULL,
     PRIMARY KEY(user_id, pending, part));
+-- The movie list a user published, in the order to show it.
+CREATE TABLE user_lists(user_id INTEGER NOT NULL, position INTEGER NOT NULL, movie_id INTEGER NOT NULL,
+    title TEXT NOT NULL DEFAULT '', is_new INTEGER NOT NULL, edition INTEGER NOT NULL, PRIMARY KEY(user_id, position));
 CREATE TABLE images(id INTEGER PRIMARY KEY, movie_id INTEGER NOT NULL, position INTEGER NOT NULL,
     user_id INTEGER NOT NULL, full BLOB NOT NULL, mini1 BLOB, mini2 BLOB, UNIQUE(movie_id, position));
 )SQL";

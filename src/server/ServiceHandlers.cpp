@@ -232,4 +232,5 @@ void ServiceHandlers::install(httplib::Server& server) {
     installImageEndpoints(server);
     installPages(server);
     installBackupEndpoints(server);
+    installCollectionListEndpoints(server);
 }

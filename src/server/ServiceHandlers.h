@@ -33,6 +33,7 @@ private:
     void installImageEndpoints(httplib::Server& server);
     void installPages(httplib::Server& server);
     void installBackupEndpoints(httplib::Server& server);
+    void installCollectionListEndpoints(httplib::Server& server);
     // The account a backup request names: "login=" and "pw=", checked against the password, or
     // "uid=" with that user's live session ("sid="). With codeAlone the user code alone will do
     // (the supporter check).

@@ -102,6 +102,33 @@ void ServiceHandlers::installPages(httplib::Server& server) {
                  "their collection. Ask the people who run this server to make you one.</p>\n"));
     });
 
+    // "/user/?" + login: the movie list the user published.
+    server.Get(Path::UserPage, [this](const Request& req, Response& res) {
+        const qsizetype q = qsizetype(req.target.find('?'));
+        if (q < 0)
+            return notFound(res);
+        const QString login = Windows1252::decode(
+            QByteArray::fromPercentEncoding(QByteArray::fromStdString(req.target.substr(size_t(q) + 1))));
+        auto lock = m_store.lock();
+        Database& db = m_store.db();
+        const auto user = m_store.userByLogin(login);
+        if (!user)
+            return notFound(res);
+        const QueryResult r = db.query(
+            QStringLiteral("SELECT l.movie_id, coalesce(m.title, ''), l.title, l.is_new FROM user_lists l "
+                           "LEFT JOIN movies m ON m.id = l.movie_id WHERE l.user_id = ? ORDER BY l.position"),
+            {user->id});
+        page(res, QStringLiteral("Movies of ") + user->login, list(r, [&](int i) {
+                 const QString own = r.text(2, i), service = r.text(1, i);
+                 const QString title =
+                     !own.isEmpty()
+                         ? own
+                         : (!service.isEmpty() ? service : QStringLiteral("#%1").arg(r.number(0, i)));
+                 return movieLink(r.number(0, i), title) +
+                        (r.number(3, i) ? QStringLiteral(" <b>NEW</b>") : QString());
+             }));
+    });
+
     server.Get(Path::StatsPage, [this](const Request& req, Response& res) {
         const QString view = param(req, "viewall").trimmed();
         auto lock = m_store.lock();
@@ -119,6 +146,14 @@ void ServiceHandlers::installPages(httplib::Server& server) {
                 "SELECT u.login, count(*) AS n FROM images i JOIN users u ON u.id = i.user_id GROUP BY u.id "
                 "ORDER BY n DESC, u.login LIMIT 100"));
             return page(res, QStringLiteral("Top 100 Image Uploaders"), list(r, [&](int i) {
+                            return html(r.text(0, i)) + QStringLiteral(" (%1)").arg(r.number(1, i));
+                        }));
+        }
+        if (view == QLatin1String("5")) {
+            const QueryResult r = db.query(QStringLiteral("SELECT u.login, count(*) AS n FROM user_lists l "
+                                                          "JOIN users u ON u.id = l.user_id GROUP BY u.id "
+                                                          "ORDER BY n DESC, u.login LIMIT 100"));
+            return page(res, QStringLiteral("Top 100 movie collectors"), list(r, [&](int i) {
                             return html(r.text(0, i)) + QStringLiteral(" (%1)").arg(r.number(1, i));
                         }));
         }

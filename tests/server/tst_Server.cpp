@@ -408,6 +408,66 @@ private slots:
         QCOMPARE(upload(me, 1, 1, 3, QByteArray(Protocol::kBackupPartBytes + 1, 'b')), 400);
     }
 
+    void publishedMovieListIsShownAndDeleted() {
+        QByteArray out;
+        QCOMPARE(m_server->admin({QStringLiteral("add-user"), QStringLiteral("lister"), QStringLiteral("L"),
+                                  QStringLiteral("l@example.org"), QStringLiteral("--activated")},
+                                 "pw\n", &out),
+                 0);
+        const qsizetype at = out.indexOf("(code ");
+        const QByteArray code = out.mid(at + 6, out.indexOf(')', at) - at - 6);
+        const auto r = get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.7&login=lister&pw=pw",
+                           OnlineTransport::Kind::Xml);
+        pugi::xml_document doc;
+        QString error;
+        QVERIFY(OnlineXml::parse(r.body, doc, &error));
+        const QByteArray sid = doc.select_node("//sid").node().text().get();
+        const QByteArray base = m_server->baseAddress().toLatin1();
+        const auto save = [&](const QByteArray& query, const QByteArray& items, Protocol::KeyPair keys) {
+            const QByteArray body = Online::CryptFunc(
+                "User=" + code + "[#qel#]Data={[#start#]" + items + "[#end#]}[#qel#]", keys);
+            return OnlineTransport::post(QUrl::fromEncoded(base + Protocol::Path::SaveCollection + query),
+                                         body, OnlineTransport::Kind::Text)
+                .status;
+        };
+        const auto page = [&] {
+            return QString::fromUtf8(
+                get(QByteArray(Protocol::Path::UserPage) + "?lister", OnlineTransport::Kind::Bytes).body);
+        };
+
+        QCOMPARE(save("", "421003,99990012", Protocol::kCollectionKeys), 403); // no session
+        QCOMPARE(save("?sid=" + sid, "4x1003", Protocol::kCollectionKeys), 400);
+        QCOMPARE(save("?sid=" + sid, "421003,99990012", Protocol::kRegisterKeys), 400); // wrong scrambling
+        QCOMPARE(save("?sid=" + sid, "421003,99990012", Protocol::kCollectionKeys), 200);
+        QVERIFY(page().contains(QStringLiteral("Kalle's Hämnd</a> <b>NEW</b>")));
+        QVERIFY(page().contains(QStringLiteral("#9999</a></li>")));
+
+        QCOMPARE(save("?sort=1&title=1&sid=" + sid, "0000042Mein Titel1003[#,#]0000002Zweiter0000",
+                      Protocol::kCollectionKeys),
+                 200);
+        const QString titled = page();
+        QVERIFY(titled.indexOf(QStringLiteral("Mein Titel")) > 0);
+        QVERIFY(titled.indexOf(QStringLiteral("Mein Titel")) < titled.indexOf(QStringLiteral("Zweiter")));
+        QVERIFY(!titled.contains(QStringLiteral("#9999")));
+        QVERIFY(
+            QString::fromUtf8(
+                get(QByteArray(Protocol::Path::StatsPage) + "?viewall=5", OnlineTransport::Kind::Bytes).body)
+                .contains(QStringLiteral("lister (2)")));
+
+        const QByteArray remove =
+            Online::CryptFunc("User=" + code + "[#qel#]", Protocol::kDeleteCollectionKeys);
+        QCOMPARE(OnlineTransport::post(QUrl::fromEncoded(base + Protocol::Path::DeleteCollection), remove,
+                                       OnlineTransport::Kind::Text)
+                     .status,
+                 403);
+        QCOMPARE(
+            OnlineTransport::post(QUrl::fromEncoded(base + Protocol::Path::DeleteCollection + "?sid=" + sid),
+                                  remove, OnlineTransport::Kind::Text)
+                .status,
+            200);
+        QVERIFY(!page().contains(QStringLiteral("Zweiter")));
+    }
+
     void oldClientIsToldToUpgrade() {
         const auto r =
             get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.6&login=a&pw=b", OnlineTransport::Kind::Xml);
