@@ -30,7 +30,8 @@ CREATE TABLE users(
     created INTEGER NOT NULL);
 CREATE INDEX users_email ON users(email COLLATE NOCASE);
 CREATE INDEX users_uid ON users(uid);
-CREATE TABLE sessions(sid TEXT PRIMARY KEY, user_id INTEGER NOT NULL, expires INTEGER NOT NULL);
+-- Sessions by a hash of their id: a copy of the data file opens no session.
+CREATE TABLE sessions(sid_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL, expires INTEGER NOT NULL);
 CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_fold TEXT NOT NULL, imdb TEXT NOT NULL DEFAULT '');
 CREATE INDEX people_name ON people(name COLLATE NOCASE);
 CREATE TABLE movies(
@@ -76,6 +77,13 @@ CREATE TABLE images(id INTEGER PRIMARY KEY, movie_id INTEGER NOT NULL, position 
 
 qint64 now() {
     return QDateTime::currentSecsSinceEpoch();
+}
+
+QString sessionHash(const QByteArray& sid) {
+    unsigned char h[crypto_generichash_BYTES];
+    crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(sid.constData()),
+                       size_t(sid.size()), nullptr, 0);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(h), sizeof h).toHex());
 }
 
 // The server and its admin commands share one file in WAL mode. The database wrapper sets the
@@ -225,15 +233,15 @@ QByteArray ServerStore::openSession(qint64 userId, qint64 lifetimeSeconds) {
     const QByteArray sid = QByteArray(reinterpret_cast<const char*>(raw), sizeof raw).toHex();
     const qint64 t = now();
     m_db.execute(QStringLiteral("DELETE FROM sessions WHERE expires <= ?"), {t});
-    m_db.execute(QStringLiteral("INSERT INTO sessions(sid, user_id, expires) VALUES(?, ?, ?)"),
-                 {QString::fromLatin1(sid), userId, t + lifetimeSeconds});
+    m_db.execute(QStringLiteral("INSERT INTO sessions(sid_hash, user_id, expires) VALUES(?, ?, ?)"),
+                 {sessionHash(sid), userId, t + lifetimeSeconds});
     return sid;
 }
 
 std::optional<qint64> ServerStore::sessionUser(const QByteArray& sid) {
     const QVariant v =
-        m_db.scalar(QStringLiteral("SELECT user_id FROM sessions WHERE sid = ? AND expires > ?"),
-                    {QString::fromLatin1(sid), now()});
+        m_db.scalar(QStringLiteral("SELECT user_id FROM sessions WHERE sid_hash = ? AND expires > ?"),
+                    {sessionHash(sid), now()});
     if (v.isNull())
         return std::nullopt;
     return v.toLongLong();

@@ -253,6 +253,21 @@ private slots:
         QVERIFY(!log.contains("012345678905"));
     }
 
+    void sessionIdsAreNotStored() {
+        const QByteArray sid = session();
+        QVERIFY(!sid.isEmpty());
+        Database db;
+        Database::Options o;
+        o.readOnly = true;
+        o.exclusive = false;
+        db.open(m_env.scratch(QStringLiteral("data")) + QStringLiteral("/kestrova-server.db"), o);
+        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM sessions")).toInt() > 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sessions WHERE sid_hash = ?"),
+                           {QString::fromLatin1(sid)})
+                     .toInt(),
+                 0);
+    }
+
     void failedLoginsAreLimitedPerAddress() {
         ServerProcess server(m_env.scratch(QStringLiteral("limited")));
         QVERIFY(server.start());
