@@ -11,6 +11,7 @@
 #include "mainwindow/frmWorking.h"
 #include "exchange/ui/ExportDialog.h"
 #include "exchange/ui/frmImportCSV.h"
+#include "online/ui/frmZEMAContributorSettings.h"
 #include "model/Credit.h"
 #include "model/Actor.h"
 #include "model/Film.h"
@@ -247,7 +248,10 @@ void frmMain::buildMenus() {
     addCommand(zema, "mnuZEMA_DownloadMovieData", QStringLiteral("ZEMAb Downloader"), K(Qt::Key_F7), nullptr);
     addCommand(zema, "mnuZEMA_SendMovieData", QStringLiteral("ZEMAb Administrator"), K(Qt::Key_F8), nullptr);
     addCommand(zema, "mnuZEMAbThumbnails", QStringLiteral("ZEMAb Thumbnails"), K(Qt::Key_F9), nullptr);
-    addCommand(zema, "mnuZEMA_ContributorSettings", QStringLiteral("ZEMAb User Manager"), {}, nullptr);
+    addCommand(zema, "mnuZEMA_ContributorSettings", QStringLiteral("ZEMAb User Manager"), {}, [this] {
+        frmZEMAContributorSettings dlg(this);
+        dlg.exec();
+    });
     QMenu* online = menu(zema, "mnuZEMAbOnlineMovieCollection", QStringLiteral("ZEMAb Online Movie Collection"));
     addCommand(online, "mnuUploadMovieList", QStringLiteral("Upload your movie list to ZEMAb"), {}, nullptr);
     addCommand(online, "mnuDeleteMovieList", QStringLiteral("Delete your movie list from ZEMAb"), {}, nullptr);

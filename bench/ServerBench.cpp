@@ -1,0 +1,162 @@
+// kestrova-server-bench: the online service on loopback with a large movie table. Times a title
+// search (beside the same search as one raw query, measured in the same run), the searches a
+// second with several clients, and a client login round trip. Bounded in count and time; talks
+// only to 127.0.0.1.
+#include "online/OnlineAccount.h"
+#include "online/Protocol.h"
+#include "online/ServiceRequest.h"
+#include "server/ServerSetup.h"
+#include "server/ServerStore.h"
+#include "store/Settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+const char* kWords[] = {"night",   "river",  "stone",   "glass",   "summer", "winter",  "shadow",
+                        "garden",  "silver", "falcon",  "harbor",  "empire", "letter",  "island",
+                        "circus",  "mirror", "thunder", "velvet",  "orchid", "lantern", "marble",
+                        "compass", "meadow", "canyon",  "crimson", "echo"};
+constexpr int kWordCount = int(sizeof kWords / sizeof *kWords);
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void fill(ServerStore& store, int movies) {
+    auto lock = store.lock();
+    Database& db = store.db();
+    Transaction t(db);
+    QRandomGenerator rng(7);
+    for (int i = 1; i <= movies; ++i) {
+        const QString title = QStringLiteral("%1 %2 %3")
+                                  .arg(QString::fromLatin1(kWords[rng.bounded(kWordCount)]),
+                                       QString::fromLatin1(kWords[rng.bounded(kWordCount)]))
+                                  .arg(i);
+        db.execute(
+            QStringLiteral(
+                "INSERT INTO movies(id, title, title_fold, year, director, genre) VALUES(?, ?, ?, ?, ?, ?)"),
+            {i, title, ServerStore::fold(title), QString::number(1950 + i % 70),
+             QStringLiteral("Director %1").arg(i % 997), QStringLiteral("Drama")});
+        store.indexTitle(i, title);
+        if (i % 3 == 0)
+            db.execute(QStringLiteral("INSERT INTO movie_upcs(movie_id, upc) VALUES(?, ?)"),
+                       {i, QStringLiteral("%1").arg(100000000000LL + i)});
+    }
+    t.commit();
+}
+
+std::string searchPath(const QByteArray& sid, QRandomGenerator& rng) {
+    return (QByteArray(Protocol::Path::SearchMovie) + "?sid=" + sid + "&exact=0&title=" +
+            kWords[rng.bounded(kWordCount)] + "%20" + QByteArray::number(rng.bounded(1, 50000)))
+        .toStdString();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    QCoreApplication app(argc, argv);
+    const int movies = argc > 1 ? std::max(1000, atoi(argv[1])) : 50000;
+
+    initPasswordHashing();
+    prepareServerConnections();
+    ServerStore store(dir.filePath(QStringLiteral("data")));
+    QElapsedTimer timer;
+    timer.start();
+    fill(store, movies);
+    std::printf("%d movies stored in %.1f s\n", movies, timer.elapsed() / 1000.0);
+
+    httplib::Server server;
+    ServiceHandlers handlers(store, ServiceHandlers::Limits{});
+    configureServer(server, handlers, 8);
+    server.set_logger(nullptr);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    // Connections wait in the backlog of the bound socket until the loop runs.
+
+    // Client login round trip, through the program's own transport.
+    Settings::save(QString::fromLatin1(ServiceAddress::kSection), QString::fromLatin1(ServiceAddress::kKey),
+                   QStringLiteral("http://127.0.0.1:%1").arg(port));
+    OnlineAccount::setKeyring(std::make_unique<MemoryKeyring>());
+    std::vector<double> logins;
+    for (int i = 0; i < 20; ++i) {
+        timer.restart();
+        if (!OnlineAccount::ZEMAbLogin(true).ok) {
+            std::fprintf(stderr, "login failed\n");
+            return 1;
+        }
+        logins.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const QByteArray sid = OnlineSession::SessionID.toLatin1();
+
+    // One client, one search after another, against the search query straight on the database.
+    QRandomGenerator rng(11);
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    std::vector<double> searches, raw;
+    for (int i = 0; i < 200; ++i) {
+        const std::string path = searchPath(sid, rng);
+        timer.restart();
+        const auto r = client.Get(path.c_str());
+        searches.push_back(timer.nsecsElapsed() / 1e6);
+        if (!r || r->status != 200) {
+            std::fprintf(stderr, "search failed\n");
+            return 1;
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        const QString part = QStringLiteral("%1 %2")
+                                 .arg(QString::fromLatin1(kWords[rng.bounded(kWordCount)]))
+                                 .arg(rng.bounded(1, 50000));
+        timer.restart();
+        auto lock = store.lock();
+        store.db().query(
+            QStringLiteral("SELECT m.id, m.title FROM movies m WHERE m.id IN (SELECT movie_id FROM "
+                           "title_index WHERE title_index MATCH ?) ORDER BY m.title LIMIT 25"),
+            {QLatin1Char('"') + part + QLatin1Char('"')});
+        raw.push_back(timer.nsecsElapsed() / 1e6);
+    }
+
+    // Eight clients at once, bounded by count and by time.
+    constexpr int kClients = 8, kPerClient = 500;
+    std::atomic<int> done{0}, failed{0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    timer.restart();
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            QRandomGenerator r(100 + c);
+            httplib::Client cl("127.0.0.1", port);
+            cl.set_keep_alive(true);
+            for (int i = 0; i < kPerClient && std::chrono::steady_clock::now() < deadline; ++i) {
+                const auto res = cl.Get(searchPath(sid, r).c_str());
+                (res && res->status == 200 ? done : failed)++;
+            }
+        });
+    }
+    for (auto& t : clients)
+        t.join();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+
+    server.stop();
+    serving.join();
+
+    std::printf("%-34s %10s %10s %8s\n", "operation", "ours ms", "base ms", "ratio");
+    std::printf("%-34s %10.2f %10.2f %8.2f\n", "title search (median)", median(searches), median(raw),
+                median(searches) / std::max(1e-9, median(raw)));
+    std::printf("%-34s %10.2f\n", "client login round trip (median)", median(logins));
+    std::printf("searches a second, %d clients: %.0f (%d done, %d failed, %.1f s)\n", kClients,
+                done / seconds, done.load(), failed.load(), seconds);
+    return failed == 0 ? 0 : 1;
+}

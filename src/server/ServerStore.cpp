@@ -1,0 +1,266 @@
+#include "server/ServerStore.h"
+
+#include "online/Encoders.h"
+#include "online/Protocol.h"
+#include "store/KestrovaError.h"
+#include "store/Windows1252.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <sodium.h>
+#include <sqlite3.h>
+
+namespace {
+
+// The OWASP minimum for Argon2id (19 MiB, two passes): strong, yet a login stays in tens of ms.
+constexpr unsigned long long kHashOps = 2;
+constexpr size_t kHashMemory = 19u * 1024u * 1024u;
+
+const char* kSchema = R"SQL(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE users(
+    id INTEGER PRIMARY KEY,
+    login TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    pwhash TEXT NOT NULL,
+    name TEXT NOT NULL DEFAULT '',
+    email TEXT NOT NULL DEFAULT '',
+    uid TEXT NOT NULL DEFAULT '',
+    activated INTEGER NOT NULL DEFAULT 0,
+    supporter INTEGER NOT NULL DEFAULT 0,
+    created INTEGER NOT NULL);
+CREATE INDEX users_email ON users(email COLLATE NOCASE);
+CREATE INDEX users_uid ON users(uid);
+-- Sessions by a hash of their id: a copy of the data file opens no session.
+CREATE TABLE sessions(sid_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL, expires INTEGER NOT NULL);
+CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_fold TEXT NOT NULL, imdb TEXT NOT NULL DEFAULT '');
+CREATE INDEX people_name ON people(name COLLATE NOCASE);
+CREATE TABLE movies(
+    id INTEGER PRIMARY KEY,
+    title TEXT NOT NULL,
+    title_fold TEXT NOT NULL,
+    year TEXT NOT NULL DEFAULT '',
+    runtime TEXT NOT NULL DEFAULT '',
+    tagline TEXT NOT NULL DEFAULT '',
+    imdb TEXT NOT NULL DEFAULT '',
+    director TEXT NOT NULL DEFAULT '',
+    genre TEXT NOT NULL DEFAULT '',
+    collections INTEGER NOT NULL DEFAULT 1);
+CREATE INDEX movies_title ON movies(title_fold);
+-- Every title and alternative title, folded, for searches by any part of three letters or more.
+CREATE VIRTUAL TABLE title_index USING fts5(text, movie_id UNINDEXED, tokenize='trigram');
+CREATE TABLE movie_upcs(movie_id INTEGER NOT NULL, upc TEXT NOT NULL);
+CREATE INDEX movie_upcs_upc ON movie_upcs(upc);
+CREATE INDEX movie_upcs_movie ON movie_upcs(movie_id);
+CREATE TABLE movie_akas(movie_id INTEGER NOT NULL, name TEXT NOT NULL, name_fold TEXT NOT NULL);
+CREATE INDEX movie_akas_movie ON movie_akas(movie_id);
+CREATE INDEX movie_akas_name ON movie_akas(name_fold);
+CREATE TABLE movie_credits(movie_id INTEGER NOT NULL, person_id INTEGER NOT NULL, type_id INTEGER NOT NULL,
+    type_name TEXT NOT NULL DEFAULT '');
+CREATE INDEX movie_credits_movie ON movie_credits(movie_id);
+CREATE INDEX movie_credits_person ON movie_credits(person_id);
+CREATE TABLE movie_cast(movie_id INTEGER NOT NULL, person_id INTEGER NOT NULL, role TEXT NOT NULL DEFAULT '',
+    position INTEGER NOT NULL);
+CREATE INDEX movie_cast_movie ON movie_cast(movie_id);
+CREATE INDEX movie_cast_person ON movie_cast(person_id);
+CREATE TABLE movie_genres(movie_id INTEGER NOT NULL, genre_id INTEGER NOT NULL, name TEXT NOT NULL);
+CREATE INDEX movie_genres_movie ON movie_genres(movie_id);
+CREATE TABLE backups(user_id INTEGER PRIMARY KEY, parts INTEGER NOT NULL, size INTEGER NOT NULL);
+-- Parts of the stored backup (pending = 0) and of one being uploaded (pending = 1).
+CREATE TABLE backup_parts(user_id INTEGER NOT NULL, part INTEGER NOT NULL, pending INTEGER NOT NULL, data BLOB NOT NULL,
+    PRIMARY KEY(user_id, pending, part));
+-- The movie list a user published, in the order to show it.
+CREATE TABLE user_lists(user_id INTEGER NOT NULL, position INTEGER NOT NULL, movie_id INTEGER NOT NULL,
+    title TEXT NOT NULL DEFAULT '', is_new INTEGER NOT NULL, edition INTEGER NOT NULL, PRIMARY KEY(user_id, position));
+CREATE TABLE images(id INTEGER PRIMARY KEY, movie_id INTEGER NOT NULL, position INTEGER NOT NULL,
+    user_id INTEGER NOT NULL, full BLOB NOT NULL, mini1 BLOB, mini2 BLOB, UNIQUE(movie_id, position));
+)SQL";
+
+qint64 now() {
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+QString sessionHash(const QByteArray& sid) {
+    unsigned char h[crypto_generichash_BYTES];
+    crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(sid.constData()),
+                       size_t(sid.size()), nullptr, 0);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(h), sizeof h).toHex());
+}
+
+// The server and its admin commands share one file in WAL mode. The database wrapper sets the
+// rollback journal when it opens a file; on a file another process holds in WAL mode that switch
+// fails ("database is locked"). Every connection of this program therefore waits for locks, and
+// keeps the file in WAL mode: a request for another journal mode is passed over.
+int keepWal(void*, int action, const char* pragma, const char* value, const char*, const char*) {
+    if (action == SQLITE_PRAGMA && pragma && value && sqlite3_stricmp(pragma, "journal_mode") == 0 &&
+        sqlite3_stricmp(value, "wal") != 0)
+        return SQLITE_IGNORE;
+    return SQLITE_OK;
+}
+
+int prepareConnection(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_set_authorizer(db, keepWal, nullptr);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+bool initPasswordHashing() {
+    return sodium_init() >= 0;
+}
+
+void prepareServerConnections() {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(prepareConnection));
+}
+
+QByteArray hashPassword(const QByteArray& password) {
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, password.constData(), password.size(), kHashOps, kHashMemory) != 0)
+        throw KestrovaError(7, QStringLiteral("Password hashing failed"), QStringLiteral("ServerStore"));
+    return QByteArray(out);
+}
+
+bool verifyPassword(const QByteArray& hash, const QByteArray& password) {
+    if (hash.isEmpty())
+        return false;
+    return crypto_pwhash_str_verify(hash.constData(), password.constData(), password.size()) == 0;
+}
+
+ServerStore::ServerStore(const QString& dataFolder) {
+    if (!QDir().mkpath(dataFolder))
+        throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot create ") + dataFolder,
+                            QStringLiteral("ServerStore"));
+    Database::Options options;
+    options.create = true;
+    options.exclusive = false;
+    m_db.open(QDir(dataFolder).filePath(QStringLiteral("kestrova-server.db")), options);
+    m_db.executeScript(QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (!m_db.tableExists(QStringLiteral("meta")))
+        createSchema();
+    const int version = meta(QStringLiteral("schema")).toInt();
+    if (version != kSchemaVersion)
+        throw KestrovaError(ErrorNumber::Database,
+                            QStringLiteral("Unknown server data version %1 (this server knows %2)")
+                                .arg(version)
+                                .arg(kSchemaVersion),
+                            QStringLiteral("ServerStore"));
+}
+
+void ServerStore::createSchema() {
+    const QByteArray guestHash = hashPassword(Protocol::kGuestPassword);
+    Transaction t(m_db);
+    m_db.executeScript(QString::fromLatin1(kSchema));
+    setMeta(QStringLiteral("schema"), QString::number(kSchemaVersion));
+    addUser(QString::fromLatin1(Protocol::kGuestLogin), guestHash, QStringLiteral("Guest"), QString(), true);
+    t.commit();
+}
+
+std::optional<ServerStore::User> ServerStore::readUser(const QString& where, const QVariantList& params) {
+    const QueryResult r = m_db.query(
+        QStringLiteral("SELECT id, login, name, email, pwhash, uid, activated, supporter FROM users WHERE ") +
+            where,
+        params);
+    if (r.isEmpty())
+        return std::nullopt;
+    User u;
+    u.id = r.number(0, 0);
+    u.login = r.text(1, 0);
+    u.name = r.text(2, 0);
+    u.email = r.text(3, 0);
+    u.passwordHash = r.text(4, 0).toLatin1();
+    u.uid = r.text(5, 0).toLatin1();
+    u.activated = r.number(6, 0) != 0;
+    u.supporter = r.number(7, 0) != 0;
+    return u;
+}
+
+std::optional<ServerStore::User> ServerStore::userByLogin(const QString& login) {
+    return readUser(QStringLiteral("login = ?"), {login});
+}
+
+std::optional<ServerStore::User> ServerStore::userByCode(const QByteArray& uid) {
+    return readUser(QStringLiteral("uid = ?"), {QString::fromLatin1(uid)});
+}
+
+QList<ServerStore::User> ServerStore::usersByEmail(const QString& email) {
+    QList<User> users;
+    const QueryResult r = m_db.query(
+        QStringLiteral("SELECT login FROM users WHERE email = ? COLLATE NOCASE ORDER BY id"), {email});
+    for (int i = 0; i < r.rowCount(); ++i) {
+        if (auto u = userByLogin(r.text(0, i)))
+            users.append(*u);
+    }
+    return users;
+}
+
+qint64 ServerStore::addUser(const QString& login, const QByteArray& passwordHash, const QString& name,
+                            const QString& email, bool activated) {
+    Transaction t(m_db);
+    m_db.execute(QStringLiteral("INSERT INTO users(login, pwhash, name, email, activated, created) "
+                                "VALUES(?, ?, ?, ?, ?, ?)"),
+                 {login, QString::fromLatin1(passwordHash), name, email, activated ? 1 : 0, now()});
+    const qint64 id =
+        m_db.scalar(QStringLiteral("SELECT id FROM users WHERE login = ?"), {login}).toLongLong();
+    m_db.execute(QStringLiteral("UPDATE users SET uid = ? WHERE id = ?"),
+                 {QString::fromLatin1(Online::EncodeUserID(qint32(id))), id});
+    t.commit();
+    return id;
+}
+
+void ServerStore::updateRegistration(qint64 id, const QByteArray& passwordHash, const QString& name) {
+    m_db.execute(QStringLiteral("UPDATE users SET pwhash = ?, name = ? WHERE id = ?"),
+                 {QString::fromLatin1(passwordHash), name, id});
+}
+
+bool ServerStore::setActivated(const QString& login, bool on) {
+    return m_db.execute(QStringLiteral("UPDATE users SET activated = ? WHERE login = ?"),
+                        {on ? 1 : 0, login}) > 0;
+}
+
+bool ServerStore::setSupporter(const QString& login, bool on) {
+    return m_db.execute(QStringLiteral("UPDATE users SET supporter = ? WHERE login = ?"),
+                        {on ? 1 : 0, login}) > 0;
+}
+
+bool ServerStore::setPassword(const QString& login, const QByteArray& passwordHash) {
+    return m_db.execute(QStringLiteral("UPDATE users SET pwhash = ? WHERE login = ?"),
+                        {QString::fromLatin1(passwordHash), login}) > 0;
+}
+
+QByteArray ServerStore::openSession(qint64 userId, qint64 lifetimeSeconds) {
+    unsigned char raw[24];
+    randombytes_buf(raw, sizeof raw);
+    const QByteArray sid = QByteArray(reinterpret_cast<const char*>(raw), sizeof raw).toHex();
+    const qint64 t = now();
+    m_db.execute(QStringLiteral("DELETE FROM sessions WHERE expires <= ?"), {t});
+    m_db.execute(QStringLiteral("INSERT INTO sessions(sid_hash, user_id, expires) VALUES(?, ?, ?)"),
+                 {sessionHash(sid), userId, t + lifetimeSeconds});
+    return sid;
+}
+
+std::optional<qint64> ServerStore::sessionUser(const QByteArray& sid) {
+    const QVariant v =
+        m_db.scalar(QStringLiteral("SELECT user_id FROM sessions WHERE sid_hash = ? AND expires > ?"),
+                    {sessionHash(sid), now()});
+    if (v.isNull())
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+int ServerStore::expireSessions() {
+    return m_db.execute(QStringLiteral("DELETE FROM sessions"));
+}
+
+void ServerStore::indexTitle(qint64 movieId, const QString& text) {
+    m_db.execute(QStringLiteral("INSERT INTO title_index(text, movie_id) VALUES(?, ?)"),
+                 {fold(text), movieId});
+}
+
+QString ServerStore::meta(const QString& key, const QString& fallback) {
+    const QVariant v = m_db.scalar(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {key});
+    return v.isNull() ? fallback : v.toString();
+}
+
+void ServerStore::setMeta(const QString& key, const QString& value) {
+    m_db.execute(QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)"), {key, value});
+}

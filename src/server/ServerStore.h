@@ -1,0 +1,69 @@
+#pragma once
+
+#include "store/Database.h"
+
+#include <QString>
+#include <mutex>
+#include <optional>
+
+// The server's data folder: one SQLite file in WAL mode, reached only through this class. One
+// connection, one caller at a time (the handlers run on several threads); password hashing is done
+// by the callers outside the lock.
+class ServerStore {
+public:
+    // Titles and names are also kept case-folded, so a part search is a plain substring test.
+    static QString fold(const QString& text) { return text.toCaseFolded(); }
+
+    static constexpr int kSchemaVersion = 1;
+
+    // Opens (and on first start creates) "kestrova-server.db" in the folder. Throws KestrovaError.
+    explicit ServerStore(const QString& dataFolder);
+
+    struct User {
+        qint64 id = 0;
+        QString login, name, email;
+        QByteArray passwordHash, uid;
+        bool activated = false, supporter = false;
+    };
+
+    std::optional<User> userByLogin(const QString& login);
+    QList<User> usersByEmail(const QString& email);
+    // The account of a user code ("uid=").
+    std::optional<User> userByCode(const QByteArray& uid);
+    // Returns the new id; the login must be free.
+    qint64 addUser(const QString& login, const QByteArray& passwordHash, const QString& name,
+                   const QString& email, bool activated);
+    void updateRegistration(qint64 id, const QByteArray& passwordHash, const QString& name);
+    bool setActivated(const QString& login, bool on);
+    bool setSupporter(const QString& login, bool on);
+    bool setPassword(const QString& login, const QByteArray& passwordHash);
+
+    QByteArray openSession(qint64 userId, qint64 lifetimeSeconds);
+    // The user of a live session.
+    std::optional<qint64> sessionUser(const QByteArray& sid);
+    int expireSessions();
+
+    QString meta(const QString& key, const QString& fallback = QString());
+    void setMeta(const QString& key, const QString& value);
+
+    // Serialises every use of the connection (movie queries of the handlers included).
+    std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(m_mutex); }
+    Database& db() { return m_db; }
+    // Makes a title or alternative title of a movie findable by any part (inside a transaction).
+    void indexTitle(qint64 movieId, const QString& text);
+
+private:
+    void createSchema();
+    std::optional<User> readUser(const QString& where, const QVariantList& params);
+
+    std::mutex m_mutex;
+    Database m_db;
+};
+
+// Every database connection this program opens from now on waits for locks and stays in WAL mode.
+void prepareServerConnections();
+
+// Argon2id through libsodium; false when the library cannot start.
+bool initPasswordHashing();
+QByteArray hashPassword(const QByteArray& password);
+bool verifyPassword(const QByteArray& hash, const QByteArray& password);

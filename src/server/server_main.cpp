@@ -1,0 +1,190 @@
+// kestrova-server: the online service for Kestrova, and its admin commands on the same data folder.
+
+#include "server/CollectionImport.h"
+#include "server/ServerSetup.h"
+#include "server/ServerStore.h"
+#include "server/ServiceHandlers.h"
+
+#include "store/KestrovaError.h"
+#include "store/Windows1252.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+#include <cstdio>
+#include <httplib.h>
+#include <iostream>
+
+namespace {
+
+const char* kUsage =
+    "usage: kestrova-server COMMAND --data DIR [options]\n"
+    "  serve [--listen HOST:PORT]       answer the online service (default 127.0.0.1:8274; port 0 picks "
+    "one)\n"
+    "        [--threads N] [--session-hours N]\n"
+    "  add-user LOGIN NAME EMAIL [--activated]   the password is read from the first line of stdin\n"
+    "  activate LOGIN\n"
+    "  set-supporter LOGIN [1|0]\n"
+    "  set-password LOGIN              the password is read from the first line of stdin\n"
+    "  import-collection FILE.ksv      seed the movie data from a collection\n"
+    "  set-version-answer LATEST ANSWER   clients older than LATEST (e.g. 2.7.0.8) get ANSWER\n"
+    "  expire-sessions                 end every open session\n";
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "kestrova-server: %s\n", qPrintable(message));
+    return 2;
+}
+
+struct Args {
+    QString command, data, listen = QStringLiteral("127.0.0.1:8274");
+    QStringList positional;
+    bool activated = false;
+    int threads = 8;
+    int sessionHours = 24;
+};
+
+std::optional<Args> parse(const QStringList& argv) {
+    Args a;
+    for (int i = 1; i < argv.size(); ++i) {
+        const QString& s = argv[i];
+        const auto next = [&]() -> std::optional<QString> {
+            if (i + 1 >= argv.size())
+                return std::nullopt;
+            return argv[++i];
+        };
+        if (s == QLatin1String("--data") || s == QLatin1String("--listen") ||
+            s == QLatin1String("--threads") || s == QLatin1String("--session-hours")) {
+            const auto v = next();
+            if (!v)
+                return std::nullopt;
+            if (s == QLatin1String("--data"))
+                a.data = *v;
+            else if (s == QLatin1String("--listen"))
+                a.listen = *v;
+            else if (s == QLatin1String("--threads"))
+                a.threads = qBound(1, v->toInt(), 64);
+            else
+                a.sessionHours = qBound(1, v->toInt(), 24 * 365);
+        } else if (s == QLatin1String("--activated")) {
+            a.activated = true;
+        } else if (s.startsWith(QLatin1String("--"))) {
+            return std::nullopt;
+        } else if (a.command.isEmpty()) {
+            a.command = s;
+        } else {
+            a.positional << s;
+        }
+    }
+    if (a.command.isEmpty() || a.data.isEmpty())
+        return std::nullopt;
+    return a;
+}
+
+QByteArray passwordFromStdin() {
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return Windows1252::encode(QString::fromUtf8(line));
+}
+
+int serve(ServerStore& store, const Args& a) {
+    const qsizetype colon = a.listen.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int port = colon > 0 ? a.listen.mid(colon + 1).toInt(&ok) : 0;
+    if (!ok || port < 0 || port > 65535)
+        return fail(QStringLiteral("--listen wants HOST:PORT"));
+    const std::string host =
+        a.listen.left(colon).remove(QLatin1Char('[')).remove(QLatin1Char(']')).toStdString();
+
+    httplib::Server server;
+    ServiceHandlers::Limits limits;
+    limits.sessionSeconds = qint64(a.sessionHours) * 3600;
+    ServiceHandlers handlers(store, limits);
+    configureServer(server, handlers, a.threads);
+
+    const int bound =
+        port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+    if (bound < 0)
+        return fail(QStringLiteral("cannot listen on ") + a.listen);
+    std::printf("kestrova-server: listening on %s:%d\n", host.c_str(), bound);
+    std::fflush(stdout);
+    return server.listen_after_bind() ? 0 : 1;
+}
+
+int run(const Args& a) {
+    if (!initPasswordHashing())
+        return fail(QStringLiteral("libsodium cannot start"));
+    prepareServerConnections();
+    ServerStore store(a.data);
+    const QStringList& p = a.positional;
+    const auto need = [&](int n) { return p.size() == n; };
+    if (a.command == QLatin1String("serve") && need(0))
+        return serve(store, a);
+    if (a.command == QLatin1String("add-user") && need(3)) {
+        const QByteArray password = passwordFromStdin();
+        if (password.isEmpty())
+            return fail(QStringLiteral("no password on stdin"));
+        const QByteArray hash = hashPassword(password);
+        auto lock = store.lock();
+        if (store.userByLogin(p[0]))
+            return fail(QStringLiteral("the login is taken: ") + p[0]);
+        const qint64 id = store.addUser(p[0], hash, p[1], p[2], a.activated);
+        std::printf("kestrova-server: user %lld added (code %s)\n", id,
+                    store.userByLogin(p[0])->uid.constData());
+        return 0;
+    }
+    if (a.command == QLatin1String("set-password") && need(1)) {
+        const QByteArray password = passwordFromStdin();
+        if (password.isEmpty())
+            return fail(QStringLiteral("no password on stdin"));
+        const QByteArray hash = hashPassword(password);
+        auto lock = store.lock();
+        return store.setPassword(p[0], hash) ? 0 : fail(QStringLiteral("no such login: ") + p[0]);
+    }
+    if (a.command == QLatin1String("activate") && need(1)) {
+        auto lock = store.lock();
+        return store.setActivated(p[0], true) ? 0 : fail(QStringLiteral("no such login: ") + p[0]);
+    }
+    if (a.command == QLatin1String("set-supporter") && (need(1) || need(2))) {
+        auto lock = store.lock();
+        const bool on = p.size() == 1 || p[1] != QLatin1String("0");
+        return store.setSupporter(p[0], on) ? 0 : fail(QStringLiteral("no such login: ") + p[0]);
+    }
+    if (a.command == QLatin1String("import-collection") && need(1)) {
+        const int n = importCollection(store, p[0]);
+        std::printf("kestrova-server: %d movies imported\n", n);
+        return 0;
+    }
+    if (a.command == QLatin1String("set-version-answer") && need(2)) {
+        auto lock = store.lock();
+        store.setMeta(QStringLiteral("latest_version"), p[0]);
+        store.setMeta(QStringLiteral("version_answer"), p[1]);
+        return 0;
+    }
+    if (a.command == QLatin1String("expire-sessions") && need(0)) {
+        auto lock = store.lock();
+        std::printf("kestrova-server: %d sessions ended\n", store.expireSessions());
+        return 0;
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const auto args = parse(app.arguments());
+    if (!args) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    try {
+        return run(*args);
+    } catch (const KestrovaError& e) {
+        return fail(e.description());
+    } catch (const std::exception& e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+}

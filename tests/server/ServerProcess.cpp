@@ -1,0 +1,60 @@
+#include "ServerProcess.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
+QString ServerProcess::program() {
+    return QStringLiteral(KESTROVA_SERVER_EXE);
+}
+
+bool ServerProcess::start(const QStringList& extra) {
+    m_process.setProgram(program());
+    m_process.setArguments(QStringList{QStringLiteral("serve"), QStringLiteral("--listen"),
+                                       QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"), m_data} +
+                           extra);
+    m_process.start();
+    if (!m_process.waitForStarted())
+        return false;
+    static const QRegularExpression line(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    QByteArray out;
+    // The first start creates the data folder and hashes the guest password: give it time, but
+    // wait on output, not on the clock.
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(int(deadline.remainingTime()));
+        out += m_process.readAllStandardOutput();
+        const auto m = line.match(QString::fromLatin1(out));
+        if (m.hasMatch()) {
+            m_port = m.captured(1).toInt();
+            return m_port > 0;
+        }
+    }
+    m_log += m_process.readAllStandardError();
+    return false;
+}
+
+void ServerProcess::stop() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+QByteArray ServerProcess::log() {
+    m_log += m_process.readAllStandardError();
+    return m_log;
+}
+
+int ServerProcess::admin(const QStringList& args, const QByteArray& input, QByteArray* output) const {
+    QProcess p;
+    p.start(program(), QStringList{args.first(), QStringLiteral("--data"), m_data} + args.mid(1));
+    if (!p.waitForStarted())
+        return -1;
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        return -1;
+    if (output)
+        *output = p.readAllStandardOutput() + p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}

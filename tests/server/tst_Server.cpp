@@ -1,0 +1,499 @@
+#include "ServerProcess.h"
+
+#include "online/Encoders.h"
+#include "online/OnlineTransport.h"
+#include "online/OnlineXml.h"
+#include "online/Protocol.h"
+#include "store/Database.h"
+#include "store/Windows1252.h"
+#include "support/TestEnvironment.h"
+
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+// One collection with two movies, credits, cast and genres, for the import.
+QString seedCollection(const TestEnvironment& env) {
+    const QString path = env.newCollection(QStringLiteral("seed.ksv"));
+    Database db;
+    Database::Options o;
+    o.exclusive = false;
+    db.open(path, o);
+    db.execute(
+        QStringLiteral("INSERT INTO Filmer(MovFilmNr, MovFilmNamn, MovOriginalTitel, MovProdAr, MovUPC, "
+                       "MovZEMAbID, MovRegissor, MovGenreText, MovIMDbID) VALUES "
+                       "(1, 'Kalle''s Hämnd', 'Revenge of Kalle', '1999', '012345678905', '0000042', "
+                       "'Åsa Berg', 'Drama', 'tt0000001'), "
+                       "(2, 'Second Film', '', '2004', '', '', '', '', '')"));
+    db.execute(QStringLiteral("INSERT INTO CreditedPeople(crepID, crepName, crepIMDbID, crepZEMAbID) "
+                              "VALUES (1, 'Åsa Berg', 'nm0000001', '')"));
+    db.execute(QStringLiteral("INSERT INTO Credits(creID, creMovFilmNr, creCretID, creCrepID, creComment) "
+                              "VALUES (1, 1, 1, 1, '')"));
+    db.execute(QStringLiteral("INSERT INTO Skadespelare(ActID, ActNamn, ActIMDbID, ActImportance) "
+                              "VALUES (1, 'Bo Ek', 'nm0000002', 0), (2, 'Cia Al', '', 0)"));
+    db.execute(QStringLiteral("INSERT INTO SkadespelareRad(AcrActID, AcrMovFilmNr, AcrRoleText) "
+                              "VALUES (1, 1, 'Kalle'), (2, 2, 'Nurse')"));
+    db.execute(
+        QStringLiteral("INSERT INTO MovieGenre(mgID, mgMovieID, mgGenreID) VALUES (1, 1, 7), (2, 1, 11)"));
+    db.close();
+    return path;
+}
+
+// A request written by hand, for what no well-behaved client sends; the status code of the answer.
+int rawStatus(int port, const QByteArray& request) {
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!s.waitForConnected(5000))
+        return -1;
+    s.write(request);
+    QByteArray answer;
+    while (!answer.contains("\r\n") && s.waitForReadyRead(10000))
+        answer += s.readAll();
+    const QList<QByteArray> words = answer.split(' ');
+    return words.size() > 1 ? words[1].toInt() : 0;
+}
+
+} // namespace
+
+class tst_Server : public QObject {
+    Q_OBJECT
+
+    TestEnvironment m_env;
+    std::unique_ptr<ServerProcess> m_server;
+
+    OnlineTransport::Reply get(const QByteArray& pathAndQuery,
+                               OnlineTransport::Kind kind = OnlineTransport::Kind::Text) {
+        return OnlineTransport::get(QUrl::fromEncoded(m_server->baseAddress().toLatin1() + pathAndQuery),
+                                    kind);
+    }
+
+    QByteArray session() {
+        const auto r = get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.7&login=" + Protocol::kGuestLogin +
+                               "&pw=" + Protocol::kGuestPassword,
+                           OnlineTransport::Kind::Xml);
+        pugi::xml_document doc;
+        QString error;
+        if (!r.ok || !OnlineXml::parse(r.body, doc, &error))
+            return {};
+        return doc.select_node("//login/sid").node().text().get();
+    }
+
+private slots:
+    void initTestCase() {
+        m_server = std::make_unique<ServerProcess>(m_env.scratch(QStringLiteral("data")));
+        QVERIFY2(m_server->start(), m_server->log().constData());
+    }
+
+    void importedMoviesAreFound_data() {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QStringList>("titles");
+        const QStringList kalle{QStringLiteral("Kalle''s Hämnd")};
+        QTest::newRow("title part") << QByteArray("exact=0&title=h%E4mnd") << kalle;
+        QTest::newRow("title exact") << QByteArray("exact=1&title=kalle's%20h%C4mnd") << kalle;
+        QTest::newRow("aka") << QByteArray("exact=0&title=revenge") << kalle;
+        QTest::newRow("short part") << QByteArray("exact=0&title=CO")
+                                    << QStringList{QStringLiteral("Second Film")};
+        QTest::newRow("quote in part") << QByteArray("exact=0&title=s%22%20OR%20%22")
+                                       << QStringList{QString::fromLatin1(Protocol::Marker::TitleNotFound)};
+        QTest::newRow("blank") << QByteArray("exact=0&title=%20") << QStringList{};
+        QTest::newRow("two hits in order")
+            << QByteArray("exact=0&title=E")
+            << QStringList{QStringLiteral("Kalle''s Hämnd"), QStringLiteral("Second Film")};
+        QTest::newRow("upc") << QByteArray("exact=1&upc=012345678905") << kalle;
+        QTest::newRow("online id") << QByteArray("exact=1&id=0000042") << kalle;
+        QTest::newRow("none") << QByteArray("exact=0&title=zzz")
+                              << QStringList{QString::fromLatin1(Protocol::Marker::TitleNotFound)};
+        QTest::newRow("no upc") << QByteArray("exact=1&upc=1")
+                                << QStringList{QString::fromLatin1(Protocol::Marker::UpcNotFound)};
+    }
+    void importedMoviesAreFound() {
+        static bool imported = false;
+        if (!imported) {
+            QByteArray out;
+            const int rc =
+                m_server->admin({QStringLiteral("import-collection"), seedCollection(m_env)}, {}, &out);
+            QVERIFY2(rc == 0 && out.contains("2 movies imported"), out.constData());
+            imported = true;
+        }
+        QFETCH(QByteArray, query);
+        QFETCH(QStringList, titles);
+        const QByteArray sid = session();
+        QVERIFY(!sid.isEmpty());
+        const auto r = get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + sid + "&" + query,
+                           OnlineTransport::Kind::Xml);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        pugi::xml_document doc;
+        QString error;
+        QVERIFY2(OnlineXml::parse(r.body, doc, &error), qPrintable(error));
+        QStringList found;
+        for (const auto& m : doc.select_nodes("//Movie")) {
+            const QString id = OnlineXml::text(m.node().child("ID"));
+            found << (id.startsWith(QLatin1String("##")) ? id : OnlineXml::text(m.node().child("Name")));
+        }
+        if (titles.isEmpty()) // the blank title: a trimmed search for nothing
+            titles << QString::fromLatin1(Protocol::Marker::TitleNotFound);
+        QCOMPARE(found, titles);
+    }
+
+    void movieRecordCarriesCreditsCastAndGenres() {
+        const QByteArray sid = session();
+        const auto byName =
+            get(QByteArray(Protocol::Path::SearchName) + "?sid=" + sid + "&exact=1&name=bo%20ek",
+                OnlineTransport::Kind::Xml);
+        pugi::xml_document found;
+        QString error;
+        QVERIFY(byName.ok && OnlineXml::parse(byName.body, found, &error));
+        QCOMPARE(QString::fromUtf8(found.select_node("//Movie/ID").node().text().get()),
+                 QStringLiteral("42"));
+
+        const auto r =
+            get(QByteArray(Protocol::Path::GetMovie) + "?sid=" + sid + "&id=42", OnlineTransport::Kind::Xml);
+        pugi::xml_document doc;
+        QVERIFY(r.ok && OnlineXml::parse(r.body, doc, &error));
+        const auto movie = doc.select_node("//Movie").node();
+        QCOMPARE(OnlineXml::text(movie.child("Year")), QStringLiteral("1999"));
+        QCOMPARE(OnlineXml::text(movie.select_node("Credits/Credit/Name").node()),
+                 QStringLiteral("Åsa Berg"));
+        QCOMPARE(OnlineXml::text(movie.select_node("Credits/Credit/TypeID").node()), QStringLiteral("1"));
+        QCOMPARE(OnlineXml::text(movie.select_node("Cast/CastItem/Role").node()), QStringLiteral("Kalle"));
+        QCOMPARE(OnlineXml::text(movie.select_node("UPC/UPCItem/Name").node()),
+                 QStringLiteral("012345678905"));
+        QCOMPARE(int(movie.select_nodes("Genres/Genre").size()), 2);
+        QCOMPARE(OnlineXml::text(movie.select_node("Genres/Genre/ID").node()), QStringLiteral("7"));
+    }
+
+    void browserPagesShowTheMovieData() {
+        const auto movie =
+            get(QByteArray(Protocol::Path::MoviePage) + "?id=42", OnlineTransport::Kind::Bytes);
+        QVERIFY2(movie.ok, qPrintable(movie.error));
+        const QString html = QString::fromUtf8(movie.body);
+        QVERIFY(html.contains(QStringLiteral("<h1>Kalle's Hämnd</h1>")));
+        QVERIFY(html.contains(QStringLiteral("Åsa Berg")));
+        const qsizetype at = html.indexOf(QStringLiteral("/name.asp?id="));
+        QVERIFY(at > 0);
+        const QByteArray personId =
+            html.mid(at + 13, html.indexOf(QLatin1Char('"'), at) - at - 13).toLatin1();
+        const auto person =
+            get(QByteArray(Protocol::Path::NamePage) + "?id=" + personId, OnlineTransport::Kind::Bytes);
+        QVERIFY(QString::fromUtf8(person.body).contains(QStringLiteral("Kalle's Hämnd</a>")));
+        const auto stats =
+            get(QByteArray(Protocol::Path::StatsPage) + "?viewall=6", OnlineTransport::Kind::Bytes);
+        QVERIFY(QString::fromUtf8(stats.body).contains(QStringLiteral("Second Film</a> (1)")));
+        QCOMPARE(get(QByteArray(Protocol::Path::MoviePage) + "?id=999", OnlineTransport::Kind::Bytes).status,
+                 404);
+        QCOMPARE(get(QByteArray(Protocol::Path::MoviePage) + "?id=x", OnlineTransport::Kind::Bytes).status,
+                 404);
+        QVERIFY(get(Protocol::Path::SupporterPage, OnlineTransport::Kind::Bytes).ok);
+    }
+
+    void searchWithoutLiveSessionSaysNoConnection() {
+        for (const QByteArray& sid : {QByteArray(), QByteArray("0123abcd"), QByteArray("%27%20OR%201=1")}) {
+            const auto r = get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + sid + "&exact=0&title=a",
+                               OnlineTransport::Kind::Xml);
+            QVERIFY(r.ok);
+            QVERIFY2(r.body.contains(Protocol::Marker::NoConnection), r.body.constData());
+        }
+    }
+
+    void refusesOversizedAndMalformedRequestsAndKeepsServing_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray longValue(2000, 'a');
+        QTest::newRow("long value") << "GET /_forgotpassword270.asp?email=" + longValue +
+                                           " HTTP/1.1\r\nHost: x\r\n\r\n"
+                                    << 400;
+        QTest::newRow("long uri") << "GET /_checkversion.asp?ver=" + QByteArray(20000, '1') +
+                                         " HTTP/1.1\r\nHost: x\r\n\r\n"
+                                  << 414;
+        QTest::newRow("long header") << "GET / HTTP/1.1\r\nX-A: " + QByteArray(20000, 'b') + "\r\n\r\n"
+                                     << 400;
+        QTest::newRow("large body")
+            << QByteArray("POST /_register270.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 10000000\r\n\r\n")
+            << 413;
+        QTest::newRow("garbage") << QByteArray("\x01\x02 \xff\r\n\r\n") << 400;
+        QTest::newRow("bad data digits")
+            << QByteArray("GET /_checklogin270.asp?data=12 HTTP/1.1\r\nHost: x\r\n\r\n") << 400;
+        QTest::newRow("data without fields")
+            << "GET /_verifyandsave270.asp?data=" +
+                   Online::EncodeRequestData("Login", Protocol::kVerifyOffsets) +
+                   " HTTP/1.1\r\nHost: x\r\n\r\n"
+            << 400;
+        QTest::newRow("register not scrambled")
+            << QByteArray("POST /_register270.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello")
+            << 400;
+        QTest::newRow("bad version") << QByteArray(
+                                            "GET /_checkversion.asp?ver=x%00y HTTP/1.1\r\nHost: x\r\n\r\n")
+                                     << 400;
+    }
+    void refusesOversizedAndMalformedRequestsAndKeepsServing() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QCOMPARE(rawStatus(m_server->port(), request), status);
+        QVERIFY(m_server->isRunning());
+        const auto r = get(QByteArray(Protocol::Path::CheckVersion) + "?ver=2.7.0.7");
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.body, QByteArray("0"));
+    }
+
+    void versionAnswerFollowsTheAdminCommand() {
+        QCOMPARE(m_server->admin({QStringLiteral("set-version-answer"), QStringLiteral("2.7.0.8"),
+                                  QStringLiteral("1kv2708https://example.org/kv2708.zlib")}),
+                 0);
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckVersion) + "?ver=2.7.0.7").body,
+                 QByteArray("1kv2708https://example.org/kv2708.zlib"));
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckVersion) + "?ver=2.7.0.8").body, QByteArray("0"));
+    }
+
+    void logHoldsNoQueryValues() {
+        QVERIFY(!session().isEmpty());
+        const QByteArray log = m_server->log();
+        QVERIFY(log.contains("GET /_login274.asp 200"));
+        QVERIFY(!log.contains(Protocol::kGuestPassword));
+        QVERIFY(!log.contains("012345678905"));
+    }
+
+    void sessionIdsAreNotStored() {
+        const QByteArray sid = session();
+        QVERIFY(!sid.isEmpty());
+        Database db;
+        Database::Options o;
+        o.readOnly = true;
+        o.exclusive = false;
+        db.open(m_env.scratch(QStringLiteral("data")) + QStringLiteral("/kestrova-server.db"), o);
+        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM sessions")).toInt() > 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sessions WHERE sid_hash = ?"),
+                           {QString::fromLatin1(sid)})
+                     .toInt(),
+                 0);
+    }
+
+    void failedLoginsAreLimitedPerAddress() {
+        ServerProcess server(m_env.scratch(QStringLiteral("limited")));
+        QVERIFY(server.start());
+        const auto login = [&](const QByteArray& pw) {
+            const auto r = OnlineTransport::get(
+                QUrl::fromEncoded(server.baseAddress().toLatin1() + Protocol::Path::Login +
+                                  "?ver=v2.7.7&login=" + Protocol::kGuestLogin + "&pw=" + pw),
+                OnlineTransport::Kind::Xml);
+            return r.body;
+        };
+        QVERIFY(!login(Protocol::kGuestPassword).contains(Protocol::Marker::IncorrectLogin));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(login("wrong").contains(Protocol::Marker::IncorrectLogin));
+        // Now even the right password is turned away from this address.
+        QVERIFY(login(Protocol::kGuestPassword).contains(Protocol::Marker::IncorrectLogin));
+    }
+
+    void thumbnailsAreStoredByTheirUploader() {
+        struct User {
+            QByteArray code, sid;
+        };
+        const auto addUser = [&](const QString& login) {
+            QByteArray out;
+            if (m_server->admin({QStringLiteral("add-user"), login, QStringLiteral("N"),
+                                 QStringLiteral("n@example.org"), QStringLiteral("--activated")},
+                                "pw\n", &out) != 0)
+                return User{};
+            const qsizetype at = out.indexOf("(code ");
+            const QByteArray code = out.mid(at + 6, out.indexOf(')', at) - at - 6);
+            const auto r =
+                get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.7&pw=pw&login=" + login.toLatin1(),
+                    OnlineTransport::Kind::Xml);
+            pugi::xml_document doc;
+            QString error;
+            OnlineXml::parse(r.body, doc, &error);
+            return User{code, doc.select_node("//sid").node().text().get()};
+        };
+        const User owner = addUser(QStringLiteral("painter")), other = addUser(QStringLiteral("other"));
+        QVERIFY(!owner.sid.isEmpty() && !other.sid.isEmpty() && !owner.code.isEmpty());
+        const QByteArray base = m_server->baseAddress().toLatin1();
+        const auto post = [&](const QByteArray& path, const QByteArray& body) {
+            return OnlineTransport::post(QUrl::fromEncoded(base + path), body, OnlineTransport::Kind::Text)
+                .status;
+        };
+        const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(100, 'j');
+        const QByteArray add = QByteArray(Protocol::Path::AddImage) +
+                               "?id=42&size=" + QByteArray::number(jpeg.size()) +
+                               "&width=170&height=240&type=0&ix=3&uid=" + owner.code;
+
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckThumb) + "?uid=XYZ&id=42&ix=3").body,
+                 QByteArray("INVALID"));
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42&ix=3").body,
+                 QByteArray("NOTFOUND"));
+        QCOMPARE(post(add, jpeg), 403);                       // no session
+        QCOMPARE(post(add + "&sid=" + other.sid, jpeg), 403); // someone else's session
+        QCOMPARE(post(add + "&sid=" + owner.sid, "not a picture"), 400);
+        QCOMPARE(post(add + "&sid=" + owner.sid, jpeg + QByteArray(Protocol::kThumbMaxBytes, 'x')), 400);
+        QCOMPARE(post(add + "&sid=" + owner.sid, jpeg), 200);
+
+        const QByteArray check =
+            get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42&ix=3").body;
+        QVERIFY2(check.endsWith("##3"), check.constData());
+        const QByteArray imageId = check.left(check.indexOf("##"));
+        const auto image =
+            get(QByteArray(Protocol::Path::GetImage) + "?id=" + imageId, OnlineTransport::Kind::Bytes);
+        QCOMPARE(image.body, jpeg);
+        QCOMPARE(get(QByteArray(Protocol::Path::AvailableThumbs) + "?movid=42").body, QByteArray("3"));
+        QCOMPARE(get(QByteArray(Protocol::Path::ImageIdForMovie) + "?movid=42&ix=3").body, imageId);
+
+        const QByteArray mini = QByteArray("\x89PNG\r\n\x1a\n", 8) + "small";
+        const QByteArray addMini = QByteArray(Protocol::Path::AddImageMini) + "?id=" + imageId + "&type=1";
+        QCOMPARE(post(addMini + "&sid=" + other.sid, mini), 403);
+        QCOMPARE(post(addMini + "&sid=" + owner.sid, mini), 200);
+        QCOMPARE(get(QByteArray(Protocol::Path::ThumbForMovie) + "?type=1&movid=42&ix=3",
+                     OnlineTransport::Kind::Bytes)
+                     .body,
+                 mini);
+        QCOMPARE(get(QByteArray(Protocol::Path::ThumbForMovie) + "?type=2&movid=42&ix=3",
+                     OnlineTransport::Kind::Bytes)
+                     .status,
+                 404);
+        // The search shows the count of pictures.
+        const auto found =
+            get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + owner.sid + "&exact=1&id=42",
+                OnlineTransport::Kind::Xml);
+        QVERIFY(found.body.contains("<Thumb>1</Thumb>"));
+    }
+
+    void backupTravelsInPartsAndComesBackWhole() {
+        QByteArray out;
+        QCOMPARE(m_server->admin({QStringLiteral("add-user"), QStringLiteral("saver"), QStringLiteral("S"),
+                                  QStringLiteral("s@example.org"), QStringLiteral("--activated")},
+                                 "pw\n", &out),
+                 0);
+        const qsizetype at = out.indexOf("(code ");
+        const QByteArray code = out.mid(at + 6, out.indexOf(')', at) - at - 6);
+        const auto r = get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.7&login=saver&pw=pw",
+                           OnlineTransport::Kind::Xml);
+        pugi::xml_document doc;
+        QString error;
+        QVERIFY(OnlineXml::parse(r.body, doc, &error));
+        const QByteArray sid = doc.select_node("//sid").node().text().get();
+        const QByteArray me = "uid=" + code + "&sid=" + sid;
+        const QByteArray base = m_server->baseAddress().toLatin1();
+        const auto upload = [&](const QByteArray& who, int part, int final, qint64 size,
+                                const QByteArray& data) {
+            return OnlineTransport::post(QUrl::fromEncoded(base + Protocol::Path::UploadFile + "?" + who +
+                                                           "&type=KSB&part=" + QByteArray::number(part) +
+                                                           "&final=" + QByteArray::number(final) +
+                                                           "&size=" + QByteArray::number(size)),
+                                         data + "x", OnlineTransport::Kind::Text)
+                .status;
+        };
+        const auto check = [&](const QByteArray& who) {
+            return get(QByteArray(Protocol::Path::CheckBackup) + "?" + who).body;
+        };
+
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckSupporter) + "?uid=" + code).body, QByteArray("0"));
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckSupporter) + "?uid=nobody").body,
+                 QByteArray("NOTFOUND"));
+        QCOMPARE(upload(me, 1, 1, 3, "abc"), 403); // not a supporter yet
+        QCOMPARE(m_server->admin({QStringLiteral("set-supporter"), QStringLiteral("saver")}), 0);
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckSupporter) + "?login=saver&pw=pw").body,
+                 QByteArray("1"));
+
+        QCOMPARE(check("uid=" + code), QByteArray("INVALID")); // the code alone proves nothing
+        QCOMPARE(check(me), QByteArray("0"));
+        QCOMPARE(upload("uid=" + code, 1, 1, 3, "abc"), 403);
+
+        QByteArray data(Protocol::kBackupPartBytes + 1, Qt::Uninitialized);
+        for (qsizetype i = 0; i < data.size(); ++i)
+            data[i] = char(i * 7 % 251);
+        QCOMPARE(upload(me, 1, 0, data.size(), data.first(Protocol::kBackupPartBytes)), 200);
+        QCOMPARE(check(me), QByteArray("0")); // not complete yet
+        QCOMPARE(upload(me, 2, -1, data.size(), data.sliced(Protocol::kBackupPartBytes)), 200);
+        QCOMPARE(check(me), QByteArray("2-50001"));
+        QCOMPARE(check("login=saver&pw=pw"), QByteArray("2-50001"));
+        QCOMPARE(check("login=saver&pw=wrong"), QByteArray("INVALID"));
+
+        QByteArray back;
+        for (int part : {1, 2}) {
+            const auto p = get(QByteArray(Protocol::Path::GetFile) + "?" + me +
+                                   "&type=KSB&part=" + QByteArray::number(part),
+                               OnlineTransport::Kind::Bytes);
+            QVERIFY(p.ok);
+            back += p.body.sliced(1);
+        }
+        QCOMPARE(back, data);
+
+        // A final part whose bytes do not add up leaves the stored backup as it was.
+        QCOMPARE(upload(me, 1, 1, 10, "short"), 400);
+        QCOMPARE(check(me), QByteArray("2-50001"));
+        QCOMPARE(upload(me, 1, 1, 3, QByteArray(Protocol::kBackupPartBytes + 1, 'b')), 400);
+    }
+
+    void publishedMovieListIsShownAndDeleted() {
+        QByteArray out;
+        QCOMPARE(m_server->admin({QStringLiteral("add-user"), QStringLiteral("lister"), QStringLiteral("L"),
+                                  QStringLiteral("l@example.org"), QStringLiteral("--activated")},
+                                 "pw\n", &out),
+                 0);
+        const qsizetype at = out.indexOf("(code ");
+        const QByteArray code = out.mid(at + 6, out.indexOf(')', at) - at - 6);
+        const auto r = get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.7&login=lister&pw=pw",
+                           OnlineTransport::Kind::Xml);
+        pugi::xml_document doc;
+        QString error;
+        QVERIFY(OnlineXml::parse(r.body, doc, &error));
+        const QByteArray sid = doc.select_node("//sid").node().text().get();
+        const QByteArray base = m_server->baseAddress().toLatin1();
+        const auto save = [&](const QByteArray& query, const QByteArray& items, Protocol::KeyPair keys) {
+            const QByteArray body = Online::CryptFunc(
+                "User=" + code + "[#qel#]Data={[#start#]" + items + "[#end#]}[#qel#]", keys);
+            return OnlineTransport::post(QUrl::fromEncoded(base + Protocol::Path::SaveCollection + query),
+                                         body, OnlineTransport::Kind::Text)
+                .status;
+        };
+        const auto page = [&] {
+            return QString::fromUtf8(
+                get(QByteArray(Protocol::Path::UserPage) + "?lister", OnlineTransport::Kind::Bytes).body);
+        };
+
+        QCOMPARE(save("", "421003,99990012", Protocol::kCollectionKeys), 403); // no session
+        QCOMPARE(save("?sid=" + sid, "4x1003", Protocol::kCollectionKeys), 400);
+        QCOMPARE(save("?sid=" + sid, "421003,99990012", Protocol::kRegisterKeys), 400); // wrong scrambling
+        QCOMPARE(save("?sid=" + sid, "421003,99990012", Protocol::kCollectionKeys), 200);
+        QVERIFY(page().contains(QStringLiteral("Kalle's Hämnd</a> <b>NEW</b>")));
+        QVERIFY(page().contains(QStringLiteral("#9999</a></li>")));
+
+        QCOMPARE(save("?sort=1&title=1&sid=" + sid, "0000042Mein Titel1003[#,#]0000002Zweiter0000",
+                      Protocol::kCollectionKeys),
+                 200);
+        const QString titled = page();
+        QVERIFY(titled.indexOf(QStringLiteral("Mein Titel")) > 0);
+        QVERIFY(titled.indexOf(QStringLiteral("Mein Titel")) < titled.indexOf(QStringLiteral("Zweiter")));
+        QVERIFY(!titled.contains(QStringLiteral("#9999")));
+        QVERIFY(
+            QString::fromUtf8(
+                get(QByteArray(Protocol::Path::StatsPage) + "?viewall=5", OnlineTransport::Kind::Bytes).body)
+                .contains(QStringLiteral("lister (2)")));
+
+        const QByteArray remove =
+            Online::CryptFunc("User=" + code + "[#qel#]", Protocol::kDeleteCollectionKeys);
+        QCOMPARE(OnlineTransport::post(QUrl::fromEncoded(base + Protocol::Path::DeleteCollection), remove,
+                                       OnlineTransport::Kind::Text)
+                     .status,
+                 403);
+        QCOMPARE(
+            OnlineTransport::post(QUrl::fromEncoded(base + Protocol::Path::DeleteCollection + "?sid=" + sid),
+                                  remove, OnlineTransport::Kind::Text)
+                .status,
+            200);
+        QVERIFY(!page().contains(QStringLiteral("Zweiter")));
+    }
+
+    void oldClientIsToldToUpgrade() {
+        const auto r =
+            get(QByteArray(Protocol::Path::Login) + "?ver=v2.7.6&login=a&pw=b", OnlineTransport::Kind::Xml);
+        QVERIFY(r.body.contains(Protocol::Marker::UpgradeNeeded));
+    }
+
+    void cleanupTestCase() {
+        m_server->stop();
+        QVERIFY(!m_server->isRunning());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Server)
+#include "tst_Server.moc"
