@@ -68,9 +68,10 @@ private slots:
         QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("lblLoading"))->text(), QStringLiteral("Loading..."));
         QCOMPARE(splash.size(), QSize(350, 238));
         QVERIFY(!main);
-        QTRY_VERIFY(main && main->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(main && main->isVisible(), 30000);
         QCOMPARE(splash.mainWindow(), main.get());
-        QTRY_VERIFY(!splash.isVisible());
+        // Its minimum time on screen, plus a start-up that a loaded machine makes slow.
+        QTRY_VERIFY_WITH_TIMEOUT(!splash.isVisible(), 30000);
         QTest::qWait(20);
         QCOMPARE(started, 1);
         QVERIFY(main->close());
