@@ -70,7 +70,6 @@ int main(int argc, char** argv) {
     const int movies = argc > 1 ? std::max(1000, atoi(argv[1])) : 50000;
 
     initPasswordHashing();
-    prepareServerConnections();
     ServerStore store(dir.filePath(QStringLiteral("data")));
     QElapsedTimer timer;
     timer.start();

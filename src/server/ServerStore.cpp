@@ -86,31 +86,10 @@ QString sessionHash(const QByteArray& sid) {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(h), sizeof h).toHex());
 }
 
-// The server and its admin commands share one file in WAL mode. The database wrapper sets the
-// rollback journal when it opens a file; on a file another process holds in WAL mode that switch
-// fails ("database is locked"). Every connection of this program therefore waits for locks, and
-// keeps the file in WAL mode: a request for another journal mode is passed over.
-int keepWal(void*, int action, const char* pragma, const char* value, const char*, const char*) {
-    if (action == SQLITE_PRAGMA && pragma && value && sqlite3_stricmp(pragma, "journal_mode") == 0 &&
-        sqlite3_stricmp(value, "wal") != 0)
-        return SQLITE_IGNORE;
-    return SQLITE_OK;
-}
-
-int prepareConnection(sqlite3* db, const char**, const sqlite3_api_routines*) {
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_set_authorizer(db, keepWal, nullptr);
-    return SQLITE_OK;
-}
-
 } // namespace
 
 bool initPasswordHashing() {
     return sodium_init() >= 0;
-}
-
-void prepareServerConnections() {
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(prepareConnection));
 }
 
 QByteArray hashPassword(const QByteArray& password) {
@@ -130,11 +109,13 @@ ServerStore::ServerStore(const QString& dataFolder) {
     if (!QDir().mkpath(dataFolder))
         throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot create ") + dataFolder,
                             QStringLiteral("ServerStore"));
+    // The server and its admin commands share the file: WAL, and a wait for the other's lock.
     Database::Options options;
     options.create = true;
     options.exclusive = false;
+    options.wal = true;
+    options.busyWaitMs = 5000;
     m_db.open(QDir(dataFolder).filePath(QStringLiteral("kestrova-server.db")), options);
-    m_db.executeScript(QStringLiteral("PRAGMA journal_mode=WAL"));
     if (!m_db.tableExists(QStringLiteral("meta")))
         createSchema();
     const int version = meta(QStringLiteral("schema")).toInt();

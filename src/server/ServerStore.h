@@ -60,9 +60,6 @@ private:
     Database m_db;
 };
 
-// Every database connection this program opens from now on waits for locks and stays in WAL mode.
-void prepareServerConnections();
-
 // Argon2id through libsodium; false when the library cannot start.
 bool initPasswordHashing();
 QByteArray hashPassword(const QByteArray& password);

@@ -115,7 +115,6 @@ int serve(ServerStore& store, const Args& a) {
 int run(const Args& a) {
     if (!initPasswordHashing())
         return fail(QStringLiteral("libsodium cannot start"));
-    prepareServerConnections();
     ServerStore store(a.data);
     const QStringList& p = a.positional;
     const auto need = [&](int n) { return p.size() == n; };

@@ -279,6 +279,8 @@ void Database::open(const QString& path, const Options& options) {
     m_path = path;
     try {
         sqlite3_extended_result_codes(db, 1);
+        if (options.busyWaitMs > 0)
+            sqlite3_busy_timeout(db, options.busyWaitMs);
         d->check(sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr), QString());
         d->check(sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr), QString());
         d->check(sqlite3_set_authorizer(db, authorize, nullptr), QString());
@@ -295,6 +297,8 @@ void Database::open(const QString& path, const Options& options) {
         }
         if (options.scratch && !options.readOnly)
             executeScript(QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF"));
+        else if (options.wal && !options.readOnly)
+            executeScript(QStringLiteral("PRAGMA journal_mode=WAL"));
         else if (!options.readOnly)
             executeScript(QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (...) {

@@ -18,6 +18,8 @@ public:
         bool exclusive = true;  // hold the file so no other process can use it
         bool scratch = false;   // a working copy: trade durability for speed
         bool readOnly = false;
+        bool wal = false;      // write-ahead log: readers and one writer in several processes
+        int busyWaitMs = 0;    // how long a statement waits for another process's lock
     };
 
     Database();
