@@ -45,11 +45,14 @@ QString CsvExport::line(const QStringList& values) {
 
 namespace {
 
-// An ASCII value straight from the result's bytes: the same rules as line(), without a conversion.
-bool appendAscii(QByteArray& out, QByteArrayView bytes) {
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
+// A text value straight from the result's UTF-8 bytes, with the same rules as line(). For Windows-1252
+// only an ASCII value can go this way (false sends any other the general way).
+bool appendBytes(QByteArray& out, QByteArrayView bytes, bool asciiOnly) {
+    if (asciiOnly) {
+        for (char c : bytes) {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        }
     }
     qsizetype from = 0;
     for (qsizetype k = 0; k < bytes.size(); ++k) {
@@ -68,31 +71,48 @@ bool appendAscii(QByteArray& out, QByteArrayView bytes) {
 
 } // namespace
 
-int CsvExport::write(Database& db, const QString& path) {
-    const QueryResult r = db.query(SQL());
-    return ExportFile::replace(path, [&r](const ExportFile::Sink& sink) {
-        QByteArray chunk;
-        for (int row = 0; row < r.rowCount(); ++row) {
-            for (int c = 0; c < r.columnCount(); ++c) {
+ExportFile::Result CsvExport::write(Database& db, const QString& path, CsvEncoding encoding) {
+    const bool utf8 = encoding == CsvEncoding::Utf8;
+    ExportFile::Result result;
+    result.movies = ExportFile::replace(db, path, [&](ExportFile::Writer& out) {
+        QueryCursor rows = db.cursor(SQL());
+        const int columns = rows.columnCount();
+        QByteArray& bytes = out.bytes();
+        int movies = 0;
+        while (rows.next()) {
+            for (int c = 0; c < columns; ++c) {
                 if (c > 0)
-                    chunk += ',';
-                // Numbers and texts with other letters take the general way.
-                const QByteArrayView bytes = r.textBytes(c, row);
-                if (bytes.isEmpty() || !appendAscii(chunk, bytes))
-                    chunk += Windows1252::encode(line({r.text(c, row)}));
+                    bytes += ',';
+                const QByteArrayView text = rows.textBytes(c);
+                if (!text.isEmpty() && appendBytes(bytes, text, !utf8))
+                    continue;
+                // Numbers, and texts with letters outside ASCII in Windows-1252.
+                const QString value = line({rows.text(c)});
+                if (utf8) {
+                    bytes += value.toUtf8();
+                    continue;
+                }
+                const QByteArray encoded = Windows1252::encode(value);
+                // Each character the code page lacks became one "?".
+                if (encoded.count('?') != value.count(u'?'))
+                    ++result.unwritable;
+                bytes += encoded;
             }
-            chunk += "\r\n";
-            if (chunk.size() > (1 << 16)) {
-                sink(chunk);
-                chunk.truncate(0); // keeps the buffer for the next chunk
-            }
+            bytes += "\r\n";
+            ++movies;
+            out.rowDone();
         }
-        sink(chunk);
-        return r.rowCount();
+        return movies;
     });
+    return result;
 }
 
-bool CsvExport::WriteAllMoviesToCSV(Database& db, const QString& typedName) {
-    return ExportFile::exportToUserFolder(typedName, QStringLiteral(".csv"),
-                                          [&db](const QString& path) { return write(db, path); });
+int CsvExport::write(Database& db, const QString& path) {
+    return write(db, path, CsvEncoding::Windows1252).movies;
+}
+
+bool CsvExport::WriteAllMoviesToCSV(Database& db, const QString& typedName, CsvEncoding encoding) {
+    return ExportFile::exportToUserFolder(typedName, QStringLiteral(".csv"), [&](const QString& path) {
+        return write(db, path, encoding);
+    });
 }

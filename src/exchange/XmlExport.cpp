@@ -4,6 +4,7 @@
 #include "store/Database.h"
 
 #include <QHash>
+#include <QList>
 #include <algorithm>
 #include <iterator>
 
@@ -101,16 +102,16 @@ bool appendPlainCData(QByteArray& out, QByteArrayView v) {
     return true;
 }
 
-void element(QByteArray& out, int tabs, const QByteArray& name, const QueryResult& r, int column, int row) {
+void element(QByteArray& out, int tabs, const QByteArray& name, const QueryCursor& r, int column) {
     for (int i = 0; i < tabs; ++i)
         out += '\t';
     out += '<';
     out += name;
     out += '>';
-    const QByteArrayView bytes = r.textBytes(column, row);
+    const QByteArrayView bytes = r.textBytes(column);
     if (bytes.isEmpty() || !appendPlainCData(out, bytes)) {
         QString part;
-        XmlExport::appendValuePart(part, r.text(column, row));
+        XmlExport::appendValuePart(part, r.text(column));
         out += part.toUtf8();
     }
     out += "</";
@@ -118,37 +119,39 @@ void element(QByteArray& out, int tabs, const QByteArray& name, const QueryResul
     out += ">\r\n";
 }
 
-// One child list of every movie, read at once in movie order (the movie's number in column 2) and
-// walked alongside the movies: three queries for the export instead of three per movie.
+// One child list of every movie, read in movie order (the movie's number in column 2) alongside the
+// movies: three queries for the export instead of three per movie, and no list held in memory.
 class ChildRows {
 public:
     ChildRows(Database& db, const ChildList& list)
-        : m_rows(db.query(QString::fromLatin1(list.sql))), m_name(list.list), m_item(list.item),
+        : m_rows(db.cursor(QString::fromLatin1(list.sql))), m_name(list.list), m_item(list.item),
           m_columns{XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[0])).toUtf8(),
-                    XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[1])).toUtf8()} {}
+                    XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[1])).toUtf8()} {
+        m_has = m_rows.next();
+    }
 
     void write(QByteArray& out, qint64 filmNr) {
-        while (m_pos < m_rows.rowCount() && m_rows.number(2, m_pos) < filmNr)
-            ++m_pos;
-        if (m_pos >= m_rows.rowCount() || m_rows.number(2, m_pos) != filmNr) {
+        while (m_has && m_rows.number(2) < filmNr)
+            m_has = m_rows.next();
+        if (!m_has || m_rows.number(2) != filmNr) {
             out += "\t\t<" + m_name + "></" + m_name + ">\r\n";
             return;
         }
         out += "\t\t<" + m_name + ">\r\n";
-        for (; m_pos < m_rows.rowCount() && m_rows.number(2, m_pos) == filmNr; ++m_pos) {
+        for (; m_has && m_rows.number(2) == filmNr; m_has = m_rows.next()) {
             out += "\t\t\t<" + m_item + ">\r\n";
             for (int c = 0; c < 2; ++c)
-                element(out, 4, m_columns[c], m_rows, c, m_pos);
+                element(out, 4, m_columns[c], m_rows, c);
             out += "\t\t\t</" + m_item + ">\r\n";
         }
         out += "\t\t</" + m_name + ">\r\n";
     }
 
 private:
-    QueryResult m_rows;
+    QueryCursor m_rows;
     QByteArray m_name, m_item;
     QByteArray m_columns[2];
-    int m_pos = 0;
+    bool m_has = false;
 };
 
 } // namespace
@@ -237,21 +240,23 @@ QString XmlExport::valuePart(const QString& value) {
 }
 
 int XmlExport::write(Database& db, const QString& path) {
-    const QueryResult r = db.query(SQL());
-    return ExportFile::replace(path, [&](const ExportFile::Sink& sink) {
-        if (r.isEmpty())
+    return ExportFile::replace(db, path, [&](ExportFile::Writer& out) {
+        QueryCursor movies = db.cursor(SQL());
+        if (!movies.next())
             return 0;
-        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Movies>\r\n";
+        QByteArray& text = out.bytes();
+        text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Movies>\r\n";
         ChildRows actors(db, kActors), subtitles(db, kSubtitles), languages(db, kSpokenLanguages);
         QList<QByteArray> names;
         for (const char* column : kMovieColumns)
             names << ReplaceDatabaseName(QString::fromLatin1(column)).toUtf8();
-        for (int row = 0; row < r.rowCount(); ++row) {
-            const qint64 filmNr = r.number(kMovieIDColumn, row);
+        int count = 0;
+        do {
+            const qint64 filmNr = movies.number(kMovieIDColumn);
             text += "\t<Movie>\r\n";
             for (int c = 0; c < int(std::size(kMovieColumns)); ++c) {
                 const QByteArray& name = names[c];
-                element(text, 2, name, r, c, row);
+                element(text, 2, name, movies, c);
                 if (name == "Producer") {
                     actors.write(text, filmNr);
                 } else if (name == "AudioFormat") {
@@ -260,18 +265,16 @@ int XmlExport::write(Database& db, const QString& path) {
                 }
             }
             text += "\t</Movie>\r\n";
-            if (text.size() > (1 << 16)) {
-                sink(text);
-                text.truncate(0); // keeps the buffer for the next chunk
-            }
-        }
+            ++count;
+            out.rowDone();
+        } while (movies.next());
         text += "</Movies>\r\n";
-        sink(text);
-        return r.rowCount();
+        return count;
     });
 }
 
 bool XmlExport::WriteAllMoviesToXML(Database& db, const QString& typedName) {
-    return ExportFile::exportToUserFolder(typedName, QStringLiteral(".xml"),
-                                          [&db](const QString& path) { return write(db, path); });
+    return ExportFile::exportToUserFolder(typedName, QStringLiteral(".xml"), [&db](const QString& path) {
+        return ExportFile::Result{write(db, path), 0};
+    });
 }

@@ -148,22 +148,25 @@ private slots:
         QCOMPARE(texts.value(0), QStringLiteral("(1/6)  Amélie"));
         QCOMPARE(import.mediaCreated(), 1);
 
+        // The media type is what the list and the pane show; "dvd" and "BLU-RAY" are the template's.
         QCOMPARE(
-            valuesOf(sql("SELECT MovFilmNr,MovFilmNamn,MovProdAr,MovRegissor,MovBandNr,MedNamn,MovCret10 "
-                         "FROM Filmer LEFT JOIN Media ON MovMedID=MedID ORDER BY MovFilmNr"),
+            valuesOf(sql("SELECT MovFilmNr,MovFilmNamn,MovProdAr,MovRegissor,MovBandNr,MedNamn,MovCret10,MetNamn "
+                         "FROM (Filmer LEFT JOIN Media ON MovMedID=MedID) LEFT JOIN MediaTyp ON MovMetID=MetID "
+                         "ORDER BY MovFilmNr"),
                      {"MovFilmNr", "MovFilmNamn", "MovProdAr", "MovRegissor", "MovBandNr", "MedNamn",
-                      "MovCret10"}),
-            rowsOf({{1, "Amélie", "2001", "Jean-Pierre Jeunet", "A1", "DVD", ""},
-                    {2, "Price €5", "1999", "", "0", "Blu-ray", ""},
+                      "MovCret10", "MetNamn"}),
+            rowsOf({{1, "Amélie", "2001", "Jean-Pierre Jeunet", "A1", "DVD", "", "DVD"},
+                    {2, "Price €5", "1999", "", "0", "Blu-ray", "", "Blu-ray"},
                     {3, "It's a Wonderful Life", "1946", "Frank Capra", "0", "Blu-ray",
-                     "Philip Van Doren Stern"},
-                    {4, "Semi;colon, \"quoted\"", "", "", "0", QVariant(), ""}}));
+                     "Philip Van Doren Stern", "Blu-ray"},
+                    {4, "Semi;colon, \"quoted\"", "", "", "0", QVariant(), "", QVariant()}}));
         QCOMPARE(valuesOf(sql("SELECT count(*) AS n, max(MedID) AS id FROM Media"), {"n", "id"}),
                  rowsOf({{7, 7}}));
+        // Directors and writers are credits as well, so saving the movie later keeps them.
         QCOMPARE(valuesOf(sql("SELECT creMovFilmNr,creCretID,crepName FROM Credits "
-                              "JOIN CreditedPeople ON creCrepID=crepID"),
+                              "JOIN CreditedPeople ON creCrepID=crepID ORDER BY creID"),
                           {"creMovFilmNr", "creCretID", "crepName"}),
-                 rowsOf({{3, 10, "Philip Van Doren Stern"}}));
+                 rowsOf({{1, 1, "Jean-Pierre Jeunet"}, {3, 1, "Frank Capra"}, {3, 10, "Philip Van Doren Stern"}}));
     }
 
     // CR LF file whose rows differ in length: one question; Yes limits the columns to the fewest.

@@ -51,7 +51,7 @@ private slots:
         QVERIFY2(r.ok(), qPrintable(r.err));
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(f.readAll().startsWith("Am\xe9lie+ the film,,0,1,"));
+        QVERIFY(f.readAll().startsWith("Am\xe9lie+ the film,DVD,0,1,"));
         const QString xml = env.scratch(QStringLiteral("out.xml"));
         r = cli({"export-xml", ksv, xml});
         QVERIFY2(r.ok(), qPrintable(r.err));
