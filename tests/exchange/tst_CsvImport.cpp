@@ -35,9 +35,10 @@ class tst_CsvImport : public QObject {
             qWarning("%s", qPrintable(v.toString()));
         return v.toArray();
     }
-    QString csv(const QList<QStringList>& rows, const QString& delimiter, const QString& ends) {
+    QString csv(const QList<QStringList>& rows, const QString& delimiter, const QString& ends,
+                const QString& encoding = QStringLiteral("cp1252")) {
         const QString path = m_env->scratch(QStringLiteral("data.csv"));
-        const ExchangeTools::Run r = ExchangeTools::writeCsv(path, rows, delimiter, ends);
+        const ExchangeTools::Run r = ExchangeTools::writeCsv(path, rows, delimiter, ends, encoding);
         if (!r.ok())
             qWarning("%s", qPrintable(r.err));
         return path;
@@ -251,6 +252,76 @@ private slots:
         QCOMPARE(import.imported(), 2);
         QCOMPARE(valuesOf(sql("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr"), {"MovFilmNamn"}),
                  rowsOf({{"one"}, {"two"}}));
+    }
+
+    void encodingsAndLineBreaks_data() {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8 with byte-order mark") << "utf-8-sig";
+        QTest::newRow("UTF-8") << "utf-8";
+        QTest::newRow("Windows-1252") << "cp1252";
+    }
+    // The same rows written by Python in each character set, a value with line breaks quoted as
+    // csv.writer does: every file imports the same texts, the mark lands nowhere.
+    void encodingsAndLineBreaks() {
+        QFETCH(QString, encoding);
+        const QString path = csv({{"Fåglar", "Line one\nLine two\n\nLast; with \"quotes\"", "Åsa Öberg"},
+                                  {"Price €5", "x", ""}},
+                                 ";", "\r\n", encoding);
+        ScriptedPrompter prompter;
+        CsvImport import(*m_db);
+        import.setFileName(path);
+        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(prompter.calls.isEmpty());
+        QCOMPARE(import.lineCount(), 2);
+        QCOMPARE(import.NumberOfDataValues(), 3);
+        QVERIFY(import.setColumn(CsvTarget::FilmNamn, 1));
+        QVERIFY(import.setColumn(CsvTarget::Kommentar, 2));
+        QVERIFY(import.setColumn(CsvTarget::Regissör, 3));
+        QCOMPARE(import.firstRows().value(0).value(0), QStringLiteral("Fåglar"));
+        QCOMPARE(import.run(), 2);
+        QCOMPARE(valuesOf(sql("SELECT MovFilmNamn,MovKommentar1,MovRegissor FROM Filmer ORDER BY MovFilmNr"),
+                          {"MovFilmNamn", "MovKommentar1", "MovRegissor"}),
+                 rowsOf({{"Fåglar", "Line one\nLine two\n\nLast; with \"quotes\"", "Åsa Öberg"}, {"Price €5", "x", ""}}));
+    }
+
+    // The database fills up half-way (its page limit stands in for a full disk) after many movies
+    // were saved in the import's transaction: the error says how many movies the collection kept,
+    // and that is what it holds. (SQLite gives up the whole transaction here, so that is none.)
+    void fullDiskReportsWhatWasKept() {
+        QList<QStringList> rows;
+        for (int i = 0; i < 400; ++i)
+            rows << QStringList{QStringLiteral("Movie %1").arg(i), QString(900, u'c')};
+        const QString path = csv(rows, ";", "\n");
+        ScriptedPrompter prompter;
+        CsvImport import(*m_db);
+        import.setFileName(path);
+        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(import.setColumn(CsvTarget::FilmNamn, 1));
+        QVERIFY(import.setColumn(CsvTarget::Kommentar, 2));
+        const qint64 pages = m_db->scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+        m_db->execute(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + 40));
+        int saved = 0;
+        CsvImport::Callbacks cb;
+        cb.movieSaved = [&](qint32) { ++saved; };
+        QString message;
+        try {
+            import.run(cb);
+            QFAIL("the import did not fail");
+        } catch (const KestrovaError& e) {
+            message = e.description();
+        }
+        QVERIFY2(message.contains(QStringLiteral("database or disk is full")), qPrintable(message));
+        QVERIFY2(saved > 20 && saved < 400, qPrintable(QString::number(saved)));
+        const int kept = sql("SELECT count(*) AS n FROM Filmer")[0].toObject().value("n").toInt();
+        QCOMPARE(import.imported(), kept);
+        QVERIFY2(message.startsWith(kept == 0 ? QStringLiteral("No movies were imported: ")
+                                              : QStringLiteral("%1 movies were imported and kept, then the import "
+                                                               "stopped: ")
+                                                    .arg(kept)),
+                 qPrintable(message));
+        // Whatever was kept is whole: each comment is all there.
+        QCOMPARE(sql("SELECT count(*) AS n FROM Filmer WHERE length(MovKommentar4) = 150")[0].toObject().value("n").toInt(),
+                 kept);
     }
 
     void fieldList() {

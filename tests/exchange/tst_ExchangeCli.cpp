@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("column too high")
             << QStringList{"--map", "movFilmNamn=3"} << "the column must be 1 to 2";
         QTest::newRow("uneven rows") << QStringList{"--map", "movFilmNamn=1", "--separator", ","}
-                                     << "different numbers of values";
+                                     << "different numbers of values (0 to 2)";
     }
     // A refused command changes nothing in the collection.
     void refusals() {
