@@ -85,9 +85,21 @@ void ExportFile::setWriteFailureHook(std::function<int(qint64)> hook) {
     g_writeFailure = std::move(hook);
 }
 
+ExportFile::Writer::Writer(int fd, const QString& target)
+    : m_fd(fd), m_target(target), m_data(new char[size_t(kFlushAt + (1 << 16))]), m_capacity(kFlushAt + (1 << 16)) {}
+
+void ExportFile::Writer::makeRoom(qsizetype size) {
+    flush();
+    // A single value larger than the buffer (a very long text): the buffer grows to hold it.
+    if (size > m_capacity) {
+        m_data.reset(new char[size_t(size)]);
+        m_capacity = size;
+    }
+}
+
 void ExportFile::Writer::flush() {
-    const char* p = m_bytes.constData();
-    qsizetype left = m_bytes.size();
+    const char* p = m_data.get();
+    qsizetype left = m_used;
     while (left > 0) {
         const int injected = g_writeFailure ? g_writeFailure(m_written) : 0;
         const ssize_t n = injected ? -1 : ::write(m_fd, p, size_t(left));
@@ -101,7 +113,7 @@ void ExportFile::Writer::flush() {
         left -= n;
         m_written += n;
     }
-    m_bytes.truncate(0); // keeps the buffer for the next rows
+    m_used = 0;
 }
 
 void ExportFile::Writer::finish() {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 class Database;
 
@@ -15,27 +18,45 @@ namespace ExportFile {
 // message through the prompter and an empty result.
 QString userPath(const QString& typedName, const QString& extension);
 
-// The bytes of an export on their way to the file: appended to bytes(), written out in large pieces
-// as rows are done, so memory stays the same however many movies there are.
+// The bytes of an export on their way to the file: gathered in a buffer of fixed size and written
+// out in large pieces as rows are done, so memory stays the same however many movies there are.
 class Writer {
 public:
-    QByteArray& bytes() { return m_bytes; }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void append(const char* data, qsizetype size) {
+        if (size > m_capacity - m_used)
+            makeRoom(size);
+        std::memcpy(m_data.get() + m_used, data, size_t(size));
+        m_used += size;
+    }
+    void append(QByteArrayView bytes) { append(bytes.data(), bytes.size()); }
+    template <qsizetype N> void append(const char (&literal)[N]) { append(literal, N - 1); }
+    void append(char c) {
+        if (m_used == m_capacity)
+            makeRoom(1);
+        m_data[size_t(m_used++)] = c;
+    }
     // After each row: writes the gathered bytes once there are enough of them.
     void rowDone() {
-        if (m_bytes.size() >= kFlushAt)
+        if (m_used >= kFlushAt)
             flush();
     }
 
 private:
     friend int replace(Database&, const QString&, const std::function<int(Writer&)>&);
     static constexpr qsizetype kFlushAt = 1 << 18;
-    Writer(int fd, const QString& target) : m_fd(fd), m_target(target) { m_bytes.reserve(kFlushAt + (1 << 16)); }
+    Writer(int fd, const QString& target);
+    void makeRoom(qsizetype size);
     void flush();
     void finish();
 
     int m_fd;
     QString m_target;
-    QByteArray m_bytes;
+    std::unique_ptr<char[]> m_data;
+    qsizetype m_capacity;
+    qsizetype m_used = 0;
     qint64 m_written = 0;
 };
 

@@ -384,6 +384,8 @@ int QueryCursor::columnCount() const { return sqlite3_column_count(m_stmt); }
 
 bool QueryCursor::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
+bool QueryCursor::isInteger(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER; }
+
 QString QueryCursor::text(int column) const {
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_TEXT:

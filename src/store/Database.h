@@ -88,6 +88,7 @@ public:
     bool next();
     int columnCount() const;
     bool isNull(int column) const;
+    bool isInteger(int column) const;
     // Null reads as the empty text or 0, as in QueryResult.
     QString text(int column) const;
     qint64 number(int column) const;
