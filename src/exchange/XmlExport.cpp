@@ -7,6 +7,7 @@
 #include <QList>
 #include <vector>
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 
 namespace {
@@ -113,7 +114,14 @@ struct Tags {
 void element(ExportFile::Writer& out, const Tags& tags, const QueryCursor& r, int column) {
     out.append(tags.open);
     const QByteArrayView bytes = r.textBytes(column);
-    if (bytes.isEmpty() || !appendPlainCData(out, bytes)) {
+    if (bytes.isEmpty() && r.isInteger(column)) {
+        // Ids and flags: digits, as their text would be.
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, r.number(column)).ptr;
+        out.append("<![CDATA[");
+        out.append(digits, end - digits);
+        out.append("]]>");
+    } else if (bytes.isEmpty() || !appendPlainCData(out, bytes)) {
         QString part;
         XmlExport::appendValuePart(part, r.text(column));
         out.append(part.toUtf8());
