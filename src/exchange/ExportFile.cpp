@@ -62,21 +62,21 @@ void checkTarget(Database& source, const QString& path) {
     const QFileInfo folder(target.absolutePath());
     if (!folder.isDir())
         fail(QStringLiteral("The folder %1 does not exist: %2 was not written.").arg(folderOf(path), path));
+    if (target.exists()) {
+        if (target.isDir())
+            fail(QStringLiteral("%1 is a folder: an export is not written over it.").arg(path));
+        if (!source.path().isEmpty() && sameFile(path, source.path()))
+            fail(QStringLiteral("%1 is the collection being exported: an export never replaces it.").arg(path));
+        if (isSqliteFile(path))
+            fail(QStringLiteral("%1 is a collection file: an export never replaces it.").arg(path));
+        // Permission bits rather than access(): root may write anything, the user asked for read-only.
+        if (!(QFile::permissions(path) & QFileDevice::WriteOwner))
+            fail(QStringLiteral("%1 is read-only: it was not replaced.").arg(path));
+    }
     if (target.suffix().compare(QLatin1String("ksv"), Qt::CaseInsensitive) == 0)
-        fail(QStringLiteral("%1 is the name of a collection file: an export is not written over it. "
+        fail(QStringLiteral("%1 is the name of a collection file: an export is not written under it. "
                             "Choose a name that ends in .csv or .xml.")
                  .arg(path));
-    if (!target.exists())
-        return;
-    if (target.isDir())
-        fail(QStringLiteral("%1 is a folder: an export is not written over it.").arg(path));
-    if (!source.path().isEmpty() && sameFile(path, source.path()))
-        fail(QStringLiteral("%1 is the collection being exported: an export never replaces it.").arg(path));
-    if (isSqliteFile(path))
-        fail(QStringLiteral("%1 is a collection file: an export never replaces it.").arg(path));
-    // Permission bits rather than access(): root may write anything, the user asked for read-only.
-    if (!(QFile::permissions(path) & QFileDevice::WriteOwner))
-        fail(QStringLiteral("%1 is read-only: it was not replaced.").arg(path));
 }
 
 } // namespace
