@@ -2,6 +2,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -56,6 +57,80 @@ private slots:
         r = cli({"export-xml", ksv, xml});
         QVERIFY2(r.ok(), qPrintable(r.err));
         QCOMPARE(r.out, "exported 2 movies to " + xml.toUtf8() + "\n");
+    }
+
+    // Movies with long comments, as a CSV file of about 1.5 MB.
+    static QString bigCsv(const TestEnvironment& env) {
+        QList<QStringList> rows;
+        for (int i = 0; i < 1500; ++i)
+            rows << QStringList{QStringLiteral("Movie %1").arg(i), QString(990, u'c')};
+        const QString csv = env.scratch(QStringLiteral("big.csv"));
+        if (!ExchangeTools::writeCsv(csv, rows, ";", "\n").ok())
+            qWarning("the CSV file was not written");
+        return csv;
+    }
+    static int movies(const QString& ksv) {
+        return ExchangeTools::sqlite(ksv, "SELECT count(*) AS n FROM Filmer").toArray()[0].toObject()["n"].toInt();
+    }
+
+    // A real full disk (a 1 MB tmpfs) under the collection while import-csv writes: the message
+    // says how many movies the file kept, and the file holds that many and is sound.
+    void importOnAFullDisk() {
+        TestEnvironment env;
+        const QString folder = env.scratch(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(folder));
+        ExchangeTools::SmallDisk disk(folder, QStringLiteral("1m"));
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.why()));
+        const QString ksv = folder + QStringLiteral("/full.ksv");
+        QVERIFY(QFile::copy(env.newCollection(QStringLiteral("full.ksv")), ksv));
+        const ExchangeTools::Run r = cli({"import-csv", ksv, bigCsv(env), "--map", "movFilmNamn=1", "--map",
+                                          "movKommentar=2"});
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.contains(QStringLiteral("full")), qPrintable(r.err));
+        const int kept = movies(ksv);
+        QVERIFY2(r.err.contains(kept == 0 ? QStringLiteral("No movies were imported")
+                                          : QStringLiteral("%1 movies were imported and kept").arg(kept)),
+                 qPrintable(r.err));
+        QCOMPARE(ExchangeTools::sqlite(ksv, "PRAGMA integrity_check").toArray()[0].toObject()["integrity_check"].toString(),
+                 QStringLiteral("ok"));
+    }
+
+    // A real full disk under the target of export-csv and export-xml: the disk is named as the
+    // cause, the older export stays whole, no temporary file is left.
+    void exportOnAFullDisk() {
+        TestEnvironment env;
+        const QString ksv = env.newCollection(QStringLiteral("many.ksv"));
+        ExchangeTools::Run r = cli({"import-csv", ksv, bigCsv(env), "--map", "movFilmNamn=1", "--map",
+                                    "movOriginalTitel=2", "--map", "movRegissor=2", "--map", "movProducent=2"});
+        QVERIFY2(r.ok(), qPrintable(r.err));
+        const QString folder = env.scratch(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(folder));
+        ExchangeTools::SmallDisk disk(folder, QStringLiteral("1m"));
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.why()));
+        // Some 400 KB stay free: less than either export needs.
+        QFile filler(folder + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        QCOMPARE(filler.write(QByteArray(600 * 1024, 'f')), qint64(600 * 1024));
+        filler.close();
+        for (const char* command : {"export-csv", "export-xml"}) {
+            const QString out = folder + QStringLiteral("/movies.out");
+            QFile old(out);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("an older export\n");
+            old.close();
+            r = cli({command, ksv, out});
+            QVERIFY(r.code != 0);
+            QVERIFY2(r.err.contains(QStringLiteral("The disk is full: %1 was not written. The existing file is "
+                                                   "unchanged.")
+                                        .arg(out)),
+                     qPrintable(r.err));
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("an older export\n"));
+            old.close();
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "movies.out"}));
+        }
     }
 
     void refusals_data() {
