@@ -527,6 +527,35 @@ private slots:
                  QStringList{QFileInfo(path).fileName()});
     }
 
+    // The CSV dialog's character set: Windows-1252 counts the values it cannot carry, UTF-8 keeps them.
+    void csvDialogCharacterSet_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Windows-1252") << "Windows-1252" << QByteArray("Caf\xe9 ?? \x80,")
+                                      << "Finished\n\n1 value had characters that Windows-1252 cannot hold: they "
+                                         "were written with \"?\" in their place. Export in UTF-8 to keep them.";
+        QTest::newRow("UTF-8") << "UTF-8" << QByteArray("Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac,")
+                               << "Finished";
+    }
+    void csvDialogCharacterSet() {
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, message);
+        m_file->db().execute(QStringLiteral("INSERT INTO Filmer(MovFilmNr,MovFilmNamn) VALUES (1,?)"),
+                             {QString::fromUtf8("Café 日本 €")});
+        frmExportCSV dialog(m_file->db());
+        dialog.show();
+        auto* encodings = child<QComboBox>(&dialog, "cboEncoding");
+        QCOMPARE(encodings->itemText(0), QStringLiteral("Windows-1252"));
+        encodings->setCurrentIndex(encodings->findText(chosen));
+        child<QPushButton>(&dialog, "cmdExport")->click();
+        QCOMPARE(m_prompter->calls.last().text, message);
+        QFile f(Paths::inProgramFolder(QStringLiteral("User/Movies.csv")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(f.readAll().startsWith(line), qPrintable(QString::fromLatin1(line.toHex())));
+    }
+
     void exportDialogs_data() {
         QTest::addColumn<bool>("xml");
         QTest::addColumn<QString>("caption");
