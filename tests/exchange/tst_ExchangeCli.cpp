@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -53,6 +54,11 @@ private slots:
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().startsWith("Am\xe9lie+ the film,DVD,0,1,"));
+        f.close();
+        r = cli({"export-csv", ksv, out, "--encoding", "utf-8"});
+        QVERIFY2(r.ok(), qPrintable(r.err));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("Am\xc3\xa9lie+ the film,DVD,0,1,"));
         const QString xml = env.scratch(QStringLiteral("out.xml"));
         r = cli({"export-xml", ksv, xml});
         QVERIFY2(r.ok(), qPrintable(r.err));
@@ -133,6 +139,36 @@ private slots:
         }
     }
 
+    void exportRefusals_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("missing folder") << "absent/out.csv" << "The folder %1 does not exist: %2 was not written.";
+        QTest::newRow("a folder") << "folder" << "%2 is a folder: an export is not written over it.";
+        QTest::newRow("read-only file") << "readonly.csv" << "%2 is read-only: it was not replaced.";
+    }
+    // A target that cannot be written is refused before anything is written, the cause named.
+    void exportRefusals() {
+        QFETCH(QString, target);
+        QFETCH(QString, says);
+        TestEnvironment env;
+        const QString ksv = env.newCollection(QStringLiteral("cli.ksv"));
+        QVERIFY(ExchangeTools::sqlite(ksv, "INSERT INTO Filmer(MovFilmNr,MovFilmNamn) VALUES (1,'x')").isArray());
+        QDir(env.scratchFolder()).mkdir(QStringLiteral("folder"));
+        const QString readOnly = env.scratch(QStringLiteral("readonly.csv"));
+        QFile f(readOnly);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
+        const QString path = env.scratch(target);
+        const ExchangeTools::Run r = cli({"export-csv", ksv, path});
+        QCOMPARE(r.code, 1);
+        says.replace(QStringLiteral("%1"), QFileInfo(path).absolutePath()).replace(QStringLiteral("%2"), path);
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kept\n"));
+    }
+
     void refusals_data() {
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<QString>("says");
@@ -141,6 +177,8 @@ private slots:
         QTest::newRow("unknown field") << QStringList{"--map", "movNothing=1"} << "unknown field movNothing";
         QTest::newRow("column too high")
             << QStringList{"--map", "movFilmNamn=3"} << "the column must be 1 to 2";
+        QTest::newRow("unknown character set")
+            << QStringList{"--map", "movFilmNamn=1", "--encoding", "latin9"} << "--encoding must be auto, utf-8 or windows-1252";
         QTest::newRow("uneven rows") << QStringList{"--map", "movFilmNamn=1", "--separator", ","}
                                      << "different numbers of values (0 to 2)";
     }
