@@ -289,10 +289,23 @@ bool CsvLineReader::next(QString& line) {
         const char* b = m_buffer.constData();
         const qsizetype from = trimmedStart(b, m_pos, end);
         const qsizetype to = trimmedEnd(b, from, end);
-        line = decode(QByteArrayView(b + from, to - from));
         if (multiLine) {
-            line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            line.replace(u'\r', u'\n');
+            // One pass: CR LF and CR become LF (replacing in the text would move its tail each time).
+            QByteArray record(to - from, Qt::Uninitialized);
+            char* d = record.data();
+            for (qsizetype k = from; k < to; ++k) {
+                if (b[k] == '\r') {
+                    *d++ = '\n';
+                    if (k + 1 < to && b[k + 1] == '\n')
+                        ++k;
+                } else {
+                    *d++ = b[k];
+                }
+            }
+            record.truncate(d - record.constData());
+            line = decode(record);
+        } else {
+            line = decode(QByteArrayView(b + from, to - from));
         }
         // The break itself is passed over; the line feed of a CR LF pair comes next as an empty record.
         m_pos = std::min(end + 1, m_buffer.size());
