@@ -150,7 +150,8 @@ ExportFile::Result CsvExport::write(Database& db, const QString& path, CsvEncodi
                 // Most values need no change at all: copied whole.
                 const auto* p = reinterpret_cast<const unsigned char*>(text.data());
                 qsizetype k = 0;
-                while (k < text.size() && p[k] != ',' && p[k] != '\r' && p[k] != '\n' && (utf8 || p[k] < 0x80))
+                while (k < text.size() && p[k] != ',' && p[k] != '\r' && p[k] != '\n' &&
+                       (utf8 || p[k] < 0x80))
                     ++k;
                 if (k == text.size())
                     out.append(text);
@@ -173,7 +174,6 @@ int CsvExport::write(Database& db, const QString& path) {
 }
 
 bool CsvExport::WriteAllMoviesToCSV(Database& db, const QString& typedName, CsvEncoding encoding) {
-    return ExportFile::exportToUserFolder(typedName, QStringLiteral(".csv"), [&](const QString& path) {
-        return write(db, path, encoding);
-    });
+    return ExportFile::exportToUserFolder(typedName, QStringLiteral(".csv"),
+                                          [&](const QString& path) { return write(db, path, encoding); });
 }

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr qint32 kDirectorCreditType = 1;  // "Directed by"
-constexpr qint32 kProducerCreditType = 2;  // "Produced by"
-constexpr qint32 kWriterCreditType = 10;   // "Based on book by": the writer of older collections too
+constexpr qint32 kDirectorCreditType = 1; // "Directed by"
+constexpr qint32 kProducerCreditType = 2; // "Produced by"
+constexpr qint32 kWriterCreditType = 10;  // "Based on book by": the writer of older collections too
 
 struct TargetInfo {
     CsvTarget target;

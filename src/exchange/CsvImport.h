@@ -46,11 +46,11 @@ struct CsvTargetField {
 
 // The shape of a file found by the analysis.
 struct CsvFileShape {
-    int lines = 0;         // non-empty records, a header line included
-    int fields = 0;        // values of the first non-empty record
-    int lowestFields = 0;  // the fewest values of any record
-    int highestFields = 0; // the most values of any record
-    bool uneven = false;   // some record has a count other than the first's
+    int lines = 0;                                   // non-empty records, a header line included
+    int fields = 0;                                  // values of the first non-empty record
+    int lowestFields = 0;                            // the fewest values of any record
+    int highestFields = 0;                           // the most values of any record
+    bool uneven = false;                             // some record has a count other than the first's
     CsvEncoding encoding = CsvEncoding::Windows1252; // as the file was read
 };
 

@@ -14,14 +14,15 @@ constexpr qint64 kChunk = 1 << 16;
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
 [[noreturn]] void readError(const QFile& file) {
-    throw KestrovaError(ErrorNumber::PathFileAccess,
-                        QStringLiteral("Path/File access error (%1: %2)").arg(file.errorString(), file.fileName()),
-                        kSource);
+    throw KestrovaError(
+        ErrorNumber::PathFileAccess,
+        QStringLiteral("Path/File access error (%1: %2)").arg(file.errorString(), file.fileName()), kSource);
 }
 
 void openForReading(QFile& file) {
     if (!file.exists())
-        throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("File not found: ") + file.fileName(), kSource);
+        throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("File not found: ") + file.fileName(),
+                            kSource);
     if (!file.open(QIODevice::ReadOnly))
         readError(file);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
-#include <QByteArrayView>
 
 // The character sets a CSV file may come in. Automatic: UTF-8 when the file starts with its
 // byte-order mark or is valid UTF-8 throughout, Windows-1252 otherwise.

@@ -56,8 +56,8 @@ int importCsv(const QStringList& args) {
     const QCommandLineOption allowUneven(QStringLiteral("allow-uneven"),
                                          QStringLiteral("accept rows of different lengths"));
     const QCommandLineOption encodingOption(QStringLiteral("encoding"),
-                                            QStringLiteral("auto, utf-8 or windows-1252"), QStringLiteral("E"),
-                                            QStringLiteral("auto"));
+                                            QStringLiteral("auto, utf-8 or windows-1252"),
+                                            QStringLiteral("E"), QStringLiteral("auto"));
     p.addOptions({separator, map, skipFirst, allowUneven, encodingOption});
     if (!p.parse(QStringList{QStringLiteral("kestrova-cli")} + args.mid(1)))
         return fail(p.errorText());
@@ -115,17 +115,20 @@ int importCsv(const QStringList& args) {
 
 int exportTo(const QStringList& args, bool csv) {
     QCommandLineParser p;
-    const QCommandLineOption encodingOption(QStringLiteral("encoding"), QStringLiteral("windows-1252 or utf-8"),
-                                            QStringLiteral("E"), QStringLiteral("windows-1252"));
+    const QCommandLineOption encodingOption(QStringLiteral("encoding"),
+                                            QStringLiteral("windows-1252 or utf-8"), QStringLiteral("E"),
+                                            QStringLiteral("windows-1252"));
     if (csv)
         p.addOption(encodingOption);
     if (!p.parse(QStringList{QStringLiteral("kestrova-cli")} + args.mid(1)))
         return fail(p.errorText());
     if (p.positionalArguments().size() != 2)
-        return fail(QStringLiteral("usage: kestrova-cli %1 FILE.ksv OUT%2")
-                        .arg(args.value(0), csv ? QStringLiteral(" [--encoding windows-1252|utf-8]") : QString()));
+        return fail(
+            QStringLiteral("usage: kestrova-cli %1 FILE.ksv OUT%2")
+                .arg(args.value(0), csv ? QStringLiteral(" [--encoding windows-1252|utf-8]") : QString()));
     CsvEncoding encoding = CsvEncoding::Windows1252;
-    if (csv && (!csvEncodingFromName(p.value(encodingOption), encoding) || encoding == CsvEncoding::Automatic))
+    if (csv &&
+        (!csvEncodingFromName(p.value(encodingOption), encoding) || encoding == CsvEncoding::Automatic))
         return fail(QStringLiteral("--encoding must be windows-1252 or utf-8"));
     const QString source = p.positionalArguments()[0];
     const QString out = p.positionalArguments()[1];

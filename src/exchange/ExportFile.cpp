@@ -36,9 +36,8 @@ bool diskFull(int error) {
 
 // A failed write or sync of the temporary file: the target has not been touched.
 [[noreturn]] void writeFailed(int error, const QString& target) {
-    const QString unchanged = QFileInfo::exists(target)
-                                  ? QStringLiteral(" The existing file is unchanged.")
-                                  : QString();
+    const QString unchanged =
+        QFileInfo::exists(target) ? QStringLiteral(" The existing file is unchanged.") : QString();
     if (diskFull(error))
         fail(QStringLiteral("The disk is full: %1 was not written.%2").arg(target, unchanged));
     fail(QStringLiteral("%1 could not be written (%2).%3")
@@ -46,9 +45,11 @@ bool diskFull(int error) {
 }
 
 bool sameFile(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 bool isSqliteFile(const QString& path) {
@@ -66,7 +67,8 @@ void checkTarget(Database& source, const QString& path) {
         if (target.isDir())
             fail(QStringLiteral("%1 is a folder: an export is not written over it.").arg(path));
         if (!source.path().isEmpty() && sameFile(path, source.path()))
-            fail(QStringLiteral("%1 is the collection being exported: an export never replaces it.").arg(path));
+            fail(QStringLiteral("%1 is the collection being exported: an export never replaces it.")
+                     .arg(path));
         if (isSqliteFile(path))
             fail(QStringLiteral("%1 is a collection file: an export never replaces it.").arg(path));
         // Permission bits rather than access(): root may write anything, the user asked for read-only.
@@ -86,7 +88,8 @@ void ExportFile::setWriteFailureHook(std::function<int(qint64)> hook) {
 }
 
 ExportFile::Writer::Writer(int fd, const QString& target)
-    : m_fd(fd), m_target(target), m_data(new char[size_t(kFlushAt + (1 << 16))]), m_capacity(kFlushAt + (1 << 16)) {}
+    : m_fd(fd), m_target(target), m_data(new char[size_t(kFlushAt + (1 << 16))]),
+      m_capacity(kFlushAt + (1 << 16)) {}
 
 void ExportFile::Writer::makeRoom(qsizetype size) {
     flush();
@@ -149,14 +152,16 @@ int ExportFile::replace(Database& source, const QString& path, const std::functi
     struct Nothing {};
     try {
         AtomicFile::writeWith(path, [&](const QString& temp) {
-            const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const int fd =
+                ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd < 0) {
                 const int error = errno;
                 if (error == EACCES || error == EPERM || error == EROFS)
                     fail(QStringLiteral("The folder %1 is read-only: %2 cannot be written there.")
                              .arg(folderOf(path), path));
                 if (error == ENOENT)
-                    fail(QStringLiteral("The folder %1 does not exist: %2 was not written.").arg(folderOf(path), path));
+                    fail(QStringLiteral("The folder %1 does not exist: %2 was not written.")
+                             .arg(folderOf(path), path));
                 writeFailed(error, path);
             }
             struct Close {
@@ -190,10 +195,11 @@ bool ExportFile::exportToUserFolder(const QString& typedName, const QString& ext
     }
     QString text = HämtaText(256);
     if (result.unwritable > 0)
-        text += QStringLiteral("\n\n%1 value%2 had characters that Windows-1252 cannot hold: they were written "
-                               "with \"?\" in their place. Export in UTF-8 to keep them.")
-                    .arg(result.unwritable)
-                    .arg(result.unwritable == 1 ? QString() : QStringLiteral("s"));
+        text +=
+            QStringLiteral("\n\n%1 value%2 had characters that Windows-1252 cannot hold: they were written "
+                           "with \"?\" in their place. Export in UTF-8 to keep them.")
+                .arg(result.unwritable)
+                .arg(result.unwritable == 1 ? QString() : QStringLiteral("s"));
     Prompter::current().message(text);
     return true;
 }

@@ -63,8 +63,9 @@ SmallDisk::SmallDisk(const QString& folder, const QString& size) : m_folder(fold
         m_why = QStringLiteral("no mount program");
         return;
     }
-    const Run r = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                QStringLiteral("size=") + size, QStringLiteral("tmpfs"), folder});
+    const Run r =
+        run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=") + size, QStringLiteral("tmpfs"), folder});
     m_mounted = r.ok();
     if (!m_mounted)
         m_why = QStringLiteral("a tmpfs cannot be mounted here: ") + r.err.trimmed();

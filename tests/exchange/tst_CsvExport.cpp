@@ -152,7 +152,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
         QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(prompter.calls[0].text, QStringLiteral("There are no movies to export: Movies.csv was left as it was."));
+        QCOMPARE(prompter.calls[0].text,
+                 QStringLiteral("There are no movies to export: Movies.csv was left as it was."));
         QCOMPARE(QDir(user).entryList(QDir::Files | QDir::Hidden), QStringList{"Movies.csv"});
     }
 

@@ -151,11 +151,12 @@ private slots:
 
         // The media type is what the list and the pane show; "dvd" and "BLU-RAY" are the template's.
         QCOMPARE(
-            valuesOf(sql("SELECT MovFilmNr,MovFilmNamn,MovProdAr,MovRegissor,MovBandNr,MedNamn,MovCret10,MetNamn "
-                         "FROM (Filmer LEFT JOIN Media ON MovMedID=MedID) LEFT JOIN MediaTyp ON MovMetID=MetID "
-                         "ORDER BY MovFilmNr"),
-                     {"MovFilmNr", "MovFilmNamn", "MovProdAr", "MovRegissor", "MovBandNr", "MedNamn",
-                      "MovCret10", "MetNamn"}),
+            valuesOf(
+                sql("SELECT MovFilmNr,MovFilmNamn,MovProdAr,MovRegissor,MovBandNr,MedNamn,MovCret10,MetNamn "
+                    "FROM (Filmer LEFT JOIN Media ON MovMedID=MedID) LEFT JOIN MediaTyp ON MovMetID=MetID "
+                    "ORDER BY MovFilmNr"),
+                {"MovFilmNr", "MovFilmNamn", "MovProdAr", "MovRegissor", "MovBandNr", "MedNamn", "MovCret10",
+                 "MetNamn"}),
             rowsOf({{1, "Amélie", "2001", "Jean-Pierre Jeunet", "A1", "DVD", "", "DVD"},
                     {2, "Price €5", "1999", "", "0", "Blu-ray", "", "Blu-ray"},
                     {3, "It's a Wonderful Life", "1946", "Frank Capra", "0", "Blu-ray",
@@ -164,10 +165,11 @@ private slots:
         QCOMPARE(valuesOf(sql("SELECT count(*) AS n, max(MedID) AS id FROM Media"), {"n", "id"}),
                  rowsOf({{7, 7}}));
         // Directors and writers are credits as well, so saving the movie later keeps them.
-        QCOMPARE(valuesOf(sql("SELECT creMovFilmNr,creCretID,crepName FROM Credits "
-                              "JOIN CreditedPeople ON creCrepID=crepID ORDER BY creID"),
-                          {"creMovFilmNr", "creCretID", "crepName"}),
-                 rowsOf({{1, 1, "Jean-Pierre Jeunet"}, {3, 1, "Frank Capra"}, {3, 10, "Philip Van Doren Stern"}}));
+        QCOMPARE(
+            valuesOf(sql("SELECT creMovFilmNr,creCretID,crepName FROM Credits "
+                         "JOIN CreditedPeople ON creCrepID=crepID ORDER BY creID"),
+                     {"creMovFilmNr", "creCretID", "crepName"}),
+            rowsOf({{1, 1, "Jean-Pierre Jeunet"}, {3, 1, "Frank Capra"}, {3, 10, "Philip Van Doren Stern"}}));
     }
 
     // CR LF file whose rows differ in length: one question; Yes limits the columns to the fewest.
@@ -264,9 +266,9 @@ private slots:
     // csv.writer does: every file imports the same texts, the mark lands nowhere.
     void encodingsAndLineBreaks() {
         QFETCH(QString, encoding);
-        const QString path = csv({{"Fåglar", "Line one\nLine two\n\nLast; with \"quotes\"", "Åsa Öberg"},
-                                  {"Price €5", "x", ""}},
-                                 ";", "\r\n", encoding);
+        const QString path = csv(
+            {{"Fåglar", "Line one\nLine two\n\nLast; with \"quotes\"", "Åsa Öberg"}, {"Price €5", "x", ""}},
+            ";", "\r\n", encoding);
         ScriptedPrompter prompter;
         CsvImport import(*m_db);
         import.setFileName(path);
@@ -281,7 +283,8 @@ private slots:
         QCOMPARE(import.run(), 2);
         QCOMPARE(valuesOf(sql("SELECT MovFilmNamn,MovKommentar1,MovRegissor FROM Filmer ORDER BY MovFilmNr"),
                           {"MovFilmNamn", "MovKommentar1", "MovRegissor"}),
-                 rowsOf({{"Fåglar", "Line one\nLine two\n\nLast; with \"quotes\"", "Åsa Öberg"}, {"Price €5", "x", ""}}));
+                 rowsOf({{"Fåglar", "Line one\nLine two\n\nLast; with \"quotes\"", "Åsa Öberg"},
+                         {"Price €5", "x", ""}}));
     }
 
     // The database fills up half-way (its page limit stands in for a full disk) after many movies
@@ -314,13 +317,17 @@ private slots:
         QVERIFY2(saved > 20 && saved < 400, qPrintable(QString::number(saved)));
         const int kept = sql("SELECT count(*) AS n FROM Filmer")[0].toObject().value("n").toInt();
         QCOMPARE(import.imported(), kept);
-        QVERIFY2(message.startsWith(kept == 0 ? QStringLiteral("No movies were imported: ")
-                                              : QStringLiteral("%1 movies were imported and kept, then the import "
-                                                               "stopped: ")
-                                                    .arg(kept)),
+        QVERIFY2(message.startsWith(kept == 0
+                                        ? QStringLiteral("No movies were imported: ")
+                                        : QStringLiteral("%1 movies were imported and kept, then the import "
+                                                         "stopped: ")
+                                              .arg(kept)),
                  qPrintable(message));
         // Whatever was kept is whole: each comment is all there.
-        QCOMPARE(sql("SELECT count(*) AS n FROM Filmer WHERE length(MovKommentar4) = 150")[0].toObject().value("n").toInt(),
+        QCOMPARE(sql("SELECT count(*) AS n FROM Filmer WHERE length(MovKommentar4) = 150")[0]
+                     .toObject()
+                     .value("n")
+                     .toInt(),
                  kept);
     }
 

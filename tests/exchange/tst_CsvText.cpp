@@ -98,7 +98,8 @@ private slots:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QList<QStringList>>("records");
         using R = QList<QStringList>;
-        QTest::newRow("quoted line break") << QByteArray("a;\"b\nc\";d\ne;f\n") << ";" << R{{"a", "b\nc", "d"}, {"e", "f"}};
+        QTest::newRow("quoted line break")
+            << QByteArray("a;\"b\nc\";d\ne;f\n") << ";" << R{{"a", "b\nc", "d"}, {"e", "f"}};
         QTest::newRow("CR LF inside becomes LF")
             << QByteArray("a;\"b\r\nc\"\r\nx\r\n") << ";" << R{{"a", "b\nc"}, {"x"}};
         QTest::newRow("CR line ends") << QByteArray("a;\"b\rc\"\rd\r") << ";" << R{{"a", "b\nc"}, {"d"}};
@@ -171,17 +172,19 @@ private slots:
         QTest::addColumn<CsvEncoding>("read");
         QTest::addColumn<QString>("first");
         const QByteArray tail = "\n" + QByteArray(100000, 'a') + "\n";
-        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF F\xC3\xA5glar;x\n") << CsvEncoding::Automatic
-                                         << CsvEncoding::Utf8 << QString::fromUtf8("Fåglar;x");
-        QTest::newRow("UTF-8 without mark") << QByteArray("F\xC3\xA5glar \xF0\x9F\x98\x80") << CsvEncoding::Automatic
-                                            << CsvEncoding::Utf8 << QString::fromUtf8("Fåglar 😀");
+        QTest::newRow("UTF-8 with mark")
+            << QByteArray("\xEF\xBB\xBF F\xC3\xA5glar;x\n") << CsvEncoding::Automatic << CsvEncoding::Utf8
+            << QString::fromUtf8("Fåglar;x");
+        QTest::newRow("UTF-8 without mark")
+            << QByteArray("F\xC3\xA5glar \xF0\x9F\x98\x80") << CsvEncoding::Automatic << CsvEncoding::Utf8
+            << QString::fromUtf8("Fåglar 😀");
         QTest::newRow("Windows-1252") << QByteArray("F\xE5glar \x80") << CsvEncoding::Automatic
                                       << CsvEncoding::Windows1252 << QString::fromUtf8("Fåglar €");
         QTest::newRow("plain ASCII") << QByteArray("abc") << CsvEncoding::Automatic << CsvEncoding::Utf8
                                      << QStringLiteral("abc");
         QTest::newRow("a Windows-1252 letter far down")
-            << QByteArray("F\xC3\xA5glar") + tail + "caf\xE9\n" << CsvEncoding::Automatic
-            << CsvEncoding::Windows1252 << QString::fromUtf8("FÃ¥glar");
+            << QByteArray("F\xC3\xA5glar") + tail + "caf\xE9\n"
+            << CsvEncoding::Automatic << CsvEncoding::Windows1252 << QString::fromUtf8("FÃ¥glar");
         QTest::newRow("cut off at the end") << QByteArray("abc\xC3") << CsvEncoding::Automatic
                                             << CsvEncoding::Windows1252 << QString::fromUtf8("abcÃ");
         QTest::newRow("overlong form") << QByteArray("\xC0\xAF") << CsvEncoding::Automatic
@@ -189,8 +192,9 @@ private slots:
         QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << CsvEncoding::Automatic
                                    << CsvEncoding::Windows1252 << QString::fromUtf8("í\u00A0€");
         QTest::newRow("Windows-1252 chosen for UTF-8")
-            << QByteArray("\xEF\xBB\xBF" "F\xC3\xA5glar") << CsvEncoding::Windows1252 << CsvEncoding::Windows1252
-            << QString::fromUtf8("FÃ¥glar");
+            << QByteArray("\xEF\xBB\xBF"
+                          "F\xC3\xA5glar")
+            << CsvEncoding::Windows1252 << CsvEncoding::Windows1252 << QString::fromUtf8("FÃ¥glar");
         QTest::newRow("UTF-8 chosen, mark dropped") << QByteArray("\xEF\xBB\xBF\"a\";b") << CsvEncoding::Utf8
                                                     << CsvEncoding::Utf8 << QStringLiteral("\"a\";b");
     }

@@ -76,7 +76,10 @@ private slots:
         return csv;
     }
     static int movies(const QString& ksv) {
-        return ExchangeTools::sqlite(ksv, "SELECT count(*) AS n FROM Filmer").toArray()[0].toObject()["n"].toInt();
+        return ExchangeTools::sqlite(ksv, "SELECT count(*) AS n FROM Filmer")
+            .toArray()[0]
+            .toObject()["n"]
+            .toInt();
     }
 
     // A real full disk (a 1 MB tmpfs) under the collection while import-csv writes: the message
@@ -90,15 +93,18 @@ private slots:
             QSKIP(qPrintable(disk.why()));
         const QString ksv = folder + QStringLiteral("/full.ksv");
         QVERIFY(QFile::copy(env.newCollection(QStringLiteral("full.ksv")), ksv));
-        const ExchangeTools::Run r = cli({"import-csv", ksv, bigCsv(env), "--map", "movFilmNamn=1", "--map",
-                                          "movKommentar=2"});
+        const ExchangeTools::Run r =
+            cli({"import-csv", ksv, bigCsv(env), "--map", "movFilmNamn=1", "--map", "movKommentar=2"});
         QVERIFY(r.code != 0);
         QVERIFY2(r.err.contains(QStringLiteral("full")), qPrintable(r.err));
         const int kept = movies(ksv);
         QVERIFY2(r.err.contains(kept == 0 ? QStringLiteral("No movies were imported")
                                           : QStringLiteral("%1 movies were imported and kept").arg(kept)),
                  qPrintable(r.err));
-        QCOMPARE(ExchangeTools::sqlite(ksv, "PRAGMA integrity_check").toArray()[0].toObject()["integrity_check"].toString(),
+        QCOMPARE(ExchangeTools::sqlite(ksv, "PRAGMA integrity_check")
+                     .toArray()[0]
+                     .toObject()["integrity_check"]
+                     .toString(),
                  QStringLiteral("ok"));
     }
 
@@ -107,8 +113,9 @@ private slots:
     void exportOnAFullDisk() {
         TestEnvironment env;
         const QString ksv = env.newCollection(QStringLiteral("many.ksv"));
-        ExchangeTools::Run r = cli({"import-csv", ksv, bigCsv(env), "--map", "movFilmNamn=1", "--map",
-                                    "movOriginalTitel=2", "--map", "movRegissor=2", "--map", "movProducent=2"});
+        ExchangeTools::Run r =
+            cli({"import-csv", ksv, bigCsv(env), "--map", "movFilmNamn=1", "--map", "movOriginalTitel=2",
+                 "--map", "movRegissor=2", "--map", "movProducent=2"});
         QVERIFY2(r.ok(), qPrintable(r.err));
         const QString folder = env.scratch(QStringLiteral("small"));
         QVERIFY(QDir().mkpath(folder));
@@ -128,23 +135,28 @@ private slots:
             old.close();
             r = cli({command, ksv, out});
             QVERIFY(r.code != 0);
-            QVERIFY2(r.err.contains(QStringLiteral("The disk is full: %1 was not written. The existing file is "
-                                                   "unchanged.")
-                                        .arg(out)),
-                     qPrintable(r.err));
+            QVERIFY2(
+                r.err.contains(QStringLiteral("The disk is full: %1 was not written. The existing file is "
+                                              "unchanged.")
+                                   .arg(out)),
+                qPrintable(r.err));
             QVERIFY(old.open(QIODevice::ReadOnly));
             QCOMPARE(old.readAll(), QByteArray("an older export\n"));
             old.close();
-            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "movies.out"}));
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{"filler", "movies.out"}));
         }
     }
 
     void exportRefusals_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("says");
-        QTest::newRow("missing folder") << "absent/out.csv" << "The folder %1 does not exist: %2 was not written.";
-        QTest::newRow("a folder") << "folder" << "%2 is a folder: an export is not written over it.";
-        QTest::newRow("read-only file") << "readonly.csv" << "%2 is read-only: it was not replaced.";
+        QTest::newRow("missing folder") << "absent/out.csv"
+                                        << "The folder %1 does not exist: %2 was not written.";
+        QTest::newRow("a folder") << "folder"
+                                  << "%2 is a folder: an export is not written over it.";
+        QTest::newRow("read-only file") << "readonly.csv"
+                                        << "%2 is read-only: it was not replaced.";
     }
     // A target that cannot be written is refused before anything is written, the cause named.
     void exportRefusals() {
@@ -152,7 +164,8 @@ private slots:
         QFETCH(QString, says);
         TestEnvironment env;
         const QString ksv = env.newCollection(QStringLiteral("cli.ksv"));
-        QVERIFY(ExchangeTools::sqlite(ksv, "INSERT INTO Filmer(MovFilmNr,MovFilmNamn) VALUES (1,'x')").isArray());
+        QVERIFY(
+            ExchangeTools::sqlite(ksv, "INSERT INTO Filmer(MovFilmNr,MovFilmNamn) VALUES (1,'x')").isArray());
         QDir(env.scratchFolder()).mkdir(QStringLiteral("folder"));
         const QString readOnly = env.scratch(QStringLiteral("readonly.csv"));
         QFile f(readOnly);
@@ -163,7 +176,8 @@ private slots:
         const QString path = env.scratch(target);
         const ExchangeTools::Run r = cli({"export-csv", ksv, path});
         QCOMPARE(r.code, 1);
-        says.replace(QStringLiteral("%1"), QFileInfo(path).absolutePath()).replace(QStringLiteral("%2"), path);
+        says.replace(QStringLiteral("%1"), QFileInfo(path).absolutePath())
+            .replace(QStringLiteral("%2"), path);
         QVERIFY2(r.err.contains(says), qPrintable(r.err));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("kept\n"));
@@ -178,7 +192,8 @@ private slots:
         QTest::newRow("column too high")
             << QStringList{"--map", "movFilmNamn=3"} << "the column must be 1 to 2";
         QTest::newRow("unknown character set")
-            << QStringList{"--map", "movFilmNamn=1", "--encoding", "latin9"} << "--encoding must be auto, utf-8 or windows-1252";
+            << QStringList{"--map", "movFilmNamn=1", "--encoding", "latin9"}
+            << "--encoding must be auto, utf-8 or windows-1252";
         QTest::newRow("uneven rows") << QStringList{"--map", "movFilmNamn=1", "--separator", ","}
                                      << "different numbers of values (0 to 2)";
     }

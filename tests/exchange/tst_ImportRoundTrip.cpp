@@ -66,10 +66,14 @@ private slots:
     void importEditSaveReopen_data() {
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("UTF-8 with byte-order mark") << "utf-8-sig" << "Automatic";
-        QTest::newRow("UTF-8") << "utf-8" << "Automatic";
-        QTest::newRow("Windows-1252") << "cp1252" << "Automatic";
-        QTest::newRow("UTF-8 chosen") << "utf-8" << "UTF-8";
+        QTest::newRow("UTF-8 with byte-order mark") << "utf-8-sig"
+                                                    << "Automatic";
+        QTest::newRow("UTF-8") << "utf-8"
+                               << "Automatic";
+        QTest::newRow("Windows-1252") << "cp1252"
+                                      << "Automatic";
+        QTest::newRow("UTF-8 chosen") << "utf-8"
+                                      << "UTF-8";
     }
     void importEditSaveReopen() {
         QFETCH(QString, encoding);
@@ -112,8 +116,9 @@ private slots:
 
             // The list and the pane show the media; the pane lists the people as credits.
             QCOMPARE(w.listModel().rowCount(), 1);
-            QCOMPARE(w.listModel().data(w.listModel().index(0, ListColumn::Media), Qt::DisplayRole).toString(),
-                     QStringLiteral("Betamax"));
+            QCOMPARE(
+                w.listModel().data(w.listModel().index(0, ListColumn::Media), Qt::DisplayRole).toString(),
+                QStringLiteral("Betamax"));
             w.clickRow(0);
             DetailPane& pane = w.pane();
             QCOMPARE(pane.txt(1)->text(), QStringLiteral("Fåglar över Sverige"));
@@ -131,8 +136,9 @@ private slots:
             QVERIFY(QFile::exists(saved));
             QVERIFY(w.close());
         }
-        const QJsonObject movie = row(saved, "SELECT MovFilmNamn,MovProdAr,MovRegissor,MovProducent,MovCret10,"
-                                             "MovKommentar1,MetNamn FROM Filmer LEFT JOIN MediaTyp ON MovMetID=MetID");
+        const QJsonObject movie =
+            row(saved, "SELECT MovFilmNamn,MovProdAr,MovRegissor,MovProducent,MovCret10,"
+                       "MovKommentar1,MetNamn FROM Filmer LEFT JOIN MediaTyp ON MovMetID=MetID");
         QCOMPARE(movie["MovFilmNamn"].toString(), QStringLiteral("Fåglar över Sverige"));
         QCOMPARE(movie["MovProdAr"].toString(), QStringLiteral("1999"));
         QCOMPARE(movie["MovRegissor"].toString(), QStringLiteral("Åsa Öberg"));
@@ -140,10 +146,12 @@ private slots:
         QCOMPARE(movie["MovCret10"].toString(), QStringLiteral("Cilla Ström, Dan Ås"));
         QCOMPARE(movie["MovKommentar1"].toString(), QStringLiteral("Line one\nLine two"));
         QCOMPARE(movie["MetNamn"].toString(), QStringLiteral("Betamax"));
-        QCOMPARE(row(saved, "SELECT group_concat(creCretID || ':' || crepName, '|') AS c FROM (SELECT * FROM Credits "
-                            "JOIN CreditedPeople ON creCrepID=crepID ORDER BY creCretID, crepName)")["c"]
-                     .toString(),
-                 QStringLiteral("1:Åsa Öberg|2:Bo Ek|10:Cilla Ström|10:Dan Ås"));
+        QCOMPARE(
+            row(saved,
+                "SELECT group_concat(creCretID || ':' || crepName, '|') AS c FROM (SELECT * FROM Credits "
+                "JOIN CreditedPeople ON creCrepID=crepID ORDER BY creCretID, crepName)")["c"]
+                .toString(),
+            QStringLiteral("1:Åsa Öberg|2:Bo Ek|10:Cilla Ström|10:Dan Ås"));
 
         // Opened again, the pane shows all of it.
         Settings::save(QStringLiteral("Settings"), QStringLiteral("AutoStartProjekt"), QStringLiteral("1"));

@@ -164,7 +164,8 @@ private slots:
         QCOMPARE(file.readAll(), written);
         QCOMPARE(prompter.calls.size(), 3);
         QCOMPARE(prompter.calls[1].text, QStringLiteral("Finished"));
-        QCOMPARE(prompter.calls[2].text, QStringLiteral("There are no movies to export: Movies.xml was left as it was."));
+        QCOMPARE(prompter.calls[2].text,
+                 QStringLiteral("There are no movies to export: Movies.xml was left as it was."));
     }
 };
 
