@@ -14,11 +14,14 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace {
 
-constexpr qint32 kWriterCreditType = 10; // "Based on book by": the writer of this program
+constexpr qint32 kDirectorCreditType = 1; // "Directed by"
+constexpr qint32 kProducerCreditType = 2; // "Produced by"
+constexpr qint32 kWriterCreditType = 10;  // "Based on book by": the writer of older collections too
 
 struct TargetInfo {
     CsvTarget target;
@@ -85,19 +88,21 @@ bool CsvImport::targetForKey(const QString& key, CsvTarget& target) {
     return false;
 }
 
-CsvFileShape CsvImport::analyzeFile(const QString& fileName, const QString& separator) {
-    CsvLineReader reader(fileName);
+CsvFileShape CsvImport::analyzeFile(const QString& fileName, const QString& separator, CsvEncoding encoding) {
+    CsvLineReader reader(fileName, encoding, separator);
     CsvFileShape shape;
+    shape.encoding = reader.encoding();
     QString line;
     while (reader.next(line)) {
         const int count = int(SplitCSVLine(line, separator).size());
         if (shape.lines++ == 0) {
-            shape.fields = shape.lowestFields = count;
+            shape.fields = shape.lowestFields = shape.highestFields = count;
             continue;
         }
         if (count != shape.fields)
             shape.uneven = true;
         shape.lowestFields = std::min(shape.lowestFields, count);
+        shape.highestFields = std::max(shape.highestFields, count);
     }
     return shape;
 }
@@ -107,7 +112,7 @@ bool CsvImport::AnalyzeFileOK() {
         Prompter::current().message(QStringLiteral("File not found"), Prompter::Icon::Warning);
         return false;
     }
-    const CsvFileShape shape = analyzeFile(m_fileName, m_separator);
+    const CsvFileShape shape = analyzeFile(m_fileName, m_separator, m_encoding);
     if (shape.uneven && Prompter::current().ask(
                             QStringLiteral("CSV-file is corrupt.\nEvery row does not have the same number of "
                                            "CSV-values.\nDo you want to continue anyway and have your import "
@@ -121,6 +126,7 @@ bool CsvImport::AnalyzeFileOK() {
 
 void CsvImport::applyShape(const CsvFileShape& shape) {
     m_lineCount = shape.lines;
+    m_fileEncoding = shape.encoding;
     m_numberOfDataValues = shape.uneven ? shape.lowestFields : shape.fields;
     for (int& c : m_columns) {
         if (c > m_numberOfDataValues)
@@ -135,7 +141,8 @@ QString CsvImport::countText() const {
 }
 
 QList<QStringList> CsvImport::firstRows(int count) const {
-    CsvLineReader reader(m_fileName);
+    CsvLineReader reader(m_fileName, m_encoding == CsvEncoding::Automatic ? m_fileEncoding : m_encoding,
+                         m_separator);
     QList<QStringList> rows;
     QString line;
     while (rows.size() < count && reader.next(line))
@@ -154,37 +161,96 @@ bool CsvImport::StarCheck() const {
     return column(CsvTarget::FilmNamn) != -1;
 }
 
+// What a run looks up again and again, read once: a large file names the same people and media
+// on many lines. Names compare without regard to case, as the name columns do.
+struct CsvImport::Names {
+    QHash<QString, qint32> people;
+    qint32 nextPerson = 1;
+    qint32 nextCredit = 1;
+    QHash<QString, qint32> media;
+    QHash<QString, qint32> mediaTypes;
+    qint32 nextMediaType = 1;
+};
+
 int CsvImport::run(const Callbacks& callbacks) {
     m_imported = 0;
     m_mediaCreated = 0;
-    m_people.clear();
     m_lastNumber = 0;
     m_aboveAll = false;
-    CsvLineReader reader(m_fileName);
-    const int maximum = m_lineCount + 1;
-    int value = 1;
-    // One transaction for speed; each movie in a savepoint of its own, so an error keeps the movies
-    // saved before it: they are committed before the error goes on to the caller.
-    Transaction all(*m_db);
-    try {
-        QString line;
-        bool first = true;
-        while (reader.next(line)) {
-            if (std::exchange(first, false) && m_skipFirstRow)
-                continue;
-            importLine(SplitCSVLine(line, m_separator), value, callbacks);
-            if (value < maximum)
-                ++value;
+    CsvLineReader reader(m_fileName, m_encoding == CsvEncoding::Automatic ? m_fileEncoding : m_encoding,
+                         m_separator);
+    const qint64 before = movieCount();
+    int saved = 0;
+    std::exception_ptr failure;
+    {
+        // One transaction for speed; each movie in a savepoint of its own, so an error keeps the
+        // movies saved before it: they are committed before the error goes on to the caller.
+        Transaction all(*m_db);
+        try {
+            m_names = std::make_shared<Names>();
+            const QueryResult people = CreditedPeoples(*m_db).GetCreditedPeople();
+            for (int i = 0; i < people.rowCount(); ++i)
+                m_names->people.insert(people.text(1, i).toCaseFolded(), qint32(people.number(0, i)));
+            m_names->nextPerson = CreditedPeople(*m_db).GetAvailableID();
+            m_names->nextCredit = Credit(*m_db).GetAvailableID();
+            const QueryResult types = Medium(*m_db).HämtaMediaTyp();
+            for (int i = 0; i < types.rowCount(); ++i) {
+                const qint32 id = qint32(types.number(QStringLiteral("MetID"), i));
+                m_names->mediaTypes.insert(types.text(QStringLiteral("MetNamn"), i).toCaseFolded(), id);
+                m_names->nextMediaType = std::max(m_names->nextMediaType, id + 1);
+            }
+
+            QString line;
+            bool first = true;
+            int value = 1;
+            const int maximum = m_lineCount + 1;
+            while (reader.next(line)) {
+                if (std::exchange(first, false) && m_skipFirstRow)
+                    continue;
+                importLine(SplitCSVLine(line, m_separator), value, callbacks);
+                if (value < maximum)
+                    ++value;
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
-    } catch (...) {
+        saved = m_imported;
         try {
             all.commit();
         } catch (...) {
+            // The final write failed (a full disk): nothing of the run is kept.
+            if (!failure)
+                failure = std::current_exception();
         }
-        throw;
     }
-    all.commit();
-    return m_imported;
+    m_names.reset();
+    // What the collection holds now, not what was read: a failed commit keeps nothing.
+    qint64 kept = -1;
+    try {
+        kept = std::clamp<qint64>(movieCount() - before, 0, saved);
+    } catch (const KestrovaError&) {
+    }
+    m_imported = int(std::max<qint64>(kept, 0));
+    if (!failure)
+        return m_imported;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const KestrovaError& e) {
+        QString what;
+        if (kept < 0)
+            what = QStringLiteral("The import stopped and the number of movies kept could not be read: ");
+        else if (kept == 0)
+            what = QStringLiteral("No movies were imported: ");
+        else
+            what = QStringLiteral("%1 movie%2 imported and kept, then the import stopped: ")
+                       .arg(kept)
+                       .arg(kept == 1 ? QStringLiteral(" was") : QStringLiteral("s were"));
+        throw KestrovaError(e.number(), what + e.description(), e.source());
+    }
+}
+
+qint64 CsvImport::movieCount() {
+    return m_db->scalar(QStringLiteral("SELECT count(*) FROM Filmer")).toLongLong();
 }
 
 void CsvImport::importLine(const QStringList& values, int progressValue, const Callbacks& callbacks) {
@@ -200,34 +266,56 @@ void CsvImport::importLine(const QStringList& values, int progressValue, const C
     film.setFilmNamn(title);
     if (film.FilmNamn().isEmpty())
         return;
-    Transaction row(*m_db);
-    film.setUPC(valueOf(CsvTarget::UPC));
-    film.setCustom1(valueOf(CsvTarget::Custom1));
-    film.setCustom2(valueOf(CsvTarget::Custom2));
-    film.setCustom3(valueOf(CsvTarget::Custom3));
-    film.setCustom4(valueOf(CsvTarget::Custom4));
-    film.setCustom5(valueOf(CsvTarget::Custom5));
-    film.setCustom6(valueOf(CsvTarget::Custom6));
-    film.setOriginalTitel(valueOf(CsvTarget::OriginalTitel));
-    film.setRegissör(valueOf(CsvTarget::Regissör));
-    film.setProducent(valueOf(CsvTarget::Producent));
-    film.setProduktionsÅr(valueOf(CsvTarget::ProduktionsÅr));
-    film.setFilmLängd(valueOf(CsvTarget::FilmLängd));
-    film.setKommentar(valueOf(CsvTarget::Kommentar));
-    film.setInköpsPris(valueOf(CsvTarget::InköpsPris));
-    film.setSpecialFeatures(valueOf(CsvTarget::SpecialFeatures));
-    if (!valueOf(CsvTarget::BandNr).isEmpty())
-        film.setBandNr(valueOf(CsvTarget::BandNr));
-    const QString writer = valueOf(CsvTarget::Writer);
-    film.setCret10(writer);
-    const QString media = valueOf(CsvTarget::Media);
-    if (!media.isEmpty())
-        film.setMediaID(mediaID(media));
-    film.setNy(true);
-    film.setFilmNr(nextMovieNumber());
-    film.Save();
-    addWriterCredits(writer, film.FilmNr());
-    row.commit();
+    // Prepared once: a savepoint a line costs little.
+    static const QString savepoint = QStringLiteral("SAVEPOINT csv_line");
+    static const QString release = QStringLiteral("RELEASE csv_line");
+    static const QString rollback = QStringLiteral("ROLLBACK TO csv_line");
+    m_db->execute(savepoint);
+    try {
+        film.setUPC(valueOf(CsvTarget::UPC));
+        film.setCustom1(valueOf(CsvTarget::Custom1));
+        film.setCustom2(valueOf(CsvTarget::Custom2));
+        film.setCustom3(valueOf(CsvTarget::Custom3));
+        film.setCustom4(valueOf(CsvTarget::Custom4));
+        film.setCustom5(valueOf(CsvTarget::Custom5));
+        film.setCustom6(valueOf(CsvTarget::Custom6));
+        film.setOriginalTitel(valueOf(CsvTarget::OriginalTitel));
+        const QString director = valueOf(CsvTarget::Regissör);
+        const QString producer = valueOf(CsvTarget::Producent);
+        const QString writer = valueOf(CsvTarget::Writer);
+        film.setRegissör(director);
+        film.setProducent(producer);
+        film.setCret10(writer);
+        film.setProduktionsÅr(valueOf(CsvTarget::ProduktionsÅr));
+        film.setFilmLängd(valueOf(CsvTarget::FilmLängd));
+        film.setKommentar(valueOf(CsvTarget::Kommentar));
+        film.setInköpsPris(valueOf(CsvTarget::InköpsPris));
+        film.setSpecialFeatures(valueOf(CsvTarget::SpecialFeatures));
+        if (!valueOf(CsvTarget::BandNr).isEmpty())
+            film.setBandNr(valueOf(CsvTarget::BandNr));
+        const QString media = valueOf(CsvTarget::Media);
+        if (!media.isEmpty()) {
+            // The list, the pane and the filters show the media type; the media row is kept as well.
+            film.setMediaID(mediaID(media));
+            film.setMediaTypID(mediaTypeID(media));
+        }
+        film.setNy(true);
+        film.setFilmNr(nextMovieNumber());
+        film.Save();
+        // The texts are rebuilt from the credits when the movie is saved in the pane: without
+        // credits rows they would be lost then.
+        addCredits(director, kDirectorCreditType, film.FilmNr());
+        addCredits(producer, kProducerCreditType, film.FilmNr());
+        addCredits(writer, kWriterCreditType, film.FilmNr());
+        m_db->execute(release);
+    } catch (...) {
+        try {
+            m_db->execute(rollback);
+            m_db->execute(release);
+        } catch (...) {
+        }
+        throw;
+    }
     m_lastNumber = film.FilmNr();
     if (++m_imported == 1 && callbacks.changed)
         callbacks.changed();
@@ -235,35 +323,51 @@ void CsvImport::importLine(const QStringList& values, int progressValue, const C
         callbacks.movieSaved(film.FilmNr());
 }
 
-// One credit per comma-separated name, as AddCreditsFromText makes them, but with the people of this
-// import remembered: a large file names the same writers again and again.
-void CsvImport::addWriterCredits(const QString& names, qint32 filmNr) {
+// One credit per comma-separated name, as AddCreditsFromText makes them; a person is found or
+// created once per run.
+void CsvImport::addCredits(const QString& names, qint32 type, qint32 filmNr) {
+    if (names.trimmed().isEmpty())
+        return;
     CreditedPeople person(*m_db);
     Credit credit(*m_db);
     for (const QString& piece : names.split(u',')) {
         const QString name = piece.trimmed();
         if (name.isEmpty())
             continue;
-        qint32 id = m_people.value(name);
+        const QString key = name.toCaseFolded();
+        qint32 id = m_names->people.value(key);
         if (id == 0) {
-            if (person.FinnsMedNamn(name)) {
-                id = person.ID;
-            } else {
-                id = person.GetAvailableID();
-                person.Insert(id, name, QString(), QString());
-            }
-            m_people.insert(name, id);
+            id = m_names->nextPerson++;
+            person.Insert(id, name, QString(), QString());
+            m_names->people.insert(key, id);
         }
-        credit.Insert(credit.GetAvailableID(), filmNr, kWriterCreditType, id, QString());
+        credit.Insert(m_names->nextCredit++, filmNr, type, id, QString());
     }
+}
+
+// The media type of that name, made when the collection has none: the type is what the movie list,
+// the pane and the media filters show.
+qint32 CsvImport::mediaTypeID(const QString& name) {
+    const QString key = name.toCaseFolded();
+    if (const auto it = m_names->mediaTypes.constFind(key); it != m_names->mediaTypes.constEnd())
+        return *it;
+    const qint32 id = m_names->nextMediaType++;
+    Media(*m_db).InsertMediaType(id, name);
+    m_names->mediaTypes.insert(key, id);
+    return id;
 }
 
 // Looked up and created under the same name, so a second row with the value finds the row the
 // first one made. The name column compares without regard to case.
 qint32 CsvImport::mediaID(const QString& name) {
+    const QString key = name.toCaseFolded();
+    if (const auto it = m_names->media.constFind(key); it != m_names->media.constEnd())
+        return *it;
     Media media(*m_db);
-    if (media.Finns(name))
+    if (media.Finns(name)) {
+        m_names->media.insert(key, media.ID);
         return media.ID;
+    }
     media.NyttNamn = name;
     media.Ny = true;
     media.GetNextAvailableNumber();
@@ -271,6 +375,7 @@ qint32 CsvImport::mediaID(const QString& name) {
         throw KestrovaError(ErrorNumber::Database, QStringLiteral("Could not add the media ") + name,
                             QStringLiteral("CsvImport"));
     ++m_mediaCreated;
+    m_names->media.insert(key, media.ID);
     return media.ID;
 }
 

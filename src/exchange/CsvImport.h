@@ -1,11 +1,14 @@
 #pragma once
 
+#include "exchange/CsvLineReader.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 
 class Database;
 
@@ -43,10 +46,12 @@ struct CsvTargetField {
 
 // The shape of a file found by the analysis.
 struct CsvFileShape {
-    int lines = 0;        // non-empty lines, a header line included
-    int fields = 0;       // values of the first non-empty line
-    int lowestFields = 0; // the fewest values of any line
-    bool uneven = false;  // some line has a count other than the first's
+    int lines = 0;                                   // non-empty records, a header line included
+    int fields = 0;                                  // values of the first non-empty record
+    int lowestFields = 0;                            // the fewest values of any record
+    int highestFields = 0;                           // the most values of any record
+    bool uneven = false;                             // some record has a count other than the first's
+    CsvEncoding encoding = CsvEncoding::Windows1252; // as the file was read
 };
 
 // Adds one new movie per non-empty line of a delimited file. A wizard drives it in steps:
@@ -67,9 +72,13 @@ public:
     void setSeparator(const QString& separator) { m_separator = separator; }
     bool skipFirstRow() const { return m_skipFirstRow; }
     void setSkipFirstRow(bool skip) { m_skipFirstRow = skip; }
+    // The character set chosen; Automatic (the default) is resolved per file.
+    CsvEncoding encoding() const { return m_encoding; }
+    void setEncoding(CsvEncoding encoding) { m_encoding = encoding; }
 
     // Reads the whole file; throws KestrovaError 53 when it is missing.
-    static CsvFileShape analyzeFile(const QString& fileName, const QString& separator);
+    static CsvFileShape analyzeFile(const QString& fileName, const QString& separator,
+                                    CsvEncoding encoding = CsvEncoding::Automatic);
     // The wizard's check: "File not found", or the question about uneven rows, through the prompter.
     // On success sets the line count and NumberOfDataValues and clears assignments above it.
     bool AnalyzeFileOK();
@@ -99,22 +108,31 @@ public:
         std::function<void(qint32 filmNr)> movieSaved;
     };
     // Imports every line (after a skipped first one) as a new movie and returns the number added. A
-    // line without a title adds nothing. An error half-way keeps the movies saved before it and is
-    // then thrown (KestrovaError) for the caller to report.
+    // line without a title adds nothing. Director, producer and writer become credits as well as
+    // texts; the media name sets the movie's media type (created when new) and its media row. An
+    // error half-way keeps the movies saved before it: it is thrown again (KestrovaError) with a
+    // description that says how many movies the collection kept.
     int run(const Callbacks& callbacks = {});
+    // The movies the collection holds from the last run, counted in the collection after it ended:
+    // when the final write fails (a full disk), that is 0 whatever was read.
     int imported() const { return m_imported; }
     int mediaCreated() const { return m_mediaCreated; }
 
 private:
+    struct Names; // people and media looked up once per run
     void importLine(const QStringList& values, int progressValue, const Callbacks& callbacks);
     qint32 mediaID(const QString& name);
-    void addWriterCredits(const QString& names, qint32 filmNr);
+    qint32 mediaTypeID(const QString& name);
+    void addCredits(const QString& names, qint32 type, qint32 filmNr);
     qint32 nextMovieNumber();
+    qint64 movieCount();
 
     Database* m_db;
     QString m_fileName;
     QString m_separator = QStringLiteral(";");
     bool m_skipFirstRow = false;
+    CsvEncoding m_encoding = CsvEncoding::Automatic;
+    CsvEncoding m_fileEncoding = CsvEncoding::Automatic; // as the analysis found it
     int m_lineCount = 0;
     int m_numberOfDataValues = 0;
     std::array<int, CsvTargetCount> m_columns;
@@ -122,5 +140,5 @@ private:
     int m_mediaCreated = 0;
     qint32 m_lastNumber = 0;
     bool m_aboveAll = false;
-    QHash<QString, qint32> m_people; // writers met in this run
+    std::shared_ptr<Names> m_names;
 };

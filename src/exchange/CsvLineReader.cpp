@@ -3,85 +3,317 @@
 #include "store/KestrovaError.h"
 #include "store/Windows1252.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 namespace {
 
 const QString kSource = QStringLiteral("CsvLineReader");
 constexpr qint64 kChunk = 1 << 16;
+constexpr char kBom[] = "\xEF\xBB\xBF";
 
-QString trimBlanks(const QString& s) {
-    qsizetype from = 0, to = s.size();
-    while (from < to && s[from] == u' ')
+[[noreturn]] void readError(const QFile& file) {
+    throw KestrovaError(
+        ErrorNumber::PathFileAccess,
+        QStringLiteral("Path/File access error (%1: %2)").arg(file.errorString(), file.fileName()), kSource);
+}
+
+void openForReading(QFile& file) {
+    if (!file.exists())
+        throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("File not found: ") + file.fileName(),
+                            kSource);
+    if (!file.open(QIODevice::ReadOnly))
+        readError(file);
+}
+
+// Well-formed UTF-8 as the Unicode standard defines it (no overlong forms, no surrogates, nothing
+// above U+10FFFF), fed piece by piece.
+class Utf8Check {
+public:
+    bool feed(QByteArrayView bytes) {
+        for (const char ch : bytes) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (m_need > 0) {
+                if (b < m_low || b > m_high)
+                    return false;
+                m_low = 0x80;
+                m_high = 0xBF;
+                --m_need;
+                continue;
+            }
+            if (b < 0x80)
+                continue;
+            m_low = 0x80;
+            m_high = 0xBF;
+            if (b >= 0xC2 && b <= 0xDF) {
+                m_need = 1;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                m_need = 2;
+                if (b == 0xE0)
+                    m_low = 0xA0;
+                else if (b == 0xED)
+                    m_high = 0x9F;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                m_need = 3;
+                if (b == 0xF0)
+                    m_low = 0x90;
+                else if (b == 0xF4)
+                    m_high = 0x8F;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool complete() const { return m_need == 0; }
+
+private:
+    int m_need = 0;
+    unsigned char m_low = 0x80, m_high = 0xBF;
+};
+
+qsizetype trimmedStart(const char* b, qsizetype from, qsizetype to) {
+    while (from < to && b[from] == ' ')
         ++from;
-    while (to > from && s[to - 1] == u' ')
+    return from;
+}
+
+qsizetype trimmedEnd(const char* b, qsizetype from, qsizetype to) {
+    while (to > from && b[to - 1] == ' ')
         --to;
-    return s.mid(from, to - from);
+    return to;
 }
 
 } // namespace
 
-CsvLineReader::CsvLineReader(const QString& path) : m_file(path) {
-    if (!m_file.exists())
-        throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("File not found: ") + path, kSource);
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw KestrovaError(ErrorNumber::PathFileAccess,
-                            QStringLiteral("Path/File access error (%1: %2)").arg(m_file.errorString(), path),
-                            kSource);
+bool csvEncodingFromName(const QString& name, CsvEncoding& encoding) {
+    const QString n = name.trimmed().toLower();
+    if (n == u"auto" || n == u"automatic")
+        encoding = CsvEncoding::Automatic;
+    else if (n == u"utf-8" || n == u"utf8")
+        encoding = CsvEncoding::Utf8;
+    else if (n == u"windows-1252" || n == u"cp1252" || n == u"windows1252")
+        encoding = CsvEncoding::Windows1252;
+    else
+        return false;
+    return true;
+}
+
+QString csvEncodingName(CsvEncoding encoding) {
+    switch (encoding) {
+    case CsvEncoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case CsvEncoding::Windows1252:
+        return QStringLiteral("Windows-1252");
+    case CsvEncoding::Automatic:
+        break;
+    }
+    return QStringLiteral("Automatic");
+}
+
+CsvEncoding CsvLineReader::detect(const QString& path) {
+    QFile file(path);
+    openForReading(file);
+    Utf8Check check;
+    bool first = true;
+    QByteArray chunk;
+    for (;;) {
+        chunk = file.read(kChunk);
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError)
+                readError(file);
+            break;
+        }
+        if (std::exchange(first, false) && chunk.startsWith(kBom))
+            return CsvEncoding::Utf8;
+        if (!check.feed(chunk))
+            return CsvEncoding::Windows1252;
+    }
+    return check.complete() ? CsvEncoding::Utf8 : CsvEncoding::Windows1252;
+}
+
+CsvLineReader::CsvLineReader(const QString& path, CsvEncoding encoding, const QString& separator)
+    : m_file(path), m_encoding(encoding == CsvEncoding::Automatic ? detect(path) : encoding) {
+    openForReading(m_file);
+    m_separator = m_encoding == CsvEncoding::Utf8 ? separator.toUtf8() : Windows1252::encode(separator);
+    fill();
+    if (m_buffer.startsWith(kBom))
+        m_pos = m_scan = 3;
 }
 
 bool CsvLineReader::fill() {
     if (m_eof)
         return false;
-    m_buffer.remove(0, m_pos);
-    m_pos = 0;
-    const QByteArray more = m_file.read(kChunk);
-    if (more.isEmpty()) {
-        if (m_file.error() != QFileDevice::NoError)
-            throw KestrovaError(ErrorNumber::PathFileAccess,
-                                QStringLiteral("Path/File access error (%1: %2)")
-                                    .arg(m_file.errorString(), m_file.fileName()),
-                                kSource);
+    // Consumed bytes go once they are the larger half, so each byte is moved at most once or twice.
+    if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
+        m_buffer.remove(0, m_pos);
+        m_scan -= m_pos;
+        if (m_firstBreak >= 0)
+            m_firstBreak -= m_pos;
+        m_quotePos -= m_pos;
+        m_pos = 0;
+    }
+    // A long record is read in pieces as large as what it already has: few reads for a huge line.
+    const qint64 want = std::max<qint64>(kChunk, m_buffer.size() - m_pos);
+    const qsizetype old = m_buffer.size();
+    m_buffer.resize(old + want);
+    const qint64 got = m_file.read(m_buffer.data() + old, want);
+    m_buffer.resize(old + std::max<qint64>(got, 0));
+    if (got < 0)
+        readError(m_file);
+    if (got == 0) {
         m_eof = true;
         return false;
     }
-    m_buffer += more;
     return true;
 }
 
-qsizetype CsvLineReader::findBreak() const {
-    for (qsizetype i = m_pos; i < m_buffer.size(); ++i) {
-        if (m_buffer[i] == '\r' || m_buffer[i] == '\n')
-            return i;
+qsizetype CsvLineReader::findEnd() {
+    const char* b = m_buffer.constData();
+    const qsizetype n = m_buffer.size();
+    const qsizetype sepLen = m_separator.size();
+    const char sep0 = sepLen > 0 ? m_separator[0] : '\0';
+    // True when the separator starts at i; -1 when the buffer ends before that can be told.
+    const auto separatorAt = [&](qsizetype i) -> int {
+        if (sepLen == 0 || b[i] != sep0)
+            return 0;
+        if (i + sepLen > n)
+            return m_eof ? 0 : -1;
+        return std::memcmp(b + i, m_separator.constData(), size_t(sepLen)) == 0 ? 1 : 0;
+    };
+    qsizetype i = m_scan;
+    while (i < n) {
+        const char c = b[i];
+        switch (m_state) {
+        case State::FieldStart:
+            if (c == ' ' && m_atRecordStart) {
+                ++i;
+                continue;
+            }
+            m_atRecordStart = false;
+            if (c == '"' && sepLen > 0 && !m_singleLines) {
+                m_state = State::Quoted;
+                ++i;
+                continue;
+            }
+            m_state = State::Plain;
+            continue;
+        case State::Plain: {
+            if (c == '\r' || c == '\n') {
+                m_scan = i;
+                return i;
+            }
+            const int s = separatorAt(i);
+            if (s < 0) {
+                m_scan = i;
+                return -1;
+            }
+            if (s > 0) {
+                i += sepLen;
+                m_state = State::FieldStart;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        case State::Quoted:
+            if (c == '\r' || c == '\n') {
+                if (m_firstBreak < 0)
+                    m_firstBreak = i;
+            } else if (c == '"') {
+                m_state = State::AfterQuote;
+                m_quotePos = i;
+            }
+            ++i;
+            continue;
+        case State::AfterQuote: {
+            // The splitter's order: a doubled mark, the separator right after the mark, the mark
+            // ending the line (blanks after it are trimmed away), else a mark inside the value.
+            if (i == m_quotePos + 1) {
+                if (c == '"') {
+                    m_state = State::Quoted;
+                    ++i;
+                    continue;
+                }
+                const int s = separatorAt(i);
+                if (s < 0) {
+                    m_scan = i;
+                    return -1;
+                }
+                if (s > 0) {
+                    i += sepLen;
+                    m_state = State::FieldStart;
+                    continue;
+                }
+            }
+            if (c == ' ') {
+                ++i;
+                continue;
+            }
+            if (c == '\r' || c == '\n') {
+                m_scan = i;
+                return i;
+            }
+            m_state = State::Quoted;
+            continue;
+        }
+        }
     }
-    return -1;
+    m_scan = n;
+    if (!m_eof)
+        return -1;
+    if (m_state == State::Quoted) {
+        // Never closed: the value is no value, and the record ends where its first line ends.
+        m_singleLines = true;
+        if (m_firstBreak >= 0) {
+            const qsizetype end = m_firstBreak;
+            m_firstBreak = -1;
+            return end;
+        }
+    }
+    return n;
+}
+
+QString CsvLineReader::decode(QByteArrayView raw) const {
+    return m_encoding == CsvEncoding::Utf8 ? QString::fromUtf8(raw) : Windows1252::decode(raw);
 }
 
 bool CsvLineReader::next(QString& line) {
     for (;;) {
+        if (m_pos >= m_buffer.size() && !fill())
+            return false;
         qsizetype end;
-        for (;;) {
-            end = findBreak();
-            // A carriage return at the end of the buffer may be the first half of CR LF.
-            if (end >= 0 && (m_buffer[end] != '\r' || end + 1 < m_buffer.size() || m_eof))
-                break;
-            if (!fill()) {
-                end = findBreak();
-                break;
+        while ((end = findEnd()) < 0)
+            fill();
+        const bool multiLine = m_firstBreak >= 0;
+        const char* b = m_buffer.constData();
+        const qsizetype from = trimmedStart(b, m_pos, end);
+        const qsizetype to = trimmedEnd(b, from, end);
+        if (multiLine) {
+            // One pass: CR LF and CR become LF (replacing in the text would move its tail each time).
+            QByteArray record(to - from, Qt::Uninitialized);
+            char* d = record.data();
+            for (qsizetype k = from; k < to; ++k) {
+                if (b[k] == '\r') {
+                    *d++ = '\n';
+                    if (k + 1 < to && b[k + 1] == '\n')
+                        ++k;
+                } else {
+                    *d++ = b[k];
+                }
             }
+            record.truncate(d - record.constData());
+            line = decode(record);
+        } else {
+            line = decode(QByteArrayView(b + from, to - from));
         }
-        if (end < 0) {
-            if (m_pos >= m_buffer.size())
-                return false;
-            end = m_buffer.size();
-        }
-        const QByteArrayView raw(m_buffer.constData() + m_pos, end - m_pos);
-        line = trimBlanks(Windows1252::decode(raw));
-        m_pos = end;
-        if (m_pos < m_buffer.size()) {
-            const bool cr = m_buffer[m_pos] == '\r';
-            ++m_pos;
-            if (cr && m_pos < m_buffer.size() && m_buffer[m_pos] == '\n')
-                ++m_pos;
-        }
+        // The break itself is passed over; the line feed of a CR LF pair comes next as an empty record.
+        m_pos = std::min(end + 1, m_buffer.size());
+        m_scan = m_pos;
+        m_firstBreak = -1;
+        m_state = State::FieldStart;
+        m_atRecordStart = true;
         if (!line.isEmpty())
             return true;
     }

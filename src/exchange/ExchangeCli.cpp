@@ -55,7 +55,10 @@ int importCsv(const QStringList& args) {
     const QCommandLineOption skipFirst(QStringLiteral("skip-first"), QStringLiteral("skip the first row"));
     const QCommandLineOption allowUneven(QStringLiteral("allow-uneven"),
                                          QStringLiteral("accept rows of different lengths"));
-    p.addOptions({separator, map, skipFirst, allowUneven});
+    const QCommandLineOption encodingOption(QStringLiteral("encoding"),
+                                            QStringLiteral("auto, utf-8 or windows-1252"),
+                                            QStringLiteral("E"), QStringLiteral("auto"));
+    p.addOptions({separator, map, skipFirst, allowUneven, encodingOption});
     if (!p.parse(QStringList{QStringLiteral("kestrova-cli")} + args.mid(1)))
         return fail(p.errorText());
     if (p.positionalArguments().size() != 2)
@@ -63,6 +66,9 @@ int importCsv(const QStringList& args) {
     const QString csv = p.positionalArguments()[1];
     if (!QFileInfo(csv).isFile())
         return fail(QStringLiteral("%1: no such file").arg(csv));
+    CsvEncoding encoding;
+    if (!csvEncodingFromName(p.value(encodingOption), encoding))
+        return fail(QStringLiteral("--encoding must be auto, utf-8 or windows-1252"));
     Database db;
     if (!openCollection(db, p.positionalArguments()[0], false))
         return 1;
@@ -71,13 +77,14 @@ int importCsv(const QStringList& args) {
     import.setFileName(csv);
     import.setSeparator(p.value(separator));
     import.setSkipFirstRow(p.isSet(skipFirst));
-    const CsvFileShape shape = CsvImport::analyzeFile(csv, import.separator());
+    import.setEncoding(encoding);
+    const CsvFileShape shape = CsvImport::analyzeFile(csv, import.separator(), encoding);
     if (shape.uneven && !p.isSet(allowUneven))
         return fail(
             QStringLiteral("rows have different numbers of values (%1 to %2); --allow-uneven limits the "
                            "columns to %1")
                 .arg(shape.lowestFields)
-                .arg(shape.fields));
+                .arg(shape.highestFields));
     import.applyShape(shape);
     for (const QString& m : p.values(map)) {
         const QString key = m.section(u'=', 0, 0).trimmed();
@@ -99,24 +106,48 @@ int importCsv(const QStringList& args) {
     try {
         import.run();
     } catch (const KestrovaError& e) {
-        return fail(
-            QStringLiteral("%1 movies imported, then: %2").arg(import.imported()).arg(e.description()));
+        // The description says how many movies the collection kept.
+        return fail(e.description());
     }
     std::printf("imported %d movies (%d new media)\n", import.imported(), import.mediaCreated());
     return 0;
 }
 
-int exportTo(const QStringList& args, int (*write)(Database&, const QString&)) {
-    if (args.size() != 3)
-        return fail(QStringLiteral("usage: kestrova-cli %1 FILE.ksv OUT").arg(args.value(0)));
+int exportTo(const QStringList& args, bool csv) {
+    QCommandLineParser p;
+    const QCommandLineOption encodingOption(QStringLiteral("encoding"),
+                                            QStringLiteral("windows-1252 or utf-8"), QStringLiteral("E"),
+                                            QStringLiteral("windows-1252"));
+    if (csv)
+        p.addOption(encodingOption);
+    if (!p.parse(QStringList{QStringLiteral("kestrova-cli")} + args.mid(1)))
+        return fail(p.errorText());
+    if (p.positionalArguments().size() != 2)
+        return fail(
+            QStringLiteral("usage: kestrova-cli %1 FILE.ksv OUT%2")
+                .arg(args.value(0), csv ? QStringLiteral(" [--encoding windows-1252|utf-8]") : QString()));
+    CsvEncoding encoding = CsvEncoding::Windows1252;
+    if (csv &&
+        (!csvEncodingFromName(p.value(encodingOption), encoding) || encoding == CsvEncoding::Automatic))
+        return fail(QStringLiteral("--encoding must be windows-1252 or utf-8"));
+    const QString source = p.positionalArguments()[0];
+    const QString out = p.positionalArguments()[1];
     Database db;
-    if (!openCollection(db, args[1], true))
+    if (!openCollection(db, source, true))
         return 1;
-    const int movies = write(db, args[2]);
-    if (movies == 0)
-        std::printf("no movies to export; %s not written\n", qPrintable(args[2]));
-    else
-        std::printf("exported %d movies to %s\n", movies, qPrintable(args[2]));
+    const bool existed = QFileInfo::exists(out);
+    const ExportFile::Result result =
+        csv ? CsvExport::write(db, out, encoding) : ExportFile::Result{XmlExport::write(db, out), 0};
+    if (result.movies == 0) {
+        std::printf("no movies to export; %s not written%s\n", qPrintable(out),
+                    existed ? " (the existing file is unchanged)" : "");
+        return 0;
+    }
+    std::printf("exported %d movies to %s\n", result.movies, qPrintable(out));
+    if (result.unwritable > 0)
+        std::printf("%d values had characters outside Windows-1252, written as \"?\"; --encoding utf-8 keeps "
+                    "them\n",
+                    result.unwritable);
     return 0;
 }
 
@@ -130,9 +161,10 @@ QString ExchangeCli::usage() {
     return QStringLiteral(
         "       kestrova-cli import-csv FILE.ksv DATA.csv --map FIELD=COLUMN ... [--separator S] "
         "[--skip-first]\n"
-        "                                [--allow-uneven]   add one movie per line (FIELD: movFilmNamn, "
-        "...)\n"
-        "       kestrova-cli export-csv FILE.ksv OUT.csv   every movie, 20 values a line, Windows-1252\n"
+        "                                [--allow-uneven] [--encoding auto|utf-8|windows-1252]\n"
+        "                                                  add one movie per line (FIELD: movFilmNamn, ...)\n"
+        "       kestrova-cli export-csv FILE.ksv OUT.csv [--encoding windows-1252|utf-8]\n"
+        "                                                  every movie, 20 values a line\n"
         "       kestrova-cli export-xml FILE.ksv OUT.xml   every movie with its lists, UTF-8\n");
 }
 
@@ -141,9 +173,9 @@ int ExchangeCli::run(const QStringList& args) {
         if (args.value(0) == u"import-csv")
             return importCsv(args);
         if (args.value(0) == u"export-csv")
-            return exportTo(args, &CsvExport::write);
+            return exportTo(args, true);
         if (args.value(0) == u"export-xml")
-            return exportTo(args, &XmlExport::write);
+            return exportTo(args, false);
     } catch (const KestrovaError& e) {
         return fail(e.description());
     }

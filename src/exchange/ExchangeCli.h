@@ -4,7 +4,8 @@
 
 // The exchange commands of kestrova-cli, for scripting and large files:
 //   import-csv FILE.ksv DATA.csv [--separator S] --map FIELD=COLUMN ... [--skip-first] [--allow-uneven]
-//   export-csv FILE.ksv OUT.csv
+//              [--encoding auto|utf-8|windows-1252]
+//   export-csv FILE.ksv OUT.csv [--encoding windows-1252|utf-8]
 //   export-xml FILE.ksv OUT.xml
 namespace ExchangeCli {
 

@@ -4,7 +4,10 @@
 #include "store/Database.h"
 
 #include <QHash>
+#include <QList>
+#include <vector>
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 
 namespace {
@@ -79,7 +82,7 @@ QString trimBlanks(const QString& s) {
 // A value that can go into CDATA as it stands: no control character, no carriage return, nothing
 // outside what XML allows and no "]]>". Bytes of UTF-8 text from the database; false sends the value
 // the general way.
-bool appendPlainCData(QByteArray& out, QByteArrayView v) {
+bool appendPlainCData(ExportFile::Writer& out, QByteArrayView v) {
     for (qsizetype i = 0; i < v.size(); ++i) {
         const auto b = static_cast<unsigned char>(v[i]);
         // Below 0x20: control characters and CR; 0xED and 0xEF lead surrogates and U+FFFE/U+FFFF.
@@ -95,60 +98,74 @@ bool appendPlainCData(QByteArray& out, QByteArrayView v) {
         --to;
     if (from == to)
         return true;
-    out += "<![CDATA[";
+    out.append("<![CDATA[");
     out.append(v.sliced(from, to - from));
-    out += "]]>";
+    out.append("]]>");
     return true;
 }
 
-void element(QByteArray& out, int tabs, const QByteArray& name, const QueryResult& r, int column, int row) {
-    for (int i = 0; i < tabs; ++i)
-        out += '\t';
-    out += '<';
-    out += name;
-    out += '>';
-    const QByteArrayView bytes = r.textBytes(column, row);
-    if (bytes.isEmpty() || !appendPlainCData(out, bytes)) {
+// The start and end tag of an element, with its indentation and line end, made once.
+struct Tags {
+    Tags(int tabs, const QByteArray& name)
+        : open(QByteArray(tabs, '\t') + '<' + name + '>'), close("</" + name + ">\r\n") {}
+    QByteArray open, close;
+};
+
+void element(ExportFile::Writer& out, const Tags& tags, const QueryCursor& r, int column) {
+    out.append(tags.open);
+    const QByteArrayView bytes = r.textBytes(column);
+    if (bytes.isEmpty() && r.isInteger(column)) {
+        // Ids and flags: digits, as their text would be.
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, r.number(column)).ptr;
+        out.append("<![CDATA[");
+        out.append(digits, end - digits);
+        out.append("]]>");
+    } else if (bytes.isEmpty() || !appendPlainCData(out, bytes)) {
         QString part;
-        XmlExport::appendValuePart(part, r.text(column, row));
-        out += part.toUtf8();
+        XmlExport::appendValuePart(part, r.text(column));
+        out.append(part.toUtf8());
     }
-    out += "</";
-    out += name;
-    out += ">\r\n";
+    out.append(tags.close);
 }
 
-// One child list of every movie, read at once in movie order (the movie's number in column 2) and
-// walked alongside the movies: three queries for the export instead of three per movie.
+// One child list of every movie, read in movie order (the movie's number in column 2) alongside the
+// movies: three queries for the export instead of three per movie, and no list held in memory.
 class ChildRows {
 public:
     ChildRows(Database& db, const ChildList& list)
-        : m_rows(db.query(QString::fromLatin1(list.sql))), m_name(list.list), m_item(list.item),
-          m_columns{XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[0])).toUtf8(),
-                    XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[1])).toUtf8()} {}
+        : m_rows(db.cursor(QString::fromLatin1(list.sql))),
+          m_empty("\t\t<" + QByteArray(list.list) + "></" + list.list + ">\r\n"),
+          m_open("\t\t<" + QByteArray(list.list) + ">\r\n"), m_close("\t\t</" + QByteArray(list.list) + ">\r\n"),
+          m_itemOpen("\t\t\t<" + QByteArray(list.item) + ">\r\n"),
+          m_itemClose("\t\t\t</" + QByteArray(list.item) + ">\r\n"),
+          m_columns{Tags(4, XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[0])).toUtf8()),
+                    Tags(4, XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[1])).toUtf8())} {
+        m_has = m_rows.next();
+    }
 
-    void write(QByteArray& out, qint64 filmNr) {
-        while (m_pos < m_rows.rowCount() && m_rows.number(2, m_pos) < filmNr)
-            ++m_pos;
-        if (m_pos >= m_rows.rowCount() || m_rows.number(2, m_pos) != filmNr) {
-            out += "\t\t<" + m_name + "></" + m_name + ">\r\n";
+    void write(ExportFile::Writer& out, qint64 filmNr) {
+        while (m_has && m_rows.number(2) < filmNr)
+            m_has = m_rows.next();
+        if (!m_has || m_rows.number(2) != filmNr) {
+            out.append(m_empty);
             return;
         }
-        out += "\t\t<" + m_name + ">\r\n";
-        for (; m_pos < m_rows.rowCount() && m_rows.number(2, m_pos) == filmNr; ++m_pos) {
-            out += "\t\t\t<" + m_item + ">\r\n";
+        out.append(m_open);
+        for (; m_has && m_rows.number(2) == filmNr; m_has = m_rows.next()) {
+            out.append(m_itemOpen);
             for (int c = 0; c < 2; ++c)
-                element(out, 4, m_columns[c], m_rows, c, m_pos);
-            out += "\t\t\t</" + m_item + ">\r\n";
+                element(out, m_columns[c], m_rows, c);
+            out.append(m_itemClose);
         }
-        out += "\t\t</" + m_name + ">\r\n";
+        out.append(m_close);
     }
 
 private:
-    QueryResult m_rows;
-    QByteArray m_name, m_item;
-    QByteArray m_columns[2];
-    int m_pos = 0;
+    QueryCursor m_rows;
+    QByteArray m_empty, m_open, m_close, m_itemOpen, m_itemClose;
+    Tags m_columns[2];
+    bool m_has = false;
 };
 
 } // namespace
@@ -237,41 +254,46 @@ QString XmlExport::valuePart(const QString& value) {
 }
 
 int XmlExport::write(Database& db, const QString& path) {
-    const QueryResult r = db.query(SQL());
-    return ExportFile::replace(path, [&](const ExportFile::Sink& sink) {
-        if (r.isEmpty())
+    return ExportFile::replace(db, path, [&](ExportFile::Writer& out) {
+        QueryCursor movies = db.cursor(SQL());
+        if (!movies.next())
             return 0;
-        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Movies>\r\n";
+        out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Movies>\r\n");
         ChildRows actors(db, kActors), subtitles(db, kSubtitles), languages(db, kSpokenLanguages);
-        QList<QByteArray> names;
-        for (const char* column : kMovieColumns)
-            names << ReplaceDatabaseName(QString::fromLatin1(column)).toUtf8();
-        for (int row = 0; row < r.rowCount(); ++row) {
-            const qint64 filmNr = r.number(kMovieIDColumn, row);
-            text += "\t<Movie>\r\n";
-            for (int c = 0; c < int(std::size(kMovieColumns)); ++c) {
-                const QByteArray& name = names[c];
-                element(text, 2, name, r, c, row);
-                if (name == "Producer") {
-                    actors.write(text, filmNr);
-                } else if (name == "AudioFormat") {
-                    subtitles.write(text, filmNr);
-                    languages.write(text, filmNr);
+        std::vector<Tags> tags;
+        int actorsAfter = -1, listsAfter = -1;
+        for (const char* column : kMovieColumns) {
+            const QByteArray name = ReplaceDatabaseName(QString::fromLatin1(column)).toUtf8();
+            if (name == "Producer")
+                actorsAfter = int(tags.size());
+            else if (name == "AudioFormat")
+                listsAfter = int(tags.size());
+            tags.emplace_back(2, name);
+        }
+        int count = 0;
+        do {
+            const qint64 filmNr = movies.number(kMovieIDColumn);
+            out.append("\t<Movie>\r\n");
+            for (int c = 0; c < int(tags.size()); ++c) {
+                element(out, tags[size_t(c)], movies, c);
+                if (c == actorsAfter) {
+                    actors.write(out, filmNr);
+                } else if (c == listsAfter) {
+                    subtitles.write(out, filmNr);
+                    languages.write(out, filmNr);
                 }
             }
-            text += "\t</Movie>\r\n";
-            if (text.size() > (1 << 16)) {
-                sink(text);
-                text.truncate(0); // keeps the buffer for the next chunk
-            }
-        }
-        text += "</Movies>\r\n";
-        sink(text);
-        return r.rowCount();
+            out.append("\t</Movie>\r\n");
+            ++count;
+            out.rowDone();
+        } while (movies.next());
+        out.append("</Movies>\r\n");
+        return count;
     });
 }
 
 bool XmlExport::WriteAllMoviesToXML(Database& db, const QString& typedName) {
-    return ExportFile::exportToUserFolder(typedName, QStringLiteral(".xml"),
-                                          [&db](const QString& path) { return write(db, path); });
+    return ExportFile::exportToUserFolder(typedName, QStringLiteral(".xml"), [&db](const QString& path) {
+        return ExportFile::Result{write(db, path), 0};
+    });
 }

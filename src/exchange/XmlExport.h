@@ -21,8 +21,9 @@ QString ReplaceDatabaseName(const QString& column);
 QString valuePart(const QString& value);
 // The same, appended to an output text.
 void appendValuePart(QString& out, const QString& value);
-// Writes the file at path (replaced whole); returns the number of movies. With none, nothing is
-// written and an older file at path is removed.
+// Writes the file at path (replaced whole, rows read and written as they come); returns the number
+// of movies. With none, nothing is written and an existing file at path stays as it is. Refusals and
+// failures as ExportFile::replace.
 int write(Database& db, const QString& path);
 // The dialog's "&Export": "<program folder>/User/<name>.xml", with its messages.
 bool WriteAllMoviesToXML(Database& db, const QString& typedName);

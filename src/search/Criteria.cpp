@@ -10,6 +10,11 @@ namespace {
 using Id = SearchFieldId;
 using Kind = SearchFieldKind;
 
+// Writers are credited as "Written by" (3) by the online service and the credits dialog, and as
+// "Based on book by" (10) by the CSV import and the conversion of older files: the Writer field
+// covers both.
+#define KESTROVA_WRITER_CREDIT_TYPES "(3, 10)"
+
 struct FieldDef {
     Id id;
     int text; // text number of the caption; 0 when literal
@@ -261,7 +266,7 @@ bool condition(const Criteria& c, QString& sql, QVariantList& params) {
     case Id::Writer:
         sql = QStringLiteral("EXISTS (SELECT 1 FROM Credits INNER JOIN CreditedPeople ON "
                              "CreditedPeople.crepID = Credits.creCrepID WHERE Credits.creMovFilmNr = Filmer.MovFilmNr "
-                             "AND Credits.creCretID = 3 AND CreditedPeople.crepName = ?)");
+                             "AND Credits.creCretID IN " KESTROVA_WRITER_CREDIT_TYPES " AND CreditedPeople.crepName = ?)");
         params << v;
         return true;
     case Id::Color: {
@@ -423,7 +428,7 @@ QStringList SearchFields::listValues(SearchFieldId id, Database& db) {
     case Id::Actor: sql = "SELECT ActNamn FROM Skadespelare ORDER BY ActNamn"; break;
     case Id::Writer:
         sql = "SELECT DISTINCT crepName FROM CreditedPeople INNER JOIN Credits ON Credits.creCrepID = "
-              "CreditedPeople.crepID WHERE Credits.creCretID = 3 AND Credits.creMovFilmNr < 900000000 "
+              "CreditedPeople.crepID WHERE Credits.creCretID IN " KESTROVA_WRITER_CREDIT_TYPES " AND Credits.creMovFilmNr < 900000000 "
               "ORDER BY crepName";
         break;
     case Id::Genre: sql = "SELECT genName FROM Genre WHERE genEnabled <> 0 ORDER BY genName"; break;

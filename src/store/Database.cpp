@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -366,6 +367,71 @@ QueryResult Database::query(const QString& sql, const QVariantList& params) {
     }
     d->check(rc, sql);
     return result;
+}
+
+QueryCursor Database::cursor(const QString& sql, const QVariantList& params) {
+    if (!d->db)
+        throw KestrovaError(ErrorNumber::NoConnection, QStringLiteral("The collection is not open."), kSource);
+    // Not from the statement cache: the cursor keeps its statement while other queries run.
+    const QByteArray utf8 = translateJet(sql).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    d->check(sqlite3_prepare_v2(d->db, utf8.constData(), int(utf8.size()), &stmt, nullptr), sql);
+    if (!stmt)
+        throw KestrovaError(ErrorNumber::Database, QStringLiteral("Empty statement"), kSource);
+    QueryCursor cursor(*this, stmt, sql);
+    d->bind(stmt, params, sql);
+    return cursor;
+}
+
+QueryCursor::QueryCursor(QueryCursor&& other) noexcept
+    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)), m_sql(std::move(other.m_sql)) {}
+
+QueryCursor::~QueryCursor() { sqlite3_finalize(m_stmt); }
+
+bool QueryCursor::next() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    m_db->d->check(rc, m_sql);
+    return false;
+}
+
+int QueryCursor::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+bool QueryCursor::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+bool QueryCursor::isInteger(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER; }
+
+QString QueryCursor::text(int column) const {
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
+                                 sqlite3_column_bytes(m_stmt, column));
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_NULL:
+        return QString();
+    default:
+        return Database::Impl::columnValue(m_stmt, column).toString();
+    }
+}
+
+qint64 QueryCursor::number(int column) const {
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(m_stmt, column);
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return Database::Impl::columnValue(m_stmt, column).toLongLong();
+    }
+}
+
+QByteArrayView QueryCursor::textBytes(int column) const {
+    if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+        return {};
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return QByteArrayView(p, sqlite3_column_bytes(m_stmt, column));
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {

@@ -7,6 +7,8 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
+class QueryCursor;
 
 // The one wrapper over a collection database. Values are always bound parameters ("?"), SQL text
 // comes only from fixed identifiers. Accepts the Jet forms "DELETE * FROM" and "SELECT TOP n".
@@ -37,6 +39,8 @@ public:
     // Runs one statement; returns the number of rows it changed.
     int execute(const QString& sql, const QVariantList& params = {});
     QueryResult query(const QString& sql, const QVariantList& params = {});
+    // The rows one at a time, none of them kept: for work that must not hold a whole result.
+    QueryCursor cursor(const QString& sql, const QVariantList& params = {});
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Runs several statements without parameters (schema text).
@@ -53,6 +57,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class QueryCursor;
     struct Impl;
     std::unique_ptr<Impl> d;
     QString m_path;
@@ -71,4 +76,32 @@ private:
     Database& m_db;
     QString m_name;
     bool m_done = false;
+};
+
+// A forward-only walk over a query's rows. It has a statement of its own, so several may be open at
+// once (and beside other queries); it must not outlive the database's connection.
+class QueryCursor {
+public:
+    QueryCursor(QueryCursor&& other) noexcept;
+    QueryCursor& operator=(QueryCursor&&) = delete;
+    ~QueryCursor();
+
+    // Steps to the next row; false after the last. Throws KestrovaError on a database error.
+    bool next();
+    int columnCount() const;
+    bool isNull(int column) const;
+    bool isInteger(int column) const;
+    // Null reads as the empty text or 0, as in QueryResult.
+    QString text(int column) const;
+    qint64 number(int column) const;
+    // The UTF-8 bytes of a text cell, valid until the next step; empty for any other cell.
+    QByteArrayView textBytes(int column) const;
+
+private:
+    friend class Database;
+    QueryCursor(Database& db, sqlite3_stmt* stmt, QString sql) : m_db(&db), m_stmt(stmt), m_sql(std::move(sql)) {}
+
+    Database* m_db;
+    sqlite3_stmt* m_stmt;
+    QString m_sql;
 };

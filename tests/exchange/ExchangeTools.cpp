@@ -58,4 +58,22 @@ Run writeCsv(const QString& path, const QList<QStringList>& rows, const QString&
                   {}, QJsonDocument(job).toJson());
 }
 
+SmallDisk::SmallDisk(const QString& folder, const QString& size) : m_folder(folder) {
+    if (!missing(QStringLiteral("mount")).isEmpty()) {
+        m_why = QStringLiteral("no mount program");
+        return;
+    }
+    const Run r =
+        run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=") + size, QStringLiteral("tmpfs"), folder});
+    m_mounted = r.ok();
+    if (!m_mounted)
+        m_why = QStringLiteral("a tmpfs cannot be mounted here: ") + r.err.trimmed();
+}
+
+SmallDisk::~SmallDisk() {
+    if (m_mounted)
+        run(QStringLiteral("umount"), {m_folder});
+}
+
 } // namespace ExchangeTools

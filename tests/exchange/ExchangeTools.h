@@ -28,4 +28,21 @@ QJsonValue sqlite(const QString& database, const QString& sql);
 Run writeCsv(const QString& path, const QList<QStringList>& rows, const QString& delimiter,
              const QString& lineTerminator, const QString& encoding = QStringLiteral("cp1252"));
 
+// A small tmpfs mounted on a folder while it lives, to meet a real full disk. Only root may mount:
+// ok() is false where the machine does not allow it.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, const QString& size);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool ok() const { return m_mounted; }
+    QString why() const { return m_why; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    QString m_why;
+};
+
 } // namespace ExchangeTools

@@ -118,8 +118,8 @@ private slots:
         QVERIFY(iconv.out.contains("?? movie ?,"));
     }
 
-    // A second export under the same name replaces the first; a collection without movies leaves no
-    // file behind and says so.
+    // A second export under the same name replaces the first; a collection without movies leaves the
+    // existing file as it was and says so. The one value Windows-1252 cannot carry is counted.
     void replacesAndEmpties() {
         seed();
         ScriptedPrompter prompter;
@@ -129,9 +129,12 @@ private slots:
         const QString path = user + QStringLiteral("/Movies.csv");
         QVERIFY(QFile::exists(path));
         QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(prompter.calls[0].text, QStringLiteral("Finished"));
+        QCOMPARE(prompter.calls[0].text,
+                 QStringLiteral("Finished\n\n1 value had characters that Windows-1252 cannot hold: they were "
+                                "written with \"?\" in their place. Export in UTF-8 to keep them."));
 
         m_db->execute("DELETE * FROM Filmer WHERE MovFilmNr<>10");
+        prompter.clear();
         m_db->execute("UPDATE Filmer SET MovFilmNamn='Renamed'");
         QVERIFY(CsvExport::WriteAllMoviesToCSV(*m_db, QStringLiteral("Movies.csv")));
         QFile f(path);
@@ -141,13 +144,17 @@ private slots:
         QVERIFY(content.startsWith("Renamed,DVD,12,10,"));
         QCOMPARE(content.count("\r\n"), 1);
         QCOMPARE(QDir(user).entryList(QDir::Files | QDir::Hidden), QStringList{"Movies.csv"});
+        QCOMPARE(prompter.calls.value(0).text, QStringLiteral("Finished"));
 
         m_db->execute("DELETE * FROM Filmer");
         prompter.clear();
         QVERIFY(!CsvExport::WriteAllMoviesToCSV(*m_db, QStringLiteral("Movies")));
-        QVERIFY(!QFile::exists(path));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
         QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(prompter.calls[0].text, QStringLiteral("There are no movies to export."));
+        QCOMPARE(prompter.calls[0].text,
+                 QStringLiteral("There are no movies to export: Movies.csv was left as it was."));
+        QCOMPARE(QDir(user).entryList(QDir::Files | QDir::Hidden), QStringList{"Movies.csv"});
     }
 
     void refusedNames_data() {

@@ -35,9 +35,10 @@ class tst_CsvImport : public QObject {
             qWarning("%s", qPrintable(v.toString()));
         return v.toArray();
     }
-    QString csv(const QList<QStringList>& rows, const QString& delimiter, const QString& ends) {
+    QString csv(const QList<QStringList>& rows, const QString& delimiter, const QString& ends,
+                const QString& encoding = QStringLiteral("cp1252")) {
         const QString path = m_env->scratch(QStringLiteral("data.csv"));
-        const ExchangeTools::Run r = ExchangeTools::writeCsv(path, rows, delimiter, ends);
+        const ExchangeTools::Run r = ExchangeTools::writeCsv(path, rows, delimiter, ends, encoding);
         if (!r.ok())
             qWarning("%s", qPrintable(r.err));
         return path;
@@ -148,22 +149,27 @@ private slots:
         QCOMPARE(texts.value(0), QStringLiteral("(1/6)  Amélie"));
         QCOMPARE(import.mediaCreated(), 1);
 
+        // The media type is what the list and the pane show; "dvd" and "BLU-RAY" are the template's.
         QCOMPARE(
-            valuesOf(sql("SELECT MovFilmNr,MovFilmNamn,MovProdAr,MovRegissor,MovBandNr,MedNamn,MovCret10 "
-                         "FROM Filmer LEFT JOIN Media ON MovMedID=MedID ORDER BY MovFilmNr"),
-                     {"MovFilmNr", "MovFilmNamn", "MovProdAr", "MovRegissor", "MovBandNr", "MedNamn",
-                      "MovCret10"}),
-            rowsOf({{1, "Amélie", "2001", "Jean-Pierre Jeunet", "A1", "DVD", ""},
-                    {2, "Price €5", "1999", "", "0", "Blu-ray", ""},
+            valuesOf(
+                sql("SELECT MovFilmNr,MovFilmNamn,MovProdAr,MovRegissor,MovBandNr,MedNamn,MovCret10,MetNamn "
+                    "FROM (Filmer LEFT JOIN Media ON MovMedID=MedID) LEFT JOIN MediaTyp ON MovMetID=MetID "
+                    "ORDER BY MovFilmNr"),
+                {"MovFilmNr", "MovFilmNamn", "MovProdAr", "MovRegissor", "MovBandNr", "MedNamn", "MovCret10",
+                 "MetNamn"}),
+            rowsOf({{1, "Amélie", "2001", "Jean-Pierre Jeunet", "A1", "DVD", "", "DVD"},
+                    {2, "Price €5", "1999", "", "0", "Blu-ray", "", "Blu-ray"},
                     {3, "It's a Wonderful Life", "1946", "Frank Capra", "0", "Blu-ray",
-                     "Philip Van Doren Stern"},
-                    {4, "Semi;colon, \"quoted\"", "", "", "0", QVariant(), ""}}));
+                     "Philip Van Doren Stern", "Blu-ray"},
+                    {4, "Semi;colon, \"quoted\"", "", "", "0", QVariant(), "", QVariant()}}));
         QCOMPARE(valuesOf(sql("SELECT count(*) AS n, max(MedID) AS id FROM Media"), {"n", "id"}),
                  rowsOf({{7, 7}}));
-        QCOMPARE(valuesOf(sql("SELECT creMovFilmNr,creCretID,crepName FROM Credits "
-                              "JOIN CreditedPeople ON creCrepID=crepID"),
-                          {"creMovFilmNr", "creCretID", "crepName"}),
-                 rowsOf({{3, 10, "Philip Van Doren Stern"}}));
+        // Directors and writers are credits as well, so saving the movie later keeps them.
+        QCOMPARE(
+            valuesOf(sql("SELECT creMovFilmNr,creCretID,crepName FROM Credits "
+                         "JOIN CreditedPeople ON creCrepID=crepID ORDER BY creID"),
+                     {"creMovFilmNr", "creCretID", "crepName"}),
+            rowsOf({{1, 1, "Jean-Pierre Jeunet"}, {3, 1, "Frank Capra"}, {3, 10, "Philip Van Doren Stern"}}));
     }
 
     // CR LF file whose rows differ in length: one question; Yes limits the columns to the fewest.
@@ -248,6 +254,81 @@ private slots:
         QCOMPARE(import.imported(), 2);
         QCOMPARE(valuesOf(sql("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr"), {"MovFilmNamn"}),
                  rowsOf({{"one"}, {"two"}}));
+    }
+
+    void encodingsAndLineBreaks_data() {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8 with byte-order mark") << "utf-8-sig";
+        QTest::newRow("UTF-8") << "utf-8";
+        QTest::newRow("Windows-1252") << "cp1252";
+    }
+    // The same rows written by Python in each character set, a value with line breaks quoted as
+    // csv.writer does: every file imports the same texts, the mark lands nowhere.
+    void encodingsAndLineBreaks() {
+        QFETCH(QString, encoding);
+        const QString path = csv(
+            {{"Fåglar", "Line one\nLine two\n\nLast; with \"quotes\"", "Åsa Öberg"}, {"Price €5", "x", ""}},
+            ";", "\r\n", encoding);
+        ScriptedPrompter prompter;
+        CsvImport import(*m_db);
+        import.setFileName(path);
+        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(prompter.calls.isEmpty());
+        QCOMPARE(import.lineCount(), 2);
+        QCOMPARE(import.NumberOfDataValues(), 3);
+        QVERIFY(import.setColumn(CsvTarget::FilmNamn, 1));
+        QVERIFY(import.setColumn(CsvTarget::Kommentar, 2));
+        QVERIFY(import.setColumn(CsvTarget::Regissör, 3));
+        QCOMPARE(import.firstRows().value(0).value(0), QStringLiteral("Fåglar"));
+        QCOMPARE(import.run(), 2);
+        QCOMPARE(valuesOf(sql("SELECT MovFilmNamn,MovKommentar1,MovRegissor FROM Filmer ORDER BY MovFilmNr"),
+                          {"MovFilmNamn", "MovKommentar1", "MovRegissor"}),
+                 rowsOf({{"Fåglar", "Line one\nLine two\n\nLast; with \"quotes\"", "Åsa Öberg"},
+                         {"Price €5", "x", ""}}));
+    }
+
+    // The database fills up half-way (its page limit stands in for a full disk) after many movies
+    // were saved in the import's transaction: the error says how many movies the collection kept,
+    // and that is what it holds. (SQLite gives up the whole transaction here, so that is none.)
+    void fullDiskReportsWhatWasKept() {
+        QList<QStringList> rows;
+        for (int i = 0; i < 400; ++i)
+            rows << QStringList{QStringLiteral("Movie %1").arg(i), QString(900, u'c')};
+        const QString path = csv(rows, ";", "\n");
+        ScriptedPrompter prompter;
+        CsvImport import(*m_db);
+        import.setFileName(path);
+        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(import.setColumn(CsvTarget::FilmNamn, 1));
+        QVERIFY(import.setColumn(CsvTarget::Kommentar, 2));
+        const qint64 pages = m_db->scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+        m_db->execute(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + 40));
+        int saved = 0;
+        CsvImport::Callbacks cb;
+        cb.movieSaved = [&](qint32) { ++saved; };
+        QString message;
+        try {
+            import.run(cb);
+            QFAIL("the import did not fail");
+        } catch (const KestrovaError& e) {
+            message = e.description();
+        }
+        QVERIFY2(message.contains(QStringLiteral("database or disk is full")), qPrintable(message));
+        QVERIFY2(saved > 20 && saved < 400, qPrintable(QString::number(saved)));
+        const int kept = sql("SELECT count(*) AS n FROM Filmer")[0].toObject().value("n").toInt();
+        QCOMPARE(import.imported(), kept);
+        QVERIFY2(message.startsWith(kept == 0
+                                        ? QStringLiteral("No movies were imported: ")
+                                        : QStringLiteral("%1 movies were imported and kept, then the import "
+                                                         "stopped: ")
+                                              .arg(kept)),
+                 qPrintable(message));
+        // Whatever was kept is whole: each comment is all there.
+        QCOMPARE(sql("SELECT count(*) AS n FROM Filmer WHERE length(MovKommentar4) = 150")[0]
+                     .toObject()
+                     .value("n")
+                     .toInt(),
+                 kept);
     }
 
     void fieldList() {

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+Q_DECLARE_METATYPE(CsvEncoding)
+
 // The splitter, the line reader and the Windows-1252 codec underneath the import.
 class tst_CsvText : public QObject {
     Q_OBJECT
@@ -89,6 +91,139 @@ private slots:
         f.close();
         QCOMPARE(readAll(path), (QStringList{"one;1", "two", "three", QString::fromUtf8("café €–\t"),
                                              QString::fromLatin1(longLine), "last"}));
+    }
+
+    void records_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QList<QStringList>>("records");
+        using R = QList<QStringList>;
+        QTest::newRow("quoted line break")
+            << QByteArray("a;\"b\nc\";d\ne;f\n") << ";" << R{{"a", "b\nc", "d"}, {"e", "f"}};
+        QTest::newRow("CR LF inside becomes LF")
+            << QByteArray("a;\"b\r\nc\"\r\nx\r\n") << ";" << R{{"a", "b\nc"}, {"x"}};
+        QTest::newRow("CR line ends") << QByteArray("a;\"b\rc\"\rd\r") << ";" << R{{"a", "b\nc"}, {"d"}};
+        QTest::newRow("empty line inside a value")
+            << QByteArray("\"one\n\n  two \";z\n") << ";" << R{{"one\n\n  two ", "z"}};
+        QTest::newRow("doubled quote before the break")
+            << QByteArray("\"x\"\"\ny\";z\n") << ";" << R{{"x\"\ny", "z"}};
+        QTest::newRow("closing quote, blanks, line end")
+            << QByteArray("\"a\nb\"  \nc\n") << ";" << R{{"a\nb"}, {"c"}};
+        QTest::newRow("lone quote inside the value")
+            << QByteArray("\"a\"b\nc\";d\n") << ";" << R{{"a\"b\nc", "d"}};
+        QTest::newRow("blanks before the first quote")
+            << QByteArray("  \"a\nb\";c\n") << ";" << R{{"a\nb", "c"}};
+        QTest::newRow("blank then quote is a plain value")
+            << QByteArray("a; \"b\nc\";d\n") << ";" << R{{"a", " \"b"}, {"c\"", "d"}};
+        QTest::newRow("quote inside a plain value")
+            << QByteArray("a\"b;c\nd;\"e\"\n") << ";" << R{{"a\"b", "c"}, {"d", "e"}};
+        QTest::newRow("long separator") << QByteArray("a::\"b\nc\"::d\n") << "::" << R{{"a", "b\nc", "d"}};
+        QTest::newRow("value closed at the end of the file")
+            << QByteArray("a;\"b\nc\"") << ";" << R{{"a", "b\nc"}};
+        // A quote never closed opens no value: the lines come one by one, as the splitter had them.
+        QTest::newRow("never closed")
+            << QByteArray("a;\"b\nc;d\ne;f\n") << ";" << R{{"a"}, {"c", "d"}, {"e", "f"}};
+        QTest::newRow("never closed on the last line") << QByteArray("x\na;\"b") << ";" << R{{"x"}, {"a"}};
+    }
+    // Records as the import sees them: the reader's records, split.
+    void records() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, separator);
+        QFETCH(QList<QStringList>, records);
+        TestEnvironment env;
+        const QString path = env.scratch(QStringLiteral("records.csv"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        CsvLineReader reader(path, CsvEncoding::Automatic, separator);
+        QList<QStringList> got;
+        QString line;
+        while (reader.next(line))
+            got << SplitCSVLine(line, separator);
+        QCOMPARE(got, records);
+    }
+
+    // Records much longer than one read, with the breaks and the closing quote on read boundaries.
+    void longRecords() {
+        TestEnvironment env;
+        const QString path = env.scratch(QStringLiteral("long.csv"));
+        const QByteArray x((1 << 16) - 3, 'x'), y(3 << 16, 'y');
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("a;\"" + x + "\r\n" + y + "\";b\r\n" + y + "\r\n\"" + x + "\"\r\nlast");
+        f.close();
+        CsvLineReader reader(path, CsvEncoding::Windows1252, QStringLiteral(";"));
+        QStringList lines;
+        QString line;
+        while (reader.next(line))
+            lines << line;
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(SplitCSVLine(lines[0], QStringLiteral(";")),
+                 (QStringList{"a", QString::fromLatin1(x + "\n" + y), "b"}));
+        QCOMPARE(lines[1], QString::fromLatin1(y));
+        QCOMPARE(lines[2], QString::fromLatin1("\"" + x + "\""));
+        QCOMPARE(lines[3], QStringLiteral("last"));
+    }
+
+    void encodings_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<CsvEncoding>("chosen");
+        QTest::addColumn<CsvEncoding>("read");
+        QTest::addColumn<QString>("first");
+        const QByteArray tail = "\n" + QByteArray(100000, 'a') + "\n";
+        QTest::newRow("UTF-8 with mark")
+            << QByteArray("\xEF\xBB\xBF F\xC3\xA5glar;x\n") << CsvEncoding::Automatic << CsvEncoding::Utf8
+            << QString::fromUtf8("Fåglar;x");
+        QTest::newRow("UTF-8 without mark")
+            << QByteArray("F\xC3\xA5glar \xF0\x9F\x98\x80") << CsvEncoding::Automatic << CsvEncoding::Utf8
+            << QString::fromUtf8("Fåglar 😀");
+        QTest::newRow("Windows-1252") << QByteArray("F\xE5glar \x80") << CsvEncoding::Automatic
+                                      << CsvEncoding::Windows1252 << QString::fromUtf8("Fåglar €");
+        QTest::newRow("plain ASCII") << QByteArray("abc") << CsvEncoding::Automatic << CsvEncoding::Utf8
+                                     << QStringLiteral("abc");
+        QTest::newRow("a Windows-1252 letter far down")
+            << QByteArray("F\xC3\xA5glar") + tail + "caf\xE9\n"
+            << CsvEncoding::Automatic << CsvEncoding::Windows1252 << QString::fromUtf8("FÃ¥glar");
+        QTest::newRow("cut off at the end") << QByteArray("abc\xC3") << CsvEncoding::Automatic
+                                            << CsvEncoding::Windows1252 << QString::fromUtf8("abcÃ");
+        QTest::newRow("overlong form") << QByteArray("\xC0\xAF") << CsvEncoding::Automatic
+                                       << CsvEncoding::Windows1252 << QString::fromUtf8("À¯");
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << CsvEncoding::Automatic
+                                   << CsvEncoding::Windows1252 << QString::fromUtf8("í\u00A0€");
+        QTest::newRow("Windows-1252 chosen for UTF-8")
+            << QByteArray("\xEF\xBB\xBF"
+                          "F\xC3\xA5glar")
+            << CsvEncoding::Windows1252 << CsvEncoding::Windows1252 << QString::fromUtf8("FÃ¥glar");
+        QTest::newRow("UTF-8 chosen, mark dropped") << QByteArray("\xEF\xBB\xBF\"a\";b") << CsvEncoding::Utf8
+                                                    << CsvEncoding::Utf8 << QStringLiteral("\"a\";b");
+    }
+    // Automatic reads UTF-8 only when the whole file is UTF-8; the byte-order mark is never read.
+    void encodings() {
+        QFETCH(QByteArray, file);
+        QFETCH(CsvEncoding, chosen);
+        QFETCH(CsvEncoding, read);
+        QFETCH(QString, first);
+        TestEnvironment env;
+        const QString path = env.scratch(QStringLiteral("encoded.csv"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        CsvLineReader reader(path, chosen, QStringLiteral(";"));
+        QCOMPARE(reader.encoding(), read);
+        QString line;
+        QVERIFY(reader.next(line));
+        QCOMPARE(line, first);
+        // Python agrees on what is UTF-8.
+        if (chosen == CsvEncoding::Automatic && ExchangeTools::missing(QStringLiteral("python3")).isEmpty()) {
+            const ExchangeTools::Run r = ExchangeTools::python(
+                QStringLiteral("import sys\n"
+                               "try:\n    open(sys.argv[1], 'rb').read().decode('utf-8'); print('utf-8')\n"
+                               "except UnicodeDecodeError:\n    print('other')\n"),
+                {path});
+            QCOMPARE(r.out.trimmed(), read == CsvEncoding::Utf8 ? QByteArray("utf-8") : QByteArray("other"));
+        }
     }
 
     void missingFileIsError53() {

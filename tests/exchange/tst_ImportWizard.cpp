@@ -1,5 +1,6 @@
 #include "ExchangeTools.h"
 
+#include "exchange/ExportFile.h"
 #include "exchange/ui/ExportDialog.h"
 #include "exchange/ui/WorkingProgress.h"
 #include "mainwindow/frmWorking.h"
@@ -12,6 +13,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <cerrno>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -77,6 +80,10 @@ class tst_ImportWizard : public QObject {
         if (!r.ok())
             qWarning("%s", qPrintable(r.err));
         return path;
+    }
+    static bool writeFile(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
     }
     // Saves the working copy to the collection file and reads that with the sqlite3 shell.
     QJsonArray sql(const QString& query) {
@@ -393,6 +400,160 @@ private slots:
         QVERIFY(d.isVisible());
         working.close();
         QVERIFY(!d.isVisible());
+    }
+
+    void overwriteMatrix_data() {
+        QTest::addColumn<bool>("cli");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QString>("says");
+        for (const char* ext : {".csv", ".xml"}) {
+            const QString e = QString::fromLatin1(ext);
+            QTest::newRow(qPrintable("cli" + e + ", older export")) << true << e << "older export" << true << "exported 1 movies";
+            QTest::newRow(qPrintable("cli" + e + ", the source itself"))
+                << true << e << "source" << false << "is the collection being exported";
+            QTest::newRow(qPrintable("cli" + e + ", another collection"))
+                << true << e << "other collection" << false << "is a collection file";
+            QTest::newRow(qPrintable("cli" + e + ", a new .ksv name"))
+                << true << e << "ksv name" << false << "is the name of a collection file";
+            QTest::newRow(qPrintable("cli" + e + ", empty collection"))
+                << true << e << "empty" << false << "the existing file is unchanged";
+            QTest::newRow(qPrintable("dialog" + e + ", older export")) << false << e << "older export" << true << "Finished";
+            QTest::newRow(qPrintable("dialog" + e + ", a collection under that name"))
+                << false << e << "other collection" << false << "is a collection file";
+            QTest::newRow(qPrintable("dialog" + e + ", empty collection"))
+                << false << e << "empty" << false << "was left as it was";
+        }
+    }
+    // Each way to export against what may already be at the target: only a complete new export ever
+    // replaces a file; every refusal or empty export leaves every file as it was and says why.
+    void overwriteMatrix() {
+        QFETCH(bool, cli);
+        QFETCH(QString, extension);
+        QFETCH(QString, target);
+        QFETCH(bool, replaced);
+        QFETCH(QString, says);
+        Database& db = m_file->db();
+        if (target != u"empty")
+            db.execute(QStringLiteral("INSERT INTO Filmer(MovFilmNr,MovFilmNamn) VALUES (1,'Amélie')"));
+        m_file->Save();
+        const QString other = m_env->newCollection(QStringLiteral("other.ksv"));
+        QString path = cli ? m_env->scratch(QStringLiteral("Movies") + extension)
+                           : Paths::inProgramFolder(QStringLiteral("User/Movies") + extension);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (target == u"source")
+            path = m_ksv;
+        else if (target == u"ksv name")
+            path = m_env->scratch(QStringLiteral("new.ksv"));
+        else if (target == u"other collection")
+            QVERIFY(QFile::copy(other, path));
+        else
+            QVERIFY(writeFile(path, "an older export\r\n"));
+        const auto bytes = [](const QString& f) {
+            QFile file(f);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+        };
+        const QByteArray before = bytes(path), source = bytes(m_ksv), otherBefore = bytes(other);
+        const QStringList folder = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+
+        QString message;
+        if (cli) {
+            const ExchangeTools::Run r = ExchangeTools::run(
+                QStringLiteral(KESTROVA_CLI),
+                {extension == u".csv" ? QStringLiteral("export-csv") : QStringLiteral("export-xml"), m_ksv, path});
+            message = QString::fromUtf8(r.out) + r.err;
+            QCOMPARE(r.code, target == u"older export" || target == u"empty" ? 0 : 1);
+        } else {
+            std::unique_ptr<QDialog> dialog;
+            if (extension == u".xml")
+                dialog = std::make_unique<frmExportXML>(db);
+            else
+                dialog = std::make_unique<frmExportCSV>(db);
+            dialog->show();
+            child<QPushButton>(dialog.get(), "cmdExport")->click();
+            message = m_prompter->calls.value(m_prompter->calls.size() - 1).text;
+        }
+        QVERIFY2(message.contains(says), qPrintable(message));
+        const QByteArray after = bytes(path);
+        if (replaced) {
+            QVERIFY(after != before);
+            QVERIFY(after.contains("Am"));
+            QVERIFY(after.endsWith(extension == u".csv" ? QByteArray("\r\n") : QByteArray("</Movies>\r\n")));
+        } else {
+            QCOMPARE(after, before);
+        }
+        QCOMPARE(bytes(m_ksv), source);
+        QCOMPARE(bytes(other), otherBefore);
+        // No temporary file is left behind, nothing else appeared.
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), folder);
+    }
+
+    // A full disk while the export is written (injected: the write fails as on a full disk): the
+    // message says so, the older export stays whole, no temporary file is left.
+    void fullDiskWhileExporting_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("CSV") << ".csv";
+        QTest::newRow("XML") << ".xml";
+    }
+    void fullDiskWhileExporting() {
+        QFETCH(QString, extension);
+        Database& db = m_file->db();
+        for (int i = 1; i <= 3000; ++i)
+            db.execute(QStringLiteral("INSERT INTO Filmer(MovFilmNr,MovFilmNamn,MovGenreText) VALUES (?,?,?)"),
+                       {i, QStringLiteral("Movie %1").arg(i), QString(250, u'g')});
+        const QString path = Paths::inProgramFolder(QStringLiteral("User/Movies") + extension);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QVERIFY(writeFile(path, "an older export\r\n"));
+        int writes = 0;
+        // The first piece goes out, the second finds the disk full.
+        ExportFile::setWriteFailureHook([&](qint64 written) { return ++writes > 1 && written > 0 ? ENOSPC : 0; });
+        std::unique_ptr<QDialog> dialog;
+        if (extension == u".xml")
+            dialog = std::make_unique<frmExportXML>(db);
+        else
+            dialog = std::make_unique<frmExportCSV>(db);
+        dialog->show();
+        child<QPushButton>(dialog.get(), "cmdExport")->click();
+        ExportFile::setWriteFailureHook({});
+        QVERIFY(writes > 1);
+        const QString message = m_prompter->calls.value(m_prompter->calls.size() - 1).text;
+        QVERIFY2(message.contains(QStringLiteral("The disk is full: %1 was not written. The existing file is unchanged.").arg(path)),
+                 qPrintable(message));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("an older export\r\n"));
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(path).fileName()});
+    }
+
+    // The CSV dialog's character set: Windows-1252 counts the values it cannot carry, UTF-8 keeps them.
+    void csvDialogCharacterSet_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Windows-1252") << "Windows-1252" << QByteArray("Caf\xe9 ?? \x80,")
+                                      << "Finished\n\n1 value had characters that Windows-1252 cannot hold: they "
+                                         "were written with \"?\" in their place. Export in UTF-8 to keep them.";
+        QTest::newRow("UTF-8") << "UTF-8" << QByteArray("Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac,")
+                               << "Finished";
+    }
+    void csvDialogCharacterSet() {
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, message);
+        m_file->db().execute(QStringLiteral("INSERT INTO Filmer(MovFilmNr,MovFilmNamn) VALUES (1,?)"),
+                             {QString::fromUtf8("Café 日本 €")});
+        frmExportCSV dialog(m_file->db());
+        dialog.show();
+        auto* encodings = child<QComboBox>(&dialog, "cboEncoding");
+        QCOMPARE(encodings->itemText(0), QStringLiteral("Windows-1252"));
+        encodings->setCurrentIndex(encodings->findText(chosen));
+        child<QPushButton>(&dialog, "cmdExport")->click();
+        QCOMPARE(m_prompter->calls.last().text, message);
+        QFile f(Paths::inProgramFolder(QStringLiteral("User/Movies.csv")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(f.readAll().startsWith(line), qPrintable(QString::fromLatin1(line.toHex())));
     }
 
     void exportDialogs_data() {

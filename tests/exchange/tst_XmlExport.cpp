@@ -153,12 +153,19 @@ private slots:
         QVERIFY(XmlExport::WriteAllMoviesToXML(*m_db, QStringLiteral("Movies")));
         QVERIFY(QFile::exists(path));
         QVERIFY(XmlExport::WriteAllMoviesToXML(*m_db, QStringLiteral("Movies.xml")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        file.close();
+        // Without movies the file written before stays as it was.
         m_db->execute("DELETE * FROM Filmer");
         QVERIFY(!XmlExport::WriteAllMoviesToXML(*m_db, QStringLiteral("Movies")));
-        QVERIFY(!QFile::exists(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), written);
         QCOMPARE(prompter.calls.size(), 3);
         QCOMPARE(prompter.calls[1].text, QStringLiteral("Finished"));
-        QCOMPARE(prompter.calls[2].text, QStringLiteral("There are no movies to export."));
+        QCOMPARE(prompter.calls[2].text,
+                 QStringLiteral("There are no movies to export: Movies.xml was left as it was."));
     }
 };
 

@@ -38,7 +38,8 @@ private slots:
         link("INSERT INTO Dubbningar (DubID, DubNamn) VALUES (1, 'English'), (2, 'Svenska')", {});
         link("INSERT INTO Undertexter (UntID, UntNamn) VALUES (1, 'Finnish')", {});
         link("INSERT INTO Personer (PerID, PerNamn) VALUES (1, 'Pat O''Hara')", {});
-        link("INSERT INTO CreditedPeople (crepID, crepName) VALUES (1, 'Ann Writer')", {});
+        link("INSERT INTO CreditedPeople (crepID, crepName) VALUES (1, 'Ann Writer'), (2, 'Bea Booker'), "
+             "(3, 'Cid Composer')", {});
 
         movie(1, QStringLiteral("O'Brien's Day"),
               {{"MovBetyg", 7}, {"MovUtlanad", 1}, {"MovPerID", 1}, {"MovOmslagSokvag", "a.jpg"}, {"MovFarg", "F"},
@@ -56,7 +57,9 @@ private slots:
         link("INSERT INTO UndertexterRad (UnrUntID, UnrMovFilmNr) VALUES (1, 1), (1, 3)", {});
         link("INSERT INTO DubbningarRad (DurDubID, DurMovFilmNr) VALUES (1, 1), (1, 3), (2, 3)", {});
         link("INSERT INTO MovieGenre (mgID, mgMovieID, mgGenreID) VALUES (1, 1, 14), (2, 2, 15)", {});
-        link("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID) VALUES (1, 1, 3, 1), (2, 2, 1, 1)", {});
+        // Writers come as "Written by" (3) and, from the import and the conversion, "Based on book by" (10).
+        link("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID) VALUES (1, 1, 3, 1), (2, 2, 1, 1), "
+             "(3, 3, 10, 2), (4, 5, 8, 3), (5, 900000008, 10, 3)", {});
     }
     void cleanupTestCase() {
         m_db.close();
@@ -82,6 +85,8 @@ private slots:
         QTest::newRow("writer then grade")
             << QList<C>{{Id::Writer, "=", "Ann Writer"}, {Id::Grade, "=", "7"}} << QList<int>{1};
         QTest::newRow("writer is not the director") << QList<C>{{Id::Writer, "=", "Ann Writer"}} << QList<int>{1};
+        QTest::newRow("writer based on a book") << QList<C>{{Id::Writer, "=", "Bea Booker"}} << QList<int>{3};
+        QTest::newRow("a composer is no writer") << QList<C>{{Id::Writer, "=", "Cid Composer"}} << QList<int>{};
         QTest::newRow("cover FALSE with NULL") << QList<C>{{Id::CoverPictureAdded, "=", "FALSE"}}
                                                << QList<int>{2, 3, 5, 8};
         QTest::newRow("cover true") << QList<C>{{Id::CoverPictureAdded, "=", "true"}} << QList<int>{1};
@@ -139,6 +144,11 @@ private slots:
         set.Remove(1);
         QCOMPARE(set.Count(), 0);
         QCOMPARE(AdvancedSearch::searchString(set, m_db), QStringLiteral("SELECT ALL Movies"));
+    }
+
+    // Both kinds of writer credit are offered; a temporary credit row and other credit types are not.
+    void writerValues() {
+        QCOMPARE(SearchFields::listValues(Id::Writer, m_db), (QStringList{"Ann Writer", "Bea Booker"}));
     }
 
     void customCaptionsDoNotHijackBuiltInFields() {

@@ -6,6 +6,7 @@
 #include "store/TextTable.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,8 @@ ExportDialog::ExportDialog(Database& db, const QString& name, const QString& cap
     label->setBuddy(m_fileName);
     layout->addWidget(label);
     layout->addWidget(m_fileName);
+    m_options = new QVBoxLayout;
+    layout->addLayout(m_options);
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* exportButton = new QPushButton(HämtaText(279), this);
@@ -56,8 +59,21 @@ void ExportDialog::exportFile() {
 }
 
 frmExportCSV::frmExportCSV(Database& db, QWidget* parent)
-    : ExportDialog(db, QStringLiteral("frmExportCSV"), HämtaText(352), &CsvExport::WriteAllMoviesToCSV,
-                   parent) {}
+    : ExportDialog(
+          db, QStringLiteral("frmExportCSV"), HämtaText(352),
+          [this](Database& d, const QString& name) {
+              return CsvExport::WriteAllMoviesToCSV(d, name, CsvEncoding(m_encoding->currentData().toInt()));
+          },
+          parent) {
+    auto* label = new QLabel(QStringLiteral("Character set"), this);
+    m_encoding = new QComboBox(this);
+    m_encoding->setObjectName(QStringLiteral("cboEncoding"));
+    for (const CsvEncoding e : {CsvEncoding::Windows1252, CsvEncoding::Utf8})
+        m_encoding->addItem(csvEncodingName(e), int(e));
+    label->setBuddy(m_encoding);
+    options()->addWidget(label);
+    options()->addWidget(m_encoding, 0, Qt::AlignLeft);
+}
 
 frmExportXML::frmExportXML(Database& db, QWidget* parent)
     : ExportDialog(db, QStringLiteral("frmExportXML"), HämtaText(280), &XmlExport::WriteAllMoviesToXML,

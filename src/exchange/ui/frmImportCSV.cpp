@@ -66,12 +66,22 @@ frmImportCSV::frmImportCSV(CollectionFile& collection, WorkingProgress& working,
     m_separator->addItems({QStringLiteral(";"), QStringLiteral(",")});
     m_separator->setCurrentIndex(0);
     separatorLabel->setBuddy(m_separator);
+    auto* encodingLabel = new QLabel(QStringLiteral("Character set"), page1);
+    m_encoding = new QComboBox(page1);
+    m_encoding->setObjectName(QStringLiteral("cboEncoding"));
+    for (const CsvEncoding e : {CsvEncoding::Automatic, CsvEncoding::Utf8, CsvEncoding::Windows1252})
+        m_encoding->addItem(csvEncodingName(e), int(e));
+    m_encoding->setToolTip(QStringLiteral("Automatic reads a file as UTF-8 when it is valid UTF-8, else as "
+                                          "Windows-1252."));
+    encodingLabel->setBuddy(m_encoding);
     grid->addWidget(fileLabel, 0, 0, 1, 2);
     grid->addWidget(m_fileName, 1, 0);
     grid->addWidget(browseButton, 1, 1);
     grid->addWidget(separatorLabel, 2, 0, 1, 2);
     grid->addWidget(m_separator, 3, 0, Qt::AlignLeft);
-    grid->setRowStretch(4, 1);
+    grid->addWidget(encodingLabel, 4, 0, 1, 2);
+    grid->addWidget(m_encoding, 5, 0, Qt::AlignLeft);
+    grid->setRowStretch(6, 1);
     m_steps->addWidget(page1);
 
     auto* page2 = new QWidget;
@@ -181,6 +191,7 @@ void frmImportCSV::next() {
     runReported(QStringLiteral("frmImportCSV_AnalyzeFileOK"), [&] {
         m_import.setFileName(m_fileName->text().trimmed());
         m_import.setSeparator(m_separator->currentText());
+        m_import.setEncoding(CsvEncoding(m_encoding->currentData().toInt()));
         ok = m_import.AnalyzeFileOK();
     });
     if (!ok) {

@@ -59,6 +59,7 @@ private:
     QLabel* m_caption = nullptr;
     QLineEdit* m_fileName = nullptr;
     QComboBox* m_separator = nullptr;
+    QComboBox* m_encoding = nullptr;
     QTreeWidget* m_fields = nullptr;
     QLabel* m_count = nullptr;
     QCheckBox* m_skipFirst = nullptr;
