@@ -1,6 +1,8 @@
+#include "model/CreditedPeople.h"
 #include "model/Film.h"
 #include "store/CollectionFile.h"
 #include "store/CollectionVersion.h"
+#include "store/KestrovaError.h"
 #include "store/Paths.h"
 #include "store/Settings.h"
 #include "store/Version.h"
@@ -371,6 +373,96 @@ private slots:
         a.open(alpha);
         QCOMPARE(column(a, QStringLiteral("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr")),
                  (QStringList{"Alpha", "Draft"}));
+    }
+
+    // A movie number that is no 32-bit number from 1 on would become another number (wrapped, or 0
+    // for none): the conversion is refused, naming the movie, and nothing of it stays.
+    void refusesMovieNumbersOutOfRange_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("beyond 32 bits") << QVariant(9999999999LL) << "the movie number 9999999999";
+        QTest::newRow("none") << QVariant() << "no movie number";
+        QTest::newRow("text") << QVariant(QStringLiteral("3b")) << "the movie number 3b";
+        QTest::newRow("zero") << QVariant(0) << "the movie number 0";
+        QTest::newRow("negative") << QVariant(-4) << "the movie number -4";
+        QTest::newRow("fraction") << QVariant(3.5) << "the movie number 3.5";
+    }
+    void refusesMovieNumbersOutOfRange() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        const QString path = m_env->scratch(QStringLiteral("crafted.ksv"));
+        writeOldCollection(path, {QStringLiteral("v2.5.1"), false, 4});
+        {
+            // Without the key constraint, as a crafted file has it.
+            Database d;
+            d.open(path);
+            d.executeScript(QStringLiteral("ALTER TABLE Filmer RENAME TO Old"));
+            d.executeScript(QStringLiteral("CREATE TABLE Filmer AS SELECT * FROM Old"));
+            d.executeScript(QStringLiteral("DROP TABLE Old"));
+            d.execute(QStringLiteral("UPDATE Filmer SET MovFilmNr=? WHERE MovFilmNr=3"), {value});
+        }
+        const QByteArray original = bytes(path);
+
+        m_prompter->answer(Prompter::Answer::Ok);
+        QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Refused));
+        QVERIFY(messageShown(QStringLiteral("could not be converted")));
+        QVERIFY2(messageShown(QStringLiteral("The movie \"Movie's 3\" has ") + shown),
+                 qPrintable(m_prompter->texts().join(u'|')));
+        QCOMPARE(bytes(path), original);
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Filmer")), 0);
+
+        // The batch conversion refuses it the same way and writes nothing.
+        const QString target = m_env->scratch(QStringLiteral("converted.ksv"));
+        try {
+            convertFile(path, target);
+            QFAIL("converted");
+        } catch (const KestrovaError& e) {
+            QVERIFY2(e.description().contains(QStringLiteral("\"Movie's 3\" has ") + shown), qPrintable(e.description()));
+        }
+        QVERIFY(!QFile::exists(target));
+    }
+
+    // Older versions stored apostrophes in names doubled. The conversion halves them once, so the
+    // name reads as typed and typing it finds that very actor or person.
+    void undoublesApostrophesInNames_data() {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("credits from texts") << "v2.5.1";
+        QTest::newRow("credit rows") << "v2.7.2";
+    }
+    void undoublesApostrophesInNames() {
+        QFETCH(QString, version);
+        const QString path = m_env->scratch(QStringLiteral("old.ksv"));
+        writeOldCollection(path, {version, false, 4});
+        const bool creditRows = version == u"v2.7.2";
+        {
+            Database d;
+            d.open(path);
+            d.execute(QStringLiteral("UPDATE Skadespelare SET ActNamn=? WHERE ActID=1"), {"Peter O''Toole"});
+            d.execute(QStringLiteral("UPDATE Skadespelare SET ActNamn=? WHERE ActID=2"), {"Mc''''Quote"});
+            d.execute(QStringLiteral("UPDATE Filmer SET MovRegissor=?"), {"Steven O''Brien"});
+            if (creditRows)
+                d.execute(QStringLiteral("UPDATE CreditedPeople SET crepName=? WHERE crepID=1"), {"Steven O''Brien"});
+        }
+        m_prompter->answer(Prompter::Answer::Ok);
+        m_prompter->answer(Prompter::Answer::No);
+        QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
+
+        QCOMPARE(text(QStringLiteral("SELECT ActNamn FROM Skadespelare WHERE ActID=1")), QStringLiteral("Peter O'Toole"));
+        QCOMPARE(text(QStringLiteral("SELECT ActNamn FROM Skadespelare WHERE ActID=2")), QStringLiteral("Mc''Quote"));
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Skadespelare WHERE ActNamn=?"), {"Peter O'Toole"}), 1);
+        // Movie 1 has actors 1 and 2.
+        QCOMPARE(text(QStringLiteral("SELECT MovSkadespelare FROM Filmer WHERE MovFilmNr=1")),
+                 QStringLiteral("Mc''Quote, Peter O'Toole"));
+        QCOMPARE(text(QStringLiteral("SELECT MovRegissor FROM Filmer WHERE MovFilmNr=1")),
+                 QStringLiteral("Steven O'Brien"));
+        // One person, found by the name as typed, credited as director.
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM CreditedPeople WHERE instr(crepName, 'Brien') > 0")), 1);
+        CreditedPeople person(db());
+        QVERIFY(person.FinnsMedNamn(QStringLiteral("Steven O'Brien")));
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Credits WHERE creCrepID=? AND creCretID=1 AND "
+                                       "creMovFilmNr=1"),
+                        {person.ID}),
+                 1);
     }
 
     // The generator is deterministic, and what it writes follows the format of each version.
