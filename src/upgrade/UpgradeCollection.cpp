@@ -25,6 +25,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <array>
+
 #include <sqlite3.h>
 
 namespace {
@@ -328,8 +330,40 @@ void mediaTypeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, mediaTypeFor(sqlText(argv[0])));
 }
 
+// The result of DecodeHtmlEntities, which tries the codes 33 to 255 one after another on every text:
+// this tries only the codes the text holds, looking again after each replacement, as one can make a
+// new reference of a higher code.
+QString decodeEntities(const QString& text) {
+    if (!text.contains(u'&'))
+        return text;
+    static const std::array<QString, 256> characters = [] {
+        std::array<QString, 256> a;
+        for (int code = 33; code <= 255; ++code)
+            a[size_t(code)] = DecodeHtmlEntities(QStringLiteral("&#%1;").arg(code));
+        return a;
+    }();
+    QString out = text;
+    out.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    for (int from = 33;;) {
+        int lowest = 256;
+        for (qsizetype at = out.indexOf(QLatin1String("&#")); at >= 0; at = out.indexOf(QLatin1String("&#"), at + 1)) {
+            qsizetype k = at + 2;
+            int value = 0;
+            while (k < out.size() && k - at - 2 < 3 && out[k] >= u'0' && out[k] <= u'9')
+                value = value * 10 + (out[k++].unicode() - u'0');
+            const bool leadingZero = k > at + 2 && out[at + 2] == u'0';
+            if (k < out.size() && out[k] == u';' && k > at + 2 && !leadingZero && value >= from && value < lowest)
+                lowest = value;
+        }
+        if (lowest > 255)
+            return out;
+        out.replace(QStringLiteral("&#%1;").arg(lowest), characters[size_t(lowest)]);
+        from = lowest + 1;
+    }
+}
+
 void decodeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    resultText(ctx, DecodeHtmlEntities(sqlText(argv[0])));
+    resultText(ctx, decodeEntities(sqlText(argv[0])));
 }
 
 struct SqlFunction {

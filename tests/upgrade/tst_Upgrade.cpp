@@ -1,5 +1,6 @@
 #include "model/CreditedPeople.h"
 #include "model/Film.h"
+#include "model/HtmlEntities.h"
 #include "store/CollectionFile.h"
 #include "store/CollectionVersion.h"
 #include "store/KestrovaError.h"
@@ -463,6 +464,29 @@ private slots:
                                        "creMovFilmNr=1"),
                         {person.ID}),
                  1);
+    }
+
+    // Role texts of older versions hold HTML references; they read as the program's decoder reads them.
+    void decodesRoleTexts() {
+        const QStringList roles = {"Bond &amp; O'Brien &#233;1", "&amp;#233;", "&#38;#65;", "&#38;#34;",
+                                   "&#0233;", "&#2333;", "a&#160;b", "&#150;&#128;", "&#51;&#&#51;3;", "&#;&#x41;",
+                                   "plain", "&#256;&#32;&#33;", "&#38;#38;#60;"};
+        const QString path = m_env->scratch(QStringLiteral("old.ksv"));
+        writeOldCollection(path, {QStringLiteral("v2.7.3"), false, 4});
+        {
+            Database d;
+            d.open(path);
+            d.execute(QStringLiteral("DELETE FROM SkadespelareRad"));
+            for (int i = 0; i < roles.size(); ++i)
+                d.execute(QStringLiteral("INSERT INTO SkadespelareRad (AcrActID, AcrMovFilmNr, AcrRoleText) "
+                                         "VALUES (1, ?, ?)"),
+                          {i + 1, roles[i]});
+        }
+        m_prompter->answer(Prompter::Answer::Ok);
+        QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
+        for (int i = 0; i < roles.size(); ++i)
+            QCOMPARE(text(QStringLiteral("SELECT AcrRoleText FROM SkadespelareRad WHERE AcrMovFilmNr=?"), {i + 1}),
+                     DecodeHtmlEntities(roles[i]));
     }
 
     // The generator is deterministic, and what it writes follows the format of each version.
