@@ -179,6 +179,8 @@ private slots:
         QString v;
         QVERIFY(HämtaVersionsNr(db(), v));
         QCOMPARE(v, QStringLiteral("v2.7.7"));
+        // The old file was read through the working connection and is let go again.
+        QVERIFY(!column(db(), QStringLiteral("SELECT name FROM pragma_database_list")).contains(QStringLiteral("old")));
         for (const QStringList& l : links()) {
             const qint64 broken = number(QStringLiteral("SELECT count(*) FROM %1 WHERE %2<>0 AND %2 NOT IN "
                                                         "(SELECT %4 FROM %3)")
