@@ -139,18 +139,6 @@ public:
         if (sqlite3_step(st) != SQLITE_DONE)
             throw KestrovaError(ErrorNumber::Database, QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
-    void insert(const QByteArray& sql, const QVariantList& params) {
-        sqlite3_stmt* st = prepared(sql);
-        for (int i = 0; i < params.size(); ++i) {
-            if (params[i].typeId() == QMetaType::QByteArray) {
-                const QByteArray t = params[i].toByteArray();
-                sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            } else {
-                sqlite3_bind_int64(st, i + 1, params[i].toLongLong());
-            }
-        }
-        step(st);
-    }
     qint64 readAll(const QString& sql, const QVariantList& params) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -685,8 +673,10 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
     for (const Operation& op : ops) {
         if (!only.isEmpty() && op.name != only)
             continue;
-        // The peak of this operation alone: the high-water mark is reset before it.
+        // The peak of this operation alone: the high-water mark is reset before it, and what was
+        // resident already (a list shown earlier) is told apart.
         resetHighWater();
+        const double residentBefore = currentRssMb();
         std::vector<double> ours, base;
         for (int k = 0; k < repeat; ++k) {
             ours.push_back(timeIt(op.setup, op.ours));
@@ -699,6 +689,7 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
         r.baseline = median(base);
         r.hasBaseline = bool(op.baseline);
         r.peakMb = highWaterMb();
+        r.extra.insert(QStringLiteral("peak_growth_mb"), std::max(0.0, r.peakMb - residentBefore));
         if (op.name == u"list_after_search") {
             r.extra.insert(QStringLiteral("rss_before_mb"), rssBefore);
             r.extra.insert(QStringLiteral("rss_after_mb"), rssAfter);
@@ -730,7 +721,8 @@ QJsonObject toJson(const Result& r) {
 // Peak memory per operation and the list's memory after a search, below the timings.
 void printMemory(const std::vector<Result>& results) {
     for (const Result& r : results) {
-        std::printf("peak_rss_mb %s: %.1f\n", qPrintable(r.name), r.peakMb);
+        std::printf("peak_rss_mb %s: %.1f (+%.1f)\n", qPrintable(r.name), r.peakMb,
+                    r.extra.value(QStringLiteral("peak_growth_mb")).toDouble());
         if (r.extra.contains(QStringLiteral("rss_before_mb"))) {
             const double before = r.extra.value(QStringLiteral("rss_before_mb")).toDouble();
             const double after = r.extra.value(QStringLiteral("rss_after_mb")).toDouble();

@@ -318,12 +318,34 @@ void resultText(sqlite3_context* ctx, const QString& text) {
 // kestrova_piece(text, i): the i-th (0..3) of the four stored pieces of a long text; the last takes
 // the rest.
 void pieceFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const QString text = sqlText(argv[0]);
     const int index = sqlite3_value_int(argv[1]);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int length = sqlite3_value_bytes(argv[0]);
+    // Plain ASCII, as most texts are: a byte is a unit, cut without a conversion.
+    if (std::all_of(bytes, bytes + length, [](char c) { return uchar(c) < 0x80; })) {
+        const int start = std::min(length, index * kPieceLength);
+        const int size = index == 3 ? length - start : std::min(kPieceLength, length - start);
+        sqlite3_result_text(ctx, bytes + start, size, SQLITE_TRANSIENT);
+        return;
+    }
+    const QString text = QString::fromUtf8(bytes, length);
     QStringView rest(text);
     for (int k = 0; k < index; ++k)
         rest = rest.mid(leftLength(rest, kPieceLength));
     resultText(ctx, index == 3 ? rest.toString() : rest.left(leftLength(rest, kPieceLength)).toString());
+}
+
+// kestrova_left(text, n): at most n units from the left, as the movie record keeps its texts.
+void leftFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int n = sqlite3_value_int(argv[1]);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int length = sqlite3_value_bytes(argv[0]);
+    if (length <= n || std::all_of(bytes, bytes + length, [](char c) { return uchar(c) < 0x80; })) {
+        sqlite3_result_text(ctx, bytes ? bytes : "", std::min(length, n), SQLITE_TRANSIENT);
+        return;
+    }
+    const QString text = QString::fromUtf8(bytes, length);
+    resultText(ctx, text.left(leftLength(text, n)));
 }
 
 void mediaTypeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -372,6 +394,7 @@ struct SqlFunction {
     void (*call)(sqlite3_context*, int, sqlite3_value**);
 };
 const SqlFunction kFunctions[] = {{"kestrova_piece", 2, pieceFunction},
+                                  {"kestrova_left", 2, leftFunction},
                                   {"kestrova_media_type", 1, mediaTypeFunction},
                                   {"kestrova_decode", 1, decodeFunction}};
 
@@ -388,10 +411,12 @@ public:
         db.execute(QStringLiteral("ATTACH DATABASE ? AS old"), {path});
         db.execute(QStringLiteral("CREATE TEMP TABLE upgrade_genre (name TEXT PRIMARY KEY, genID INTEGER, "
                                   "genName TEXT)"));
+        db.execute(QStringLiteral("CREATE TEMP TABLE upgrade_cast (movie INTEGER PRIMARY KEY, names TEXT)"));
     }
     ~OldAttached() {
         try {
             m_db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.upgrade_genre"));
+            m_db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.upgrade_cast"));
             m_db.execute(QStringLiteral("DETACH DATABASE old"));
         } catch (const KestrovaError&) {
         }
@@ -408,11 +433,48 @@ private:
     Database& m_db;
 };
 
+// An insert prepared once for a loop over many rows, its values bound as they are.
+class Insert {
+public:
+    Insert(Database& db, const char* sql) : m_db(db) {
+        if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_statement, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~Insert() { sqlite3_finalize(m_statement); }
+    Insert(const Insert&) = delete;
+    Insert& operator=(const Insert&) = delete;
+
+    Insert& bind(int i, qint64 value) {
+        sqlite3_bind_int64(m_statement, i, value);
+        return *this;
+    }
+    Insert& bind(int i, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(m_statement, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    void run() {
+        const int rc = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail() {
+        throw KestrovaError(ErrorNumber::Database, QString::fromUtf8(sqlite3_errmsg(m_db.handle())), kSource);
+    }
+    Database& m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
 // People and credits written during one conversion, kept in memory: one lookup per name instead of a
 // query, the next free numbers counted instead of asked for.
 class CreditWriter {
 public:
-    explicit CreditWriter(Database& db) : m_db(db) {
+    explicit CreditWriter(Database& db)
+        : m_person(db, "INSERT INTO CreditedPeople(crepID,crepName,crepIMDbID,crepZEMAbID) VALUES (?,?,?,?)"),
+          m_credit(db, "INSERT INTO Credits(creID,creMovFilmNr,creCretID,creCrepID,creComment) VALUES (?,?,?,?,?)") {
         const QueryResult people = db.query(QStringLiteral("SELECT crepID, crepName FROM CreditedPeople"));
         for (int i = 0; i < people.rowCount(); ++i) {
             const qint32 id = qint32(people.number(0, i));
@@ -432,9 +494,7 @@ public:
     qint32 person(const QString& name) const { return m_people.value(name.toCaseFolded(), 0); }
     qint32 addPerson(const QString& name, const QString& zemabID, const QString& imdbID) {
         const qint32 id = m_nextPerson++;
-        m_db.execute(QStringLiteral("INSERT INTO CreditedPeople(crepID,crepName,crepIMDbID,crepZEMAbID) "
-                                    "VALUES (?,?,?,?)"),
-                     {id, name, imdbID, zemabID});
+        m_person.bind(1, id).bind(2, name).bind(3, imdbID).bind(4, zemabID).run();
         m_people.insert(name.toCaseFolded(), id);
         return id;
     }
@@ -442,30 +502,37 @@ public:
         return m_credits.contains(key(filmNr, type, person));
     }
     void addCredit(qint32 filmNr, qint32 type, qint32 person, const QString& comment) {
-        m_db.execute(QStringLiteral("INSERT INTO Credits(creID,creMovFilmNr,creCretID,creCrepID,creComment) "
-                                    "VALUES (?,?,?,?,?)"),
-                     {m_nextCredit++, filmNr, type, person, comment});
+        m_credit.bind(1, m_nextCredit++).bind(2, filmNr).bind(3, type).bind(4, person).bind(5, comment).run();
         m_credits.insert(key(filmNr, type, person));
     }
-    // One credit per name of a comma-separated list, the people found by name or added.
+    // One credit per name of a comma-separated list, the people found by name or added. The same
+    // text (a director of many movies) is split and looked up once.
     void addFromText(const QString& names, qint32 type, qint32 filmNr) {
-        for (const QString& piece : names.split(u',')) {
-            const QString name = piece.trimmed();
-            if (name.isEmpty())
-                continue;
-            qint32 id = person(name);
-            if (!id)
-                id = addPerson(name, QString(), QString());
-            addCredit(filmNr, type, id, QString());
+        auto known = m_texts.constFind(names);
+        if (known == m_texts.constEnd()) {
+            QList<qint32> ids;
+            for (const QString& piece : names.split(u',')) {
+                const QString name = piece.trimmed();
+                if (name.isEmpty())
+                    continue;
+                qint32 id = person(name);
+                if (!id)
+                    id = addPerson(name, QString(), QString());
+                ids << id;
+            }
+            known = m_texts.insert(names, ids);
         }
+        for (const qint32 id : *known)
+            addCredit(filmNr, type, id, QString());
     }
 
 private:
     static quint64 key(qint32 filmNr, qint32 type, qint32 person) {
         return (quint64(quint32(filmNr)) << 32) ^ (quint64(quint32(type)) << 24) ^ quint64(quint32(person));
     }
-    Database& m_db;
+    Insert m_person, m_credit;
     QHash<QString, qint32> m_people;
+    QHash<QString, QList<qint32>> m_texts;
     QSet<quint64> m_credits;
     qint32 m_nextPerson = 1, m_nextCredit = 1;
 };
@@ -525,6 +592,22 @@ void categoryGenres(Database& db) {
     }
 }
 
+// Each movie's cast as its text shows it: the names of its actors in the new file by name, in one
+// pass over the roles instead of a query per movie.
+void castTexts(Database& db) {
+    const QueryResult roles = db.query(QStringLiteral(
+        "SELECT r.AcrMovFilmNr, coalesce(a.ActNamn,'') FROM SkadespelareRad r LEFT JOIN Skadespelare a ON "
+        "r.AcrActID=a.ActID ORDER BY r.AcrMovFilmNr, a.ActNamn"));
+    Insert insert(db, "INSERT INTO temp.upgrade_cast(movie,names) VALUES (?,?)");
+    for (int i = 0; i < roles.rowCount();) {
+        const qint64 movie = roles.number(0, i);
+        QString names = roles.text(1, i);
+        for (++i; i < roles.rowCount() && roles.number(0, i) == movie; ++i)
+            names += QStringLiteral(", ") + roles.text(1, i);
+        insert.bind(1, movie).bind(2, names).run();
+    }
+}
+
 QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credits, Progress& progress) {
     const VC cls = old.cls;
     const OldColumns f(old, QStringLiteral("Filmer"), QStringLiteral("f"));
@@ -554,12 +637,21 @@ QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credit
     // Each column of the current format from the old ones; the pieces of long texts joined and cut
     // again at the current piece length.
     const auto t = [&](const char* c) { return f.text(QString::fromLatin1(c)); };
+    // A text cut to the length the movie record keeps.
+    const auto cut = [](const QString& e, int n) { return QStringLiteral("kestrova_left(%1,%2)").arg(e).arg(n); };
+    const auto tl = [&](const char* c, int n) { return cut(t(c), n); };
+    // A title in double quotes loses them.
+    const QString title =
+        cut(QStringLiteral("CASE WHEN length(%1)>=2 AND substr(%1,1,1)='\"' AND substr(%1,-1,1)='\"' THEN "
+                           "substr(%1,2,length(%1)-2) ELSE %1 END")
+                .arg(t("movFilmNamn")),
+            100);
     const auto n = [&](const char* c) { return f.number(QString::fromLatin1(c)); };
     const auto b = [&](const char* c) { return f.flag(QString::fromLatin1(c)); };
     const auto pieces = [&](QStringList parts, int i) {
         for (QString& p : parts)
             p = f.text(p);
-        return QStringLiteral("kestrova_piece(%1,%2)").arg(parts.join(QStringLiteral("||"))).arg(i);
+        return QStringLiteral("kestrova_piece(%1,%2)").arg(cut(parts.join(QStringLiteral("||")), 1000)).arg(i);
     };
     const QStringList comment = {"movKommentar1", "movKommentar2", "movKommentar3", "movKommentar4"};
     const QStringList features = {"movSpecFeat1", "movSpecFeat2", "movSpecfeat3", "movSpecFeat4"};
@@ -573,21 +665,25 @@ QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credit
     const QString online = inRange(cls, VC::A, VC::G)
                                ? QStringLiteral("CASE WHEN %1<>'' THEN 1 ELSE %2 END").arg(t("movZEMAbID"), b("movOnline"))
                                : b("movOnline");
+    // The cast text from the actors now in the new file; the old text where there are none.
+    castTexts(db);
+    from += QStringLiteral(" LEFT JOIN temp.upgrade_cast c ON c.movie=f.movFilmNr");
+    const QString cast = cut(QStringLiteral("coalesce(c.names,%1)").arg(undoubledSql(t("movSkadespelare"))), 255);
     const QList<QPair<const char*, QString>> columns = {
         {"MovFilmNr", QStringLiteral("f.movFilmNr")},
-        {"MovBandNr", t("movBandNr")},
-        {"MovUPC", t("movUPC")},
-        {"MovFilmNamn", t("movFilmNamn")},
+        {"MovBandNr", tl("movBandNr", 10)},
+        {"MovUPC", tl("movUPC", 15)},
+        {"MovFilmNamn", title},
         {"MovGenreText", genreText},
         {"MovShortPlay", b("movShortPlay")},
         {"MovBetyg", n("movBetyg")},
         {"MovKvalitet", n("movKvalitet")},
         {"MovLjudKvalitet", n("movLjudKvalitet")},
-        {"MovRegissor", undoubledSql(t("movRegissor"))},
-        {"MovProducent", undoubledSql(t("movProducent"))},
-        {"MovFilmLangd", t("movFilmLangd")},
+        {"MovRegissor", cut(undoubledSql(t("movRegissor")), 100)},
+        {"MovProducent", cut(undoubledSql(t("movProducent")), 100)},
+        {"MovFilmLangd", tl("movFilmLangd", 10)},
         {"MovBalID", n("movBalID")},
-        {"MovSkadespelare", undoubledSql(t("movSkadespelare"))},
+        {"MovSkadespelare", cast},
         {"MovBatID", n("movBatID")},
         {"MovMedID", old.hasMedia ? n("movMedID") : QStringLiteral("0")},
         {"MovUntID", n("movUntID")},
@@ -600,12 +696,12 @@ QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credit
         {"MovInspelning", t("movInspelning")},
         {"MovPaus", b("movPaus")},
         {"MovOrdning", n("movOrdning")},
-        {"MovProdAr", t("movProdAr")},
+        {"MovProdAr", tl("movProdAr", 4)},
         {"MovBildFormat", t("movBildFormat")},
         {"MovOklippt", b("movOklippt")},
         {"MovAlgID", n("movAlgID")},
-        {"MovOriginalTitel", t("movOriginalTitel")},
-        {"MovTitleExtension", t("movTitleExtension")},
+        {"MovOriginalTitel", tl("movOriginalTitel", 100)},
+        {"MovTitleExtension", tl("movTitleExtension", 60)},
         {"MovFormat", t("movFormat")},
         {"MovLjud", t("movLjud")},
         {"MovDubID", n("movDubID")},
@@ -616,7 +712,7 @@ QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credit
         {"MovVetEjLjudKvalitet", b("movVetEjLjudKvalitet")},
         {"MovUtlaningsDatum", t("movUtlaningsDatum")},
         {"MovFarg", t("movFarg")},
-        {"MovInkopsPris", t("movInkopsPris")},
+        {"MovInkopsPris", tl("movInkopsPris", 10)},
         {"MovInforskDatum", t("movInforskDatum")},
         {"MovGava", b("movGava")},
         {"MovRum", t("movRum")},
@@ -637,19 +733,19 @@ QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credit
         {"MovSpecFeat3", pieces(features, 2)},
         {"MovSpecFeat4", pieces(features, 3)},
         {"MovDigitallyMastered", b("movDigitallyMastered")},
-        {"MovCustom1", t("movCustom1")},
-        {"MovCustom2", t("movCustom2")},
-        {"MovCustom3", t("movCustom3")},
-        {"MovCustom4", t("movCustom4")},
+        {"MovCustom1", tl("movCustom1", 50)},
+        {"MovCustom2", tl("movCustom2", 50)},
+        {"MovCustom3", tl("movCustom3", 50)},
+        {"MovCustom4", tl("movCustom4", 50)},
         {"MovMetID", mediaType},
         {"MovMefID", n("movMefID")},
         {"MovMecID", n("movMecID")},
-        {"MovCret10", undoubledSql(newCredits ? t("movCret10") : writer)},
+        {"MovCret10", cut(undoubledSql(newCredits ? t("movCret10") : writer), 100)},
         {"MovIMDbID", t("movIMDbID")},
-        {"MovTagline", t("movTagline")},
-        {"MovCret3", newCredits ? undoubledSql(t("movCret3")) : QStringLiteral("''")},
-        {"MovCustom5", t("movCustom5")},
-        {"MovCustom6", t("movCustom6")},
+        {"MovTagline", tl("movTagline", 250)},
+        {"MovCret3", newCredits ? cut(undoubledSql(t("movCret3")), 100) : QStringLiteral("''")},
+        {"MovCustom5", tl("movCustom5", 50)},
+        {"MovCustom6", tl("movCustom6", 50)},
         {"movMoviePath", t("movMoviePath")},
         {"MovZEMAbID", t("movZEMAbID")},
         {"MovOnline", online},
@@ -693,18 +789,13 @@ QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credit
         }
     }
 
-    // The cast text from the actors now in the new file; the old text where there are none.
-    db.execute(QStringLiteral("UPDATE Filmer SET MovSkadespelare=(SELECT group_concat(n,', ') FROM (SELECT "
-                              "coalesce(a.ActNamn,'') AS n FROM SkadespelareRad r LEFT JOIN Skadespelare a ON "
-                              "r.AcrActID=a.ActID WHERE r.AcrMovFilmNr=Filmer.MovFilmNr ORDER BY a.ActNamn)) "
-                              "WHERE EXISTS (SELECT 1 FROM SkadespelareRad r WHERE r.AcrMovFilmNr=Filmer.MovFilmNr)"));
     progress.advance();
 
     QStringList titleExtensions;
     if (inRange(cls, VC::A, VC::H) && f.has(QStringLiteral("movTitleExtension"))) {
         const QueryResult ext =
             db.query(QStringLiteral("SELECT %1,%2 FROM old.Filmer f WHERE %2<>'' ORDER BY f.movFilmNr")
-                         .arg(t("movFilmNamn"), t("movTitleExtension")));
+                         .arg(title, tl("movTitleExtension", 60)));
         for (int i = 0; i < ext.rowCount(); ++i)
             titleExtensions << ext.text(0, i) + QStringLiteral(" - ") + ext.text(1, i);
     }

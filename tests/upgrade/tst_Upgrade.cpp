@@ -491,6 +491,35 @@ private slots:
                      DecodeHtmlEntities(roles[i]));
     }
 
+    // Texts longer than the current format keeps are cut as the movie record cuts them (never inside
+    // a character), and a title in double quotes loses them.
+    void cutsTextsToTheirLengths() {
+        const QString path = m_env->scratch(QStringLiteral("old.ksv"));
+        writeOldCollection(path, {QStringLiteral("v2.5.1"), false, 4});
+        const QString accents(300, QChar(0xE9));
+        QString emoji;
+        for (int i = 0; i < 60; ++i)
+            emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+        {
+            Database d;
+            d.open(path);
+            d.execute(QStringLiteral("UPDATE Filmer SET MovFilmNamn=?, MovUPC=?, MovKommentar1=?, MovKommentar2=?, "
+                                     "MovKommentar3=?, MovKommentar4=?, MovCustom1=? WHERE MovFilmNr=1"),
+                      {u'"' + QString(120, u'y') + u'"', QStringLiteral("12345678901234567890"), accents, accents,
+                       accents, accents, u'x' + emoji});
+        }
+        m_prompter->answer(Prompter::Answer::Ok);
+        m_prompter->answer(Prompter::Answer::No);
+        QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
+        QCOMPARE(text(QStringLiteral("SELECT MovFilmNamn FROM Filmer WHERE MovFilmNr=1")), QString(100, u'y'));
+        QCOMPARE(text(QStringLiteral("SELECT MovUPC FROM Filmer WHERE MovFilmNr=1")), QStringLiteral("123456789012345"));
+        for (int piece = 1; piece <= 4; ++piece)
+            QCOMPARE(text(QStringLiteral("SELECT MovKommentar%1 FROM Filmer WHERE MovFilmNr=1").arg(piece)),
+                     QString(250, QChar(0xE9)));
+        // 50 units: "x" and 24 whole pairs; the 25th pair would be split.
+        QCOMPARE(text(QStringLiteral("SELECT MovCustom1 FROM Filmer WHERE MovFilmNr=1")), u'x' + emoji.left(48));
+    }
+
     // The generator is deterministic, and what it writes follows the format of each version.
     void generatorIsDeterministic() {
         const QString a = m_env->scratch(QStringLiteral("a.ksv")),
