@@ -91,15 +91,32 @@ bool renameNoReplace(const QString& temp, const QString& target) {
     return true;
 }
 
-// Everything written to the file system that holds folder reaches the disk: one sync for a whole
-// run instead of one per file.
-bool syncFileSystem(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+enum class Sync {
+    Written, // the file's data handed to the disk, without a commit of its own
+    Data,    // the file's data on disk (fdatasync)
+    Folder,  // the folder's entries on disk, with what the file system commits along with them
+};
+
+// A sync of one file or folder by its path.
+bool syncPath(const QString& path, Sync how) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (how == Sync::Folder ? O_DIRECTORY : 0));
     if (fd < 0)
         return false;
-    const bool ok = ::syncfs(fd) == 0;
+    int rc = 0;
+    switch (how) {
+    case Sync::Written:
+        rc = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        break;
+    case Sync::Data:
+        rc = ::fdatasync(fd);
+        break;
+    case Sync::Folder:
+        rc = ::fsync(fd);
+        break;
+    }
     ::close(fd);
-    return ok;
+    return rc == 0;
 }
 
 struct InflateEnd {
@@ -272,11 +289,14 @@ void ZipExtractionClass::extractEntry(const ZipRecords::EndRecord& end,
         QFile::remove(temp);
         throw;
     }
-    m_wroteAny = true;
+    for (QString f = folder; f.size() >= root.size() && !m_folders.contains(f); f = QFileInfo(f).path())
+        m_folders.insert(f);
     // A new file goes into place at once: nothing is lost if a crash leaves it short.
     if (!existing.exists() && !existing.isSymLink()) {
-        if (renameNoReplace(temp, target))
+        if (renameNoReplace(temp, target)) {
+            m_written << target;
             return;
+        }
         const bool appeared = errno == EEXIST;
         if (!appeared || !overwrite) {
             QFile::remove(temp);
@@ -298,22 +318,29 @@ void ZipExtractionClass::extractEntry(const ZipRecords::EndRecord& end,
 }
 
 void ZipExtractionClass::finishRun(const QString& root) {
-    if (!m_wroteAny && m_pending.empty())
+    if (m_written.isEmpty() && m_pending.empty())
         return;
-    const bool synced = syncFileSystem(root);
-    if (!synced)
-        emit ZipError(CannotWrite, QStringLiteral("Can't write the files in ") + root);
+    // New files: their data written out (begun as each was written), committed with the folders below.
+    bool synced = true;
+    for (const QString& path : std::as_const(m_written))
+        synced = syncPath(path, Sync::Written) && synced;
+    // A file that replaces an existing one is on disk in full before its name moves.
     for (const Pending& p : m_pending) {
-        if (synced && std::rename(QFile::encodeName(p.temp).constData(), QFile::encodeName(p.target).constData()) == 0)
+        if (synced && syncPath(p.temp, Sync::Data) &&
+            std::rename(QFile::encodeName(p.temp).constData(), QFile::encodeName(p.target).constData()) == 0)
             continue;
         QFile::remove(p.temp);
         ++m_failedEntries;
         emit ZipError(CannotWrite, QStringLiteral("Can't write the file ") + p.target);
     }
-    if (!m_pending.empty() && synced && !syncFileSystem(root))
+    // The new names last: the files they lead to are complete on disk by now.
+    for (const QString& folder : std::as_const(m_folders))
+        synced = syncPath(folder, Sync::Folder) && synced;
+    if (!synced)
         emit ZipError(CannotWrite, QStringLiteral("Can't write the files in ") + root);
     m_pending.clear();
-    m_wroteAny = false;
+    m_written.clear();
+    m_folders.clear();
     m_syncFailed = !synced;
 }
 
@@ -399,5 +426,7 @@ void ZipExtractionClass::writeData(const ZipRecords::CentralHeader& header, qint
         throw damaged;
     if (!out.flush())
         throw unwritable;
+    // The disk starts on it now; the run waits for all its files once at its end.
+    ::sync_file_range(out.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
     out.close();
 }

@@ -285,7 +285,7 @@ private slots:
 
         Tree expected = expectedTree(QStringLiteral("stored_py"));
         if (cancelAfter > 0) {
-            for (const QString& later : {"sub/dir/data.bin", "big.txt", "empty.txt", "\u00c5sa.txt"})
+            for (const char* later : {"sub/dir/data.bin", "big.txt", "empty.txt", "\u00c5sa.txt"})
                 expected.files.remove(later);
             expected.folders = {QStringLiteral("sub")};
         }
