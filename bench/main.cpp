@@ -6,39 +6,39 @@
 #include "exchange/CsvExport.h"
 #include "exchange/CsvImport.h"
 #include "exchange/XmlExport.h"
+#include "mainwindow/MovieListModel.h"
 #include "model/Actor.h"
 #include "model/Credit.h"
 #include "model/Film.h"
 #include "model/Filmer.h"
-#include "mainwindow/MovieListModel.h"
 #include "search/Criteria.h"
 #include "store/AtomicFile.h"
 #include "store/CollectionFile.h"
+#include "store/KestrovaError.h"
 #include "store/Paths.h"
+#include "store/Schema.h"
 #include "upgrade/OldCollectionGenerator.h"
 #include "upgrade/UpgradeCollection.h"
-#include "store/Schema.h"
-#include "store/KestrovaError.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <functional>
-#include <sqlite3.h>
 #include <map>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -180,7 +180,8 @@ void writeZip(const QString& path, int files) {
     };
     QByteArray central;
     for (int i = 0; i < files; ++i) {
-        const QByteArray name = QStringLiteral("folder%1/file%2.txt").arg(i % 10).arg(i, 4, 10, QChar(u'0')).toLatin1();
+        const QByteArray name =
+            QStringLiteral("folder%1/file%2.txt").arg(i % 10).arg(i, 4, 10, QChar(u'0')).toLatin1();
         QByteArray data;
         for (int k = 0; data.size() < 300 + (i * 37) % 1700; ++k)
             data += "Line " + QByteArray::number(k) + " of file " + QByteArray::number(i) + ", some words.\n";
@@ -194,7 +195,8 @@ void writeZip(const QString& path, int files) {
         deflate(&z, Z_FINISH);
         packed.truncate(qsizetype(z.total_out));
         deflateEnd(&z);
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
         const quint32 offset = quint32(out.pos());
         QByteArray local;
         le(local, 0x04034b50, 4);
@@ -272,8 +274,7 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
                        if (collection.gstrDatabaseName != u"saved.ksv")
                            collection.SaveAs(scratch.path(), QStringLiteral("saved.ksv"));
                    },
-                   [&] { collection.Save(); },
-                   [&] { copyPlain(collection.runFile(), copyTarget); }});
+                   [&] { collection.Save(); }, [&] { copyPlain(collection.runFile(), copyTarget); }});
 
     // Ours: the quick search of a title part through the model, rows into a result. Baseline: the same
     // LIKE query on raw SQLite, every cell read as text.
@@ -335,8 +336,9 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
         movieColumns << c.name;
         marks << QStringLiteral("?");
     }
-    const QByteArray movieInsert =
-        QStringLiteral("INSERT INTO Filmer (%1) VALUES (%2)").arg(movieColumns.join(u','), marks.join(u',')).toUtf8();
+    const QByteArray movieInsert = QStringLiteral("INSERT INTO Filmer (%1) VALUES (%2)")
+                                       .arg(movieColumns.join(u','), marks.join(u','))
+                                       .toUtf8();
     const QByteArray comment(250, 'c');
     qint32 rawNext = 10000000;
     const auto rawMovie = [&] {
@@ -347,10 +349,15 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
             if (movieColumns[c] == u"MovFilmNr")
                 sqlite3_bind_int(movie, c + 1, nr);
             else
-                sqlite3_bind_text(movie, c + 1, c == 1 ? "Benchmark's movie" : movieColumns[c] == u"MovKommentar1" ? comment.constData() : "", -1, SQLITE_STATIC);
+                sqlite3_bind_text(movie, c + 1,
+                                  c == 1                                ? "Benchmark's movie"
+                                  : movieColumns[c] == u"MovKommentar1" ? comment.constData()
+                                                                        : "",
+                                  -1, SQLITE_STATIC);
         }
         rawWrite.step(movie);
-        sqlite3_stmt* role = rawWrite.prepared("INSERT INTO SkadespelareRad (AcrActID, AcrMovFilmNr, AcrRoleText) VALUES (?,?,?)");
+        sqlite3_stmt* role = rawWrite.prepared(
+            "INSERT INTO SkadespelareRad (AcrActID, AcrMovFilmNr, AcrRoleText) VALUES (?,?,?)");
         for (int i = 1; i <= 20; ++i) {
             const QByteArray text = "Role " + QByteArray::number(i);
             sqlite3_reset(role);
@@ -359,7 +366,8 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
             sqlite3_bind_text(role, 3, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             rawWrite.step(role);
         }
-        sqlite3_stmt* credit = rawWrite.prepared("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, creComment) VALUES (?,?,?,?,'')");
+        sqlite3_stmt* credit = rawWrite.prepared("INSERT INTO Credits (creID, creMovFilmNr, creCretID, "
+                                                 "creCrepID, creComment) VALUES (?,?,?,?,'')");
         for (int i = 0; i < 10; ++i) {
             sqlite3_reset(credit);
             sqlite3_bind_int64(credit, 1, qint64(nr) * 16 + i);
@@ -399,7 +407,8 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
     };
     // Ours: a new movie saved (as save_movie) and put into the shown, title-sorted list of every
     // movie. Baseline: the raw rows of save_movie. The list is what grows with the collection.
-    ops.push_back({QStringLiteral("save_movie_listed"), ensureShown, [&] { shown->addRow(newMovie()); }, rawMovie});
+    ops.push_back(
+        {QStringLiteral("save_movie_listed"), ensureShown, [&] { shown->addRow(newMovie()); }, rawMovie});
 
     // Ours: a quick search shown in the list, then "Show all" again, as the window does it (the old
     // rows let go first, the new result moved in, sorted). Baseline: the two queries stepped raw.
@@ -565,10 +574,12 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
                            throw KestrovaError(ErrorNumber::FileNotFound, csvFile);
                        const QByteArray all = csv.readAll();
                        target.exec("BEGIN");
-                       sqlite3_stmt* movie = target.prepared("INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovUPC, "
-                                                             "MovRegissor, MovProdAr, MovMedID, MovCret10) VALUES (?,?,?,?,?,?,?)");
-                       sqlite3_stmt* credit = target.prepared("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, "
-                                                              "creComment) VALUES (?,?,10,?,'')");
+                       sqlite3_stmt* movie = target.prepared(
+                           "INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovUPC, "
+                           "MovRegissor, MovProdAr, MovMedID, MovCret10) VALUES (?,?,?,?,?,?,?)");
+                       sqlite3_stmt* credit =
+                           target.prepared("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, "
+                                           "creComment) VALUES (?,?,10,?,'')");
                        qint32 nr = 0;
                        qsizetype at = 0;
                        while (at < all.size()) {
@@ -591,7 +602,8 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
                                    to = line.size();
                                const int column = field < 4 ? field + 2 : (field == 5 ? 7 : 0);
                                if (column)
-                                   sqlite3_bind_text(movie, column, line.data() + from, int(to - from), SQLITE_STATIC);
+                                   sqlite3_bind_text(movie, column, line.data() + from, int(to - from),
+                                                     SQLITE_STATIC);
                                from = to + 1;
                            }
                            sqlite3_bind_int(movie, 6, nr % 3);
@@ -633,35 +645,38 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
     // Ours: the import wizard's analysis of a CSV file that is one 40 MB line. Baseline: the same
     // file read in 1 MiB blocks, its line breaks found and its separators counted.
     const QString longLine = scratch.filePath(QStringLiteral("longline.csv"));
-    ops.push_back({QStringLiteral("csv_long_line"),
-                   [&] {
-                       if (QFile::exists(longLine))
-                           return;
-                       QFile out(longLine);
-                       if (!out.open(QIODevice::WriteOnly))
-                           throw KestrovaError(ErrorNumber::PathFileAccess, longLine);
-                       QByteArray block;
-                       for (int i = 0; block.size() < (1 << 20); ++i)
-                           block += "value " + QByteArray::number(i) + ";";
-                       for (int i = 0; i < 40; ++i)
-                           out.write(block.left(1 << 20));
-                       out.write("last\r\n");
-                   },
-                   [&] { CsvImport::analyzeFile(longLine, QStringLiteral(";")); },
-                   [&] {
-                       QFile in(longLine);
-                       if (!in.open(QIODevice::ReadOnly))
-                           throw KestrovaError(ErrorNumber::FileNotFound, longLine);
-                       QByteArray block(1 << 20, Qt::Uninitialized);
-                       qint64 separators = 0, breaks = 0;
-                       for (qint64 n; (n = in.read(block.data(), block.size())) > 0;) {
-                           for (const char* p = block.constData(); (p = static_cast<const char*>(std::memchr(p, '\n', size_t(block.constData() + n - p)))); ++p)
-                               ++breaks;
-                           separators += QByteArrayView(block.constData(), n).count(';');
-                       }
-                       if (separators == 0 || breaks != 1)
-                           throw KestrovaError(ErrorNumber::Database, QStringLiteral("csv_long_line: unexpected file"));
-                   }});
+    ops.push_back(
+        {QStringLiteral("csv_long_line"),
+         [&] {
+             if (QFile::exists(longLine))
+                 return;
+             QFile out(longLine);
+             if (!out.open(QIODevice::WriteOnly))
+                 throw KestrovaError(ErrorNumber::PathFileAccess, longLine);
+             QByteArray block;
+             for (int i = 0; block.size() < (1 << 20); ++i)
+                 block += "value " + QByteArray::number(i) + ";";
+             for (int i = 0; i < 40; ++i)
+                 out.write(block.left(1 << 20));
+             out.write("last\r\n");
+         },
+         [&] { CsvImport::analyzeFile(longLine, QStringLiteral(";")); },
+         [&] {
+             QFile in(longLine);
+             if (!in.open(QIODevice::ReadOnly))
+                 throw KestrovaError(ErrorNumber::FileNotFound, longLine);
+             QByteArray block(1 << 20, Qt::Uninitialized);
+             qint64 separators = 0, breaks = 0;
+             for (qint64 n; (n = in.read(block.data(), block.size())) > 0;) {
+                 for (const char* p = block.constData();
+                      (p = static_cast<const char*>(std::memchr(p, '\n', size_t(block.constData() + n - p))));
+                      ++p)
+                     ++breaks;
+                 separators += QByteArrayView(block.constData(), n).count(';');
+             }
+             if (separators == 0 || breaks != 1)
+                 throw KestrovaError(ErrorNumber::Database, QStringLiteral("csv_long_line: unexpected file"));
+         }});
 
     bool known = only.isEmpty();
     for (const Operation& op : ops)
@@ -780,10 +795,12 @@ int runSizes(const QList<int>& sizes, const QString& only, int repeat, const QSt
         for (size_t k = 0; k < all.size(); ++k) {
             peaks << QString::number(all[k][op].peakMb, 'f', 1);
             if (k > 0)
-                growth << QString::number(all[k - 1][op].ours > 0 ? all[k][op].ours / all[k - 1][op].ours : 0, 'f', 2);
+                growth << QString::number(all[k - 1][op].ours > 0 ? all[k][op].ours / all[k - 1][op].ours : 0,
+                                          'f', 2);
         }
         std::printf("%s: growth %s; peak_mb %s\n", qPrintable(all.front()[op].name),
-                    qPrintable(growth.isEmpty() ? QStringLiteral("-") : growth.join(u' ')), qPrintable(peaks.join(u' ')));
+                    qPrintable(growth.isEmpty() ? QStringLiteral("-") : growth.join(u' ')),
+                    qPrintable(peaks.join(u' ')));
     }
     std::printf("peak_rss_mb: %.1f\n", peakRssMb());
     return writeJson(jsonOut, QJsonDocument(json)) ? 0 : 1;
@@ -796,9 +813,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("kestrova-bench generate --movies N --seed S FILE.ksv\n"
-                                               "kestrova-bench run FILE.ksv [--only NAME] [--repeat K] [--json OUT]\n"
-                                               "kestrova-bench run --sizes N,N,... [--only NAME] [--repeat K] [--json OUT]"));
+    p.setApplicationDescription(
+        QStringLiteral("kestrova-bench generate --movies N --seed S FILE.ksv\n"
+                       "kestrova-bench run FILE.ksv [--only NAME] [--repeat K] [--json OUT]\n"
+                       "kestrova-bench run --sizes N,N,... [--only NAME] [--repeat K] [--json OUT]"));
     p.addHelpOption();
     p.addOption({QStringLiteral("movies"), QStringLiteral("movies to generate"), QStringLiteral("N"),
                  QStringLiteral("1000")});
@@ -807,7 +825,8 @@ int main(int argc, char** argv) {
     p.addOption({QStringLiteral("repeat"), QStringLiteral("runs per operation"), QStringLiteral("K"),
                  QStringLiteral("5")});
     p.addOption({QStringLiteral("json"), QStringLiteral("also write the results as JSON"), QStringLiteral("OUT")});
-    p.addOption({QStringLiteral("sizes"), QStringLiteral("generate collections of these sizes and run on each"),
+    p.addOption({QStringLiteral("sizes"),
+                 QStringLiteral("generate collections of these sizes and run on each"),
                  QStringLiteral("N,N,...")});
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("generate or run"));
     p.addPositionalArgument(QStringLiteral("file"), QStringLiteral("collection file"));

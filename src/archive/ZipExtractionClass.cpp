@@ -99,14 +99,15 @@ enum class Sync {
 
 // A sync of one file or folder by its path.
 bool syncPath(const QString& path, Sync how) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (how == Sync::Folder ? O_DIRECTORY : 0));
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | (how == Sync::Folder ? O_DIRECTORY : 0));
     if (fd < 0)
         return false;
     int rc = 0;
     switch (how) {
     case Sync::Written:
-        rc = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        rc = ::sync_file_range(
+            fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         break;
     case Sync::Data:
         rc = ::fdatasync(fd);
@@ -301,7 +302,8 @@ void ZipExtractionClass::extractEntry(const ZipRecords::EndRecord& end,
         if (!appeared || !overwrite) {
             QFile::remove(temp);
             if (appeared)
-                throw Fault{FileExists, QStringLiteral("The file ") + target + QStringLiteral(" already exists")};
+                throw Fault{FileExists,
+                            QStringLiteral("The file ") + target + QStringLiteral(" already exists")};
             throw Fault{CannotWrite, QStringLiteral("Can't write the file ") + target};
         }
     }

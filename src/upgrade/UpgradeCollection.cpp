@@ -119,8 +119,8 @@ struct OldData {
     QString version;
     QString path;
     VC cls = VC::A;
-    Rows bandlangder, bandtyper, dubbningar, personer, undertexter, aldersgranser, bildformat, ljudformat, regioner,
-        media, system, mediaTyp, mediaFil, mediaCodec, creditedPeople, credits, genres, movieGenres;
+    Rows bandlangder, bandtyper, dubbningar, personer, undertexter, aldersgranser, bildformat, ljudformat,
+        regioner, media, system, mediaTyp, mediaFil, mediaCodec, creditedPeople, credits, genres, movieGenres;
     // Lower-case column names of the old tables that exist, by table.
     QHash<QString, QSet<QString>> columns;
     bool hasActors = false, hasMedia = false, hasMediaTables = false, hasCredits = false, hasGenres = false;
@@ -162,19 +162,21 @@ void checkMovieNumbers(Database& db) {
         db.columns(QStringLiteral("Filmer")).contains(QStringLiteral("movFilmNamn"), Qt::CaseInsensitive)
             ? QStringLiteral("movFilmNamn")
             : QStringLiteral("NULL");
-    const QueryResult bad = db.query(QStringLiteral("SELECT movFilmNr, %1 FROM Filmer WHERE NOT (typeof(movFilmNr)="
-                                                    "'integer' AND movFilmNr BETWEEN 1 AND %2) LIMIT 1")
-                                         .arg(title)
-                                         .arg(kLargestMovieNr));
+    const QueryResult bad =
+        db.query(QStringLiteral("SELECT movFilmNr, %1 FROM Filmer WHERE NOT (typeof(movFilmNr)="
+                                "'integer' AND movFilmNr BETWEEN 1 AND %2) LIMIT 1")
+                     .arg(title)
+                     .arg(kLargestMovieNr));
     if (bad.isEmpty())
         return;
-    const QString number =
-        bad.isNull(0, 0) ? QStringLiteral("no movie number") : QStringLiteral("the movie number ") + bad.text(0, 0);
-    throw KestrovaError(ErrorNumber::NotACollection,
-                        QStringLiteral("The movie \"%1\" has %2; a movie number is a whole number from 1 to %3.")
-                            .arg(bad.text(1, 0), number)
-                            .arg(kLargestMovieNr),
-                        kSource);
+    const QString number = bad.isNull(0, 0) ? QStringLiteral("no movie number")
+                                            : QStringLiteral("the movie number ") + bad.text(0, 0);
+    throw KestrovaError(
+        ErrorNumber::NotACollection,
+        QStringLiteral("The movie \"%1\" has %2; a movie number is a whole number from 1 to %3.")
+            .arg(bad.text(1, 0), number)
+            .arg(kLargestMovieNr),
+        kSource);
 }
 
 OldData readOld(Database& db, const QString& version, Progress& progress) {
@@ -274,7 +276,9 @@ public:
     bool has(const QString& c) const { return m_old.has(m_table, c); }
     QString raw(const QString& c) const { return has(c) ? m_alias + u'.' + c : QStringLiteral("NULL"); }
     QString text(const QString& c) const { return QStringLiteral("coalesce(%1,'')").arg(raw(c)); }
-    QString number(const QString& c) const { return QStringLiteral("CAST(coalesce(%1,0) AS INTEGER)").arg(raw(c)); }
+    QString number(const QString& c) const {
+        return QStringLiteral("CAST(coalesce(%1,0) AS INTEGER)").arg(raw(c));
+    }
     QString flag(const QString& c) const { return QStringLiteral("(%1<>0)").arg(number(c)); }
 
 private:
@@ -365,13 +369,15 @@ QString decodeEntities(const QString& text) {
     out.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     for (int from = 33;;) {
         int lowest = 256;
-        for (qsizetype at = out.indexOf(QLatin1String("&#")); at >= 0; at = out.indexOf(QLatin1String("&#"), at + 1)) {
+        for (qsizetype at = out.indexOf(QLatin1String("&#")); at >= 0;
+             at = out.indexOf(QLatin1String("&#"), at + 1)) {
             qsizetype k = at + 2;
             int value = 0;
             while (k < out.size() && k - at - 2 < 3 && out[k] >= u'0' && out[k] <= u'9')
                 value = value * 10 + (out[k++].unicode() - u'0');
             const bool leadingZero = k > at + 2 && out[at + 2] == u'0';
-            if (k < out.size() && out[k] == u';' && k > at + 2 && !leadingZero && value >= from && value < lowest)
+            if (k < out.size() && out[k] == u';' && k > at + 2 && !leadingZero && value >= from &&
+                value < lowest)
                 lowest = value;
         }
         if (lowest > 255)
@@ -403,7 +409,8 @@ public:
         for (const SqlFunction& f : kFunctions) {
             if (sqlite3_create_function(db.handle(), f.name, f.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                         nullptr, f.call, nullptr, nullptr) != SQLITE_OK)
-                throw KestrovaError(ErrorNumber::Database, QStringLiteral("Cannot register ") + f.name, kSource);
+                throw KestrovaError(ErrorNumber::Database, QStringLiteral("Cannot register ") + f.name,
+                                    kSource);
         }
         db.execute(QStringLiteral("ATTACH DATABASE ? AS old"), {path});
         db.execute(QStringLiteral("CREATE TEMP TABLE upgrade_genre (name TEXT PRIMARY KEY, genID INTEGER, "
@@ -420,8 +427,8 @@ public:
         if (!m_db.handle())
             return;
         for (const SqlFunction& f : kFunctions)
-            sqlite3_create_function(m_db.handle(), f.name, f.arguments, SQLITE_UTF8, nullptr, nullptr, nullptr,
-                                    nullptr);
+            sqlite3_create_function(m_db.handle(), f.name, f.arguments, SQLITE_UTF8, nullptr, nullptr,
+                                    nullptr, nullptr);
     }
     OldAttached(const OldAttached&) = delete;
     OldAttached& operator=(const OldAttached&) = delete;
@@ -471,7 +478,9 @@ class CreditWriter {
 public:
     explicit CreditWriter(Database& db)
         : m_person(db, "INSERT INTO CreditedPeople(crepID,crepName,crepIMDbID,crepZEMAbID) VALUES (?,?,?,?)"),
-          m_credit(db, "INSERT INTO Credits(creID,creMovFilmNr,creCretID,creCrepID,creComment) VALUES (?,?,?,?,?)") {
+          m_credit(
+              db,
+              "INSERT INTO Credits(creID,creMovFilmNr,creCretID,creCrepID,creComment) VALUES (?,?,?,?,?)") {
         const QueryResult people = db.query(QStringLiteral("SELECT crepID, crepName FROM CreditedPeople"));
         for (int i = 0; i < people.rowCount(); ++i) {
             const qint32 id = qint32(people.number(0, i));
@@ -482,8 +491,8 @@ public:
             db.query(QStringLiteral("SELECT creID, creMovFilmNr, creCretID, creCrepID FROM Credits"));
         for (int i = 0; i < credits.rowCount(); ++i) {
             m_nextCredit = std::max(m_nextCredit, qint32(credits.number(0, i)) + 1);
-            m_credits.insert(
-                key(qint32(credits.number(1, i)), qint32(credits.number(2, i)), qint32(credits.number(3, i))));
+            m_credits.insert(key(qint32(credits.number(1, i)), qint32(credits.number(2, i)),
+                                 qint32(credits.number(3, i))));
         }
     }
 
@@ -552,12 +561,13 @@ void convertActors(Database& db, const OldData& old, Progress& progress) {
     if (old.has(QStringLiteral("SkadespelareRad"))) {
         const OldColumns r(old, QStringLiteral("SkadespelareRad"), QStringLiteral("r"));
         const bool roles = OldFormat::atLeast(old.version, QStringLiteral("v2.4.0"));
-        copyOrSkip(db,
-                   QStringLiteral("INSERT INTO SkadespelareRad(acrActID,acrMovFilmNr,acrRoleText) "
-                                  "SELECT %1,%2,%3 FROM old.SkadespelareRad r")
-                       .arg(r.number(QStringLiteral("acrActID")), r.number(QStringLiteral("acrMovFilmNr")),
-                            roles ? QStringLiteral("kestrova_decode(%1)").arg(r.text(QStringLiteral("acrRoleText")))
-                                  : QStringLiteral("''")));
+        copyOrSkip(
+            db,
+            QStringLiteral("INSERT INTO SkadespelareRad(acrActID,acrMovFilmNr,acrRoleText) "
+                           "SELECT %1,%2,%3 FROM old.SkadespelareRad r")
+                .arg(r.number(QStringLiteral("acrActID")), r.number(QStringLiteral("acrMovFilmNr")),
+                     roles ? QStringLiteral("kestrova_decode(%1)").arg(r.text(QStringLiteral("acrRoleText")))
+                           : QStringLiteral("''")));
     }
     progress.advance();
 }
@@ -612,18 +622,22 @@ QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credit
     progress.phase(QStringLiteral("Converting movies..."), int(total) + 1);
 
     QString from = QStringLiteral("old.Filmer f");
-    const auto join = [&](const QString& table, const QString& alias, const QString& link, const QString& key) {
+    const auto join = [&](const QString& table, const QString& alias, const QString& link,
+                          const QString& key) {
         if (!old.has(table) || !f.has(link))
             return false;
         from += QStringLiteral(" LEFT JOIN old.%1 %2 ON f.%3=%2.%4").arg(table, alias, link, key);
         return true;
     };
-    const bool writers = inRange(cls, VC::B, VC::D) && join(QStringLiteral("Forfattare"), QStringLiteral("fo"),
-                                                            QStringLiteral("movFofID"), QStringLiteral("fofID"));
-    const bool mediaNames = inRange(cls, VC::B, VC::D) && join(QStringLiteral("Media"), QStringLiteral("me"),
-                                                               QStringLiteral("movMedID"), QStringLiteral("medID"));
-    const bool categories = inRange(cls, VC::B, VC::F) && join(QStringLiteral("Kategorier"), QStringLiteral("k"),
-                                                               QStringLiteral("movKatID"), QStringLiteral("katID"));
+    const bool writers =
+        inRange(cls, VC::B, VC::D) && join(QStringLiteral("Forfattare"), QStringLiteral("fo"),
+                                           QStringLiteral("movFofID"), QStringLiteral("fofID"));
+    const bool mediaNames =
+        inRange(cls, VC::B, VC::D) && join(QStringLiteral("Media"), QStringLiteral("me"),
+                                           QStringLiteral("movMedID"), QStringLiteral("medID"));
+    const bool categories =
+        inRange(cls, VC::B, VC::F) && join(QStringLiteral("Kategorier"), QStringLiteral("k"),
+                                           QStringLiteral("movKatID"), QStringLiteral("katID"));
     if (categories) {
         categoryGenres(db);
         from += QStringLiteral(" LEFT JOIN temp.upgrade_genre g ON g.name=k.katNamn COLLATE BINARY");
@@ -635,7 +649,9 @@ QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credit
     // again at the current piece length.
     const auto t = [&](const char* c) { return f.text(QString::fromLatin1(c)); };
     // A text cut to the length the movie record keeps.
-    const auto cut = [](const QString& e, int n) { return QStringLiteral("kestrova_left(%1,%2)").arg(e).arg(n); };
+    const auto cut = [](const QString& e, int n) {
+        return QStringLiteral("kestrova_left(%1,%2)").arg(e).arg(n);
+    };
     const auto tl = [&](const char* c, int n) { return cut(t(c), n); };
     // A title in double quotes loses them.
     const QString title =
@@ -648,24 +664,29 @@ QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credit
     const auto pieces = [&](QStringList parts, int i) {
         for (QString& p : parts)
             p = f.text(p);
-        return QStringLiteral("kestrova_piece(%1,%2)").arg(cut(parts.join(QStringLiteral("||")), 1000)).arg(i);
+        return QStringLiteral("kestrova_piece(%1,%2)")
+            .arg(cut(parts.join(QStringLiteral("||")), 1000))
+            .arg(i);
     };
     const QStringList comment = {"movKommentar1", "movKommentar2", "movKommentar3", "movKommentar4"};
     const QStringList features = {"movSpecFeat1", "movSpecFeat2", "movSpecfeat3", "movSpecFeat4"};
     const QString genreText =
-        categories ? QStringLiteral("CASE WHEN g.genName IS NOT NULL THEN g.genName ELSE %1 END").arg(t("movGenreText"))
+        categories ? QStringLiteral("CASE WHEN g.genName IS NOT NULL THEN g.genName ELSE %1 END")
+                         .arg(t("movGenreText"))
                    : t("movGenreText");
     const QString mediaType =
-        mediaNames
-            ? QStringLiteral("coalesce(nullif(kestrova_media_type(coalesce(me.medNamn,'')),0),%1)").arg(n("movMetID"))
-            : n("movMetID");
-    const QString online = inRange(cls, VC::A, VC::G)
-                               ? QStringLiteral("CASE WHEN %1<>'' THEN 1 ELSE %2 END").arg(t("movZEMAbID"), b("movOnline"))
-                               : b("movOnline");
+        mediaNames ? QStringLiteral("coalesce(nullif(kestrova_media_type(coalesce(me.medNamn,'')),0),%1)")
+                         .arg(n("movMetID"))
+                   : n("movMetID");
+    const QString online =
+        inRange(cls, VC::A, VC::G)
+            ? QStringLiteral("CASE WHEN %1<>'' THEN 1 ELSE %2 END").arg(t("movZEMAbID"), b("movOnline"))
+            : b("movOnline");
     // The cast text from the actors now in the new file; the old text where there are none.
     castTexts(db);
     from += QStringLiteral(" LEFT JOIN temp.upgrade_cast c ON c.movie=f.movFilmNr");
-    const QString cast = cut(QStringLiteral("coalesce(c.names,%1)").arg(undoubledSql(t("movSkadespelare"))), 255);
+    const QString cast =
+        cut(QStringLiteral("coalesce(c.names,%1)").arg(undoubledSql(t("movSkadespelare"))), 255);
     const QList<QPair<const char*, QString>> columns = {
         {"MovFilmNr", QStringLiteral("f.movFilmNr")},
         {"MovBandNr", tl("movBandNr", 10)},
@@ -764,19 +785,22 @@ QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credit
 
     // The categories' genres, numbered on in movie order.
     if (categories) {
-        const qint64 last = db.scalar(QStringLiteral("SELECT coalesce(max(mgID),0) FROM MovieGenre")).toLongLong();
-        db.execute(QStringLiteral("INSERT INTO MovieGenre(mgID,mgMovieID,mgGenreID) SELECT ?+row_number() OVER "
-                                  "(ORDER BY f.movFilmNr),f.movFilmNr,g.genID FROM %1 WHERE g.genID IS NOT NULL "
-                                  "ORDER BY f.movFilmNr")
-                       .arg(from),
-                   {last});
+        const qint64 last =
+            db.scalar(QStringLiteral("SELECT coalesce(max(mgID),0) FROM MovieGenre")).toLongLong();
+        db.execute(
+            QStringLiteral("INSERT INTO MovieGenre(mgID,mgMovieID,mgGenreID) SELECT ?+row_number() OVER "
+                           "(ORDER BY f.movFilmNr),f.movFilmNr,g.genID FROM %1 WHERE g.genID IS NOT NULL "
+                           "ORDER BY f.movFilmNr")
+                .arg(from),
+            {last});
     }
 
     // The credits the texts name, movie by movie: the names need splitting and finding.
     if (!newCredits || cls == VC::E) {
-        const QueryResult texts = db.query(QStringLiteral("SELECT f.movFilmNr,%1,%2,%3 FROM %4 ORDER BY f.movFilmNr")
-                                               .arg(undoubledSql(writer), undoubledSql(t("movRegissor")),
-                                                    undoubledSql(t("movProducent")), from));
+        const QueryResult texts =
+            db.query(QStringLiteral("SELECT f.movFilmNr,%1,%2,%3 FROM %4 ORDER BY f.movFilmNr")
+                         .arg(undoubledSql(writer), undoubledSql(t("movRegissor")),
+                              undoubledSql(t("movProducent")), from));
         for (int i = 0; i < texts.rowCount(); ++i) {
             const qint32 filmNr = qint32(texts.number(0, i));
             if (!newCredits)
@@ -897,7 +921,8 @@ void convertCredits(const OldData& old, CreditWriter& writer) {
         const QString name = undoubled(old.creditedPeople.text(QStringLiteral("crepName"), i));
         if (name.isEmpty() || writer.person(name))
             continue;
-        writer.addPerson(name, withZEMAb ? old.creditedPeople.text(QStringLiteral("crepZEMAbID"), i) : QString(),
+        writer.addPerson(name,
+                         withZEMAb ? old.creditedPeople.text(QStringLiteral("crepZEMAbID"), i) : QString(),
                          withIMDb ? old.creditedPeople.text(QStringLiteral("crepIMDbID"), i) : QString());
     }
     const Rows& c = old.credits;

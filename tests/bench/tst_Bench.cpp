@@ -60,9 +60,10 @@ private slots:
             QVERIFY2(m.hasMatch(), qPrintable(l));
             names << m.captured(1);
         }
-        for (const char* expected : {"open", "save_collection", "fast_search", "advanced_search", "save_movie", "list",
-                                     "save_movie_listed", "list_after_search", "startup", "convert", "csv_export",
-                                     "xml_export", "csv_import", "archive_extract", "csv_long_line"})
+        for (const char* expected :
+             {"open", "save_collection", "fast_search", "advanced_search", "save_movie", "list",
+              "save_movie_listed", "list_after_search", "startup", "convert", "csv_export", "xml_export",
+              "csv_import", "archive_extract", "csv_long_line"})
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
         // Each operation's own peak memory is reported.
         for (const QString& name : names)
@@ -85,10 +86,11 @@ private slots:
     void eachOperationAlone() {
         TestEnvironment env;
         const QString file = env.scratch(QStringLiteral("bench.ksv"));
-        QCOMPARE(run({QStringLiteral("generate"), QStringLiteral("--movies"), QStringLiteral("200"), file}), 0);
-        for (const char* name : {"save_collection", "fast_search", "advanced_search", "save_movie", "list",
-                                 "save_movie_listed", "list_after_search", "csv_export", "xml_export",
-                                 "archive_extract"}) {
+        QCOMPARE(run({QStringLiteral("generate"), QStringLiteral("--movies"), QStringLiteral("200"), file}),
+                 0);
+        for (const char* name :
+             {"save_collection", "fast_search", "advanced_search", "save_movie", "list", "save_movie_listed",
+              "list_after_search", "csv_export", "xml_export", "archive_extract"}) {
             QString out;
             QCOMPARE(run({QStringLiteral("run"), file, QStringLiteral("--repeat"), QStringLiteral("1"),
                           QStringLiteral("--only"), QString::fromLatin1(name)},
@@ -96,7 +98,8 @@ private slots:
                      0);
             QVERIFY2(out.startsWith(QString::fromLatin1(name) + QStringLiteral(": ")), qPrintable(out));
         }
-        QVERIFY(run({QStringLiteral("run"), file, QStringLiteral("--only"), QStringLiteral("no_such_case")}) != 0);
+        QVERIFY(run({QStringLiteral("run"), file, QStringLiteral("--only"),
+                     QStringLiteral("no_such_case")}) != 0);
     }
 
     // Several sizes in one run: a block per size, then the growth and peak memory of each operation.
@@ -109,12 +112,14 @@ private slots:
                       QStringLiteral("1"), QStringLiteral("--json"), json},
                      &out),
                  0);
-        QVERIFY2(out.contains(QStringLiteral("movies: 100\n")) && out.contains(QStringLiteral("movies: 300\n")),
+        QVERIFY2(out.contains(QStringLiteral("movies: 100\n")) &&
+                     out.contains(QStringLiteral("movies: 300\n")),
                  qPrintable(out));
-        QVERIFY2(QRegularExpression(QStringLiteral("\nlist: growth \\d+\\.\\d+; peak_mb \\d+\\.\\d \\d+\\.\\d\n"))
-                     .match(out)
-                     .hasMatch(),
-                 qPrintable(out));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("\nlist: growth \\d+\\.\\d+; peak_mb \\d+\\.\\d \\d+\\.\\d\n"))
+                .match(out)
+                .hasMatch(),
+            qPrintable(out));
         QFile j(json);
         QVERIFY(j.open(QIODevice::ReadOnly));
         const QJsonArray blocks = QJsonDocument::fromJson(j.readAll()).array();

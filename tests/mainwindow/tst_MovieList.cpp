@@ -29,15 +29,24 @@ private slots:
         QTest::addColumn<int>("clicks"); // header clicks: 1 ascending, 2 descending
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("movieNr");
-        QTest::newRow("title, between") << int(ListColumn::MovieTitle) << 1 << "cherry" << "5";
-        QTest::newRow("title, equal but for case") << int(ListColumn::MovieTitle) << 1 << "DATE" << "5";
-        QTest::newRow("title, first") << int(ListColumn::MovieTitle) << 1 << "Aardvark" << "5";
-        QTest::newRow("title, descending") << int(ListColumn::MovieTitle) << 2 << "cherry" << "5";
-        QTest::newRow("title, last descending") << int(ListColumn::MovieTitle) << 2 << "Aardvark" << "5";
-        QTest::newRow("movie id") << int(ListColumn::MovieID) << 1 << "x" << "5";
-        QTest::newRow("movie id, descending") << int(ListColumn::MovieID) << 2 << "x" << "5";
-        QTest::newRow("movie #, shorter first") << int(ListColumn::MovieNr) << 1 << "x" << "7";
-        QTest::newRow("movie #, longer") << int(ListColumn::MovieNr) << 1 << "x" << "100";
+        QTest::newRow("title, between") << int(ListColumn::MovieTitle) << 1 << "cherry"
+                                        << "5";
+        QTest::newRow("title, equal but for case") << int(ListColumn::MovieTitle) << 1 << "DATE"
+                                                   << "5";
+        QTest::newRow("title, first") << int(ListColumn::MovieTitle) << 1 << "Aardvark"
+                                      << "5";
+        QTest::newRow("title, descending") << int(ListColumn::MovieTitle) << 2 << "cherry"
+                                           << "5";
+        QTest::newRow("title, last descending") << int(ListColumn::MovieTitle) << 2 << "Aardvark"
+                                                << "5";
+        QTest::newRow("movie id") << int(ListColumn::MovieID) << 1 << "x"
+                                  << "5";
+        QTest::newRow("movie id, descending") << int(ListColumn::MovieID) << 2 << "x"
+                                              << "5";
+        QTest::newRow("movie #, shorter first") << int(ListColumn::MovieNr) << 1 << "x"
+                                                << "7";
+        QTest::newRow("movie #, longer") << int(ListColumn::MovieNr) << 1 << "x"
+                                         << "100";
     }
     void newMovieTakesItsSortedPlace() {
         QFETCH(int, sortColumn);
@@ -48,8 +57,8 @@ private slots:
         ScriptedPrompter prompter;
         frmMain w;
         w.startUp();
-        const QList<QPair<int, QString>> movies = {{40, "banana"}, {10, "date"}, {30, "Fig"}, {20, "apple"},
-                                                   {50, "Date"}};
+        const QList<QPair<int, QString>> movies = {
+            {40, "banana"}, {10, "date"}, {30, "Fig"}, {20, "apple"}, {50, "Date"}};
         for (const auto& [id, name] : movies)
             w.collection().db().execute(
                 QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovBandNr) VALUES (?, ?, ?)"),

@@ -180,7 +180,8 @@ private slots:
         QVERIFY(HämtaVersionsNr(db(), v));
         QCOMPARE(v, QStringLiteral("v2.7.7"));
         // The old file was read through the working connection and is let go again.
-        QVERIFY(!column(db(), QStringLiteral("SELECT name FROM pragma_database_list")).contains(QStringLiteral("old")));
+        QVERIFY(!column(db(), QStringLiteral("SELECT name FROM pragma_database_list"))
+                     .contains(QStringLiteral("old")));
         for (const QStringList& l : links()) {
             const qint64 broken = number(QStringLiteral("SELECT count(*) FROM %1 WHERE %2<>0 AND %2 NOT IN "
                                                         "(SELECT %4 FROM %3)")
@@ -420,7 +421,8 @@ private slots:
             convertFile(path, target);
             QFAIL("converted");
         } catch (const KestrovaError& e) {
-            QVERIFY2(e.description().contains(QStringLiteral("\"Movie's 3\" has ") + shown), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(QStringLiteral("\"Movie's 3\" has ") + shown),
+                     qPrintable(e.description()));
         }
         QVERIFY(!QFile::exists(target));
     }
@@ -444,22 +446,29 @@ private slots:
             d.execute(QStringLiteral("UPDATE Skadespelare SET ActNamn=? WHERE ActID=2"), {"Mc''''Quote"});
             d.execute(QStringLiteral("UPDATE Filmer SET MovRegissor=?"), {"Steven O''Brien"});
             if (creditRows)
-                d.execute(QStringLiteral("UPDATE CreditedPeople SET crepName=? WHERE crepID=1"), {"Steven O''Brien"});
+                d.execute(QStringLiteral("UPDATE CreditedPeople SET crepName=? WHERE crepID=1"),
+                          {"Steven O''Brien"});
         }
         m_prompter->answer(Prompter::Answer::Ok);
         m_prompter->answer(Prompter::Answer::No);
         QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
 
-        QCOMPARE(text(QStringLiteral("SELECT ActNamn FROM Skadespelare WHERE ActID=1")), QStringLiteral("Peter O'Toole"));
-        QCOMPARE(text(QStringLiteral("SELECT ActNamn FROM Skadespelare WHERE ActID=2")), QStringLiteral("Mc''Quote"));
-        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Skadespelare WHERE ActNamn=?"), {"Peter O'Toole"}), 1);
+        QCOMPARE(text(QStringLiteral("SELECT ActNamn FROM Skadespelare WHERE ActID=1")),
+                 QStringLiteral("Peter O'Toole"));
+        QCOMPARE(text(QStringLiteral("SELECT ActNamn FROM Skadespelare WHERE ActID=2")),
+                 QStringLiteral("Mc''Quote"));
+        QCOMPARE(
+            number(QStringLiteral("SELECT count(*) FROM Skadespelare WHERE ActNamn=?"), {"Peter O'Toole"}),
+            1);
         // Movie 1 has actors 1 and 2.
         QCOMPARE(text(QStringLiteral("SELECT MovSkadespelare FROM Filmer WHERE MovFilmNr=1")),
                  QStringLiteral("Mc''Quote, Peter O'Toole"));
         QCOMPARE(text(QStringLiteral("SELECT MovRegissor FROM Filmer WHERE MovFilmNr=1")),
                  QStringLiteral("Steven O'Brien"));
         // One person, found by the name as typed, credited as director.
-        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM CreditedPeople WHERE instr(crepName, 'Brien') > 0")), 1);
+        QCOMPARE(
+            number(QStringLiteral("SELECT count(*) FROM CreditedPeople WHERE instr(crepName, 'Brien') > 0")),
+            1);
         CreditedPeople person(db());
         QVERIFY(person.FinnsMedNamn(QStringLiteral("Steven O'Brien")));
         QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Credits WHERE creCrepID=? AND creCretID=1 AND "
@@ -470,9 +479,19 @@ private slots:
 
     // Role texts of older versions hold HTML references; they read as the program's decoder reads them.
     void decodesRoleTexts() {
-        const QStringList roles = {"Bond &amp; O'Brien &#233;1", "&amp;#233;", "&#38;#65;", "&#38;#34;",
-                                   "&#0233;", "&#2333;", "a&#160;b", "&#150;&#128;", "&#51;&#&#51;3;", "&#;&#x41;",
-                                   "plain", "&#256;&#32;&#33;", "&#38;#38;#60;"};
+        const QStringList roles = {"Bond &amp; O'Brien &#233;1",
+                                   "&amp;#233;",
+                                   "&#38;#65;",
+                                   "&#38;#34;",
+                                   "&#0233;",
+                                   "&#2333;",
+                                   "a&#160;b",
+                                   "&#150;&#128;",
+                                   "&#51;&#&#51;3;",
+                                   "&#;&#x41;",
+                                   "plain",
+                                   "&#256;&#32;&#33;",
+                                   "&#38;#38;#60;"};
         const QString path = m_env->scratch(QStringLiteral("old.ksv"));
         writeOldCollection(path, {QStringLiteral("v2.7.3"), false, 4});
         {
@@ -487,8 +506,9 @@ private slots:
         m_prompter->answer(Prompter::Answer::Ok);
         QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
         for (int i = 0; i < roles.size(); ++i)
-            QCOMPARE(text(QStringLiteral("SELECT AcrRoleText FROM SkadespelareRad WHERE AcrMovFilmNr=?"), {i + 1}),
-                     DecodeHtmlEntities(roles[i]));
+            QCOMPARE(
+                text(QStringLiteral("SELECT AcrRoleText FROM SkadespelareRad WHERE AcrMovFilmNr=?"), {i + 1}),
+                DecodeHtmlEntities(roles[i]));
     }
 
     // Texts longer than the current format keeps are cut as the movie record cuts them (never inside
@@ -503,21 +523,25 @@ private slots:
         {
             Database d;
             d.open(path);
-            d.execute(QStringLiteral("UPDATE Filmer SET MovFilmNamn=?, MovUPC=?, MovKommentar1=?, MovKommentar2=?, "
-                                     "MovKommentar3=?, MovKommentar4=?, MovCustom1=? WHERE MovFilmNr=1"),
-                      {u'"' + QString(120, u'y') + u'"', QStringLiteral("12345678901234567890"), accents, accents,
-                       accents, accents, u'x' + emoji});
+            d.execute(
+                QStringLiteral("UPDATE Filmer SET MovFilmNamn=?, MovUPC=?, MovKommentar1=?, MovKommentar2=?, "
+                               "MovKommentar3=?, MovKommentar4=?, MovCustom1=? WHERE MovFilmNr=1"),
+                {u'"' + QString(120, u'y') + u'"', QStringLiteral("12345678901234567890"), accents, accents,
+                 accents, accents, u'x' + emoji});
         }
         m_prompter->answer(Prompter::Answer::Ok);
         m_prompter->answer(Prompter::Answer::No);
         QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
-        QCOMPARE(text(QStringLiteral("SELECT MovFilmNamn FROM Filmer WHERE MovFilmNr=1")), QString(100, u'y'));
-        QCOMPARE(text(QStringLiteral("SELECT MovUPC FROM Filmer WHERE MovFilmNr=1")), QStringLiteral("123456789012345"));
+        QCOMPARE(text(QStringLiteral("SELECT MovFilmNamn FROM Filmer WHERE MovFilmNr=1")),
+                 QString(100, u'y'));
+        QCOMPARE(text(QStringLiteral("SELECT MovUPC FROM Filmer WHERE MovFilmNr=1")),
+                 QStringLiteral("123456789012345"));
         for (int piece = 1; piece <= 4; ++piece)
             QCOMPARE(text(QStringLiteral("SELECT MovKommentar%1 FROM Filmer WHERE MovFilmNr=1").arg(piece)),
                      QString(250, QChar(0xE9)));
         // 50 units: "x" and 24 whole pairs; the 25th pair would be split.
-        QCOMPARE(text(QStringLiteral("SELECT MovCustom1 FROM Filmer WHERE MovFilmNr=1")), u'x' + emoji.left(48));
+        QCOMPARE(text(QStringLiteral("SELECT MovCustom1 FROM Filmer WHERE MovFilmNr=1")),
+                 u'x' + emoji.left(48));
     }
 
     // The generator is deterministic, and what it writes follows the format of each version.
