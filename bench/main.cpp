@@ -2,40 +2,46 @@
 // measured in the same run on the same data.
 #include "CollectionGenerator.h"
 
+#include "archive/ZipExtractionClass.h"
 #include "exchange/CsvExport.h"
 #include "exchange/CsvImport.h"
 #include "exchange/XmlExport.h"
+#include "mainwindow/MovieListModel.h"
 #include "model/Actor.h"
 #include "model/Credit.h"
 #include "model/Film.h"
 #include "model/Filmer.h"
-#include "mainwindow/MovieListModel.h"
 #include "search/Criteria.h"
 #include "store/AtomicFile.h"
 #include "store/CollectionFile.h"
+#include "store/KestrovaError.h"
 #include "store/Paths.h"
+#include "store/Schema.h"
 #include "upgrade/OldCollectionGenerator.h"
 #include "upgrade/UpgradeCollection.h"
-#include "store/Schema.h"
-#include "store/KestrovaError.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
-#include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -43,6 +49,32 @@ double peakRssMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
+}
+
+// The process's peak resident memory since the last reset (VmHWM), so each operation reports its own.
+double highWaterMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return peakRssMb();
+}
+
+void resetHighWater() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double currentRssMb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 double median(std::vector<double> v) {
@@ -89,22 +121,23 @@ public:
         if (writable)
             sqlite3_exec(m_db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     }
-    ~RawSqlite() { sqlite3_close(m_db); }
+    ~RawSqlite() {
+        for (auto& [sql, st] : m_prepared)
+            sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
     void exec(const char* sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
-    void insert(const QString& sql, const QVariantList& params) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr);
-        for (int i = 0; i < params.size(); ++i) {
-            if (params[i].typeId() == QMetaType::QString) {
-                const QByteArray t = params[i].toString().toUtf8();
-                sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            } else {
-                sqlite3_bind_int64(st, i + 1, params[i].toLongLong());
-            }
-        }
+    // A statement prepared once per connection and text, reset for each use: the simplest fast way.
+    sqlite3_stmt* prepared(const QByteArray& sql) {
+        sqlite3_stmt*& st = m_prepared[sql];
+        if (!st && sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+            throw KestrovaError(ErrorNumber::Database, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_reset(st);
+        return st;
+    }
+    void step(sqlite3_stmt* st) {
         if (sqlite3_step(st) != SQLITE_DONE)
             throw KestrovaError(ErrorNumber::Database, QString::fromUtf8(sqlite3_errmsg(m_db)));
-        sqlite3_finalize(st);
     }
     qint64 readAll(const QString& sql, const QVariantList& params) {
         sqlite3_stmt* st = nullptr;
@@ -132,13 +165,83 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+    std::map<QByteArray, sqlite3_stmt*> m_prepared;
 };
 
-int run(const QString& file, const QString& only, int repeat, const QString& jsonOut) {
-    if (!QFile::exists(file)) {
-        std::fprintf(stderr, "kestrova-bench: %s: no such file\n", qPrintable(file));
-        return 1;
+// A zip archive of small deflated files, written the plain way (local headers, data, central
+// directory), for the extraction case.
+void writeZip(const QString& path, int files) {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw KestrovaError(ErrorNumber::PathFileAccess, path);
+    const auto le = [](QByteArray& b, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    QByteArray central;
+    for (int i = 0; i < files; ++i) {
+        const QByteArray name =
+            QStringLiteral("folder%1/file%2.txt").arg(i % 10).arg(i, 4, 10, QChar(u'0')).toLatin1();
+        QByteArray data;
+        for (int k = 0; data.size() < 300 + (i * 37) % 1700; ++k)
+            data += "Line " + QByteArray::number(k) + " of file " + QByteArray::number(i) + ", some words.\n";
+        z_stream z{};
+        deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        QByteArray packed(int(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef*>(data.data());
+        z.avail_in = uInt(data.size());
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = uInt(packed.size());
+        deflate(&z, Z_FINISH);
+        packed.truncate(qsizetype(z.total_out));
+        deflateEnd(&z);
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+        const quint32 offset = quint32(out.pos());
+        QByteArray local;
+        le(local, 0x04034b50, 4);
+        for (quint32 v : {20u, 0u, 8u, 0u, 0x21u})
+            le(local, v, 2);
+        le(local, crc, 4);
+        le(local, quint32(packed.size()), 4);
+        le(local, quint32(data.size()), 4);
+        le(local, quint32(name.size()), 2);
+        le(local, 0, 2);
+        out.write(local + name + packed);
+        le(central, 0x02014b50, 4);
+        for (quint32 v : {0x031Eu, 20u, 0u, 8u, 0u, 0x21u})
+            le(central, v, 2);
+        le(central, crc, 4);
+        le(central, quint32(packed.size()), 4);
+        le(central, quint32(data.size()), 4);
+        le(central, quint32(name.size()), 2);
+        for (int k = 0; k < 4; ++k)
+            le(central, 0, 2);
+        le(central, 0100644u << 16, 4);
+        le(central, offset, 4);
+        central += name;
     }
+    const quint32 start = quint32(out.pos());
+    QByteArray end;
+    le(end, 0x06054b50, 4);
+    for (quint32 v : {0u, 0u, quint32(files), quint32(files)})
+        le(end, v, 2);
+    le(end, quint32(central.size()), 4);
+    le(end, start, 4);
+    le(end, 0, 2);
+    out.write(central + end);
+}
+
+struct Result {
+    QString name;
+    double ours = 0, baseline = 0, peakMb = 0;
+    bool hasBaseline = false;
+    QJsonObject extra;
+};
+
+// Runs the operations (all, or the one named) on one collection file and prints a line per operation.
+// Every operation's setup brings what it needs itself, so each one also runs alone.
+std::vector<Result> measure(const QString& file, const QString& only, int repeat) {
     QTemporaryDir scratch;
     qputenv("KESTROVA_HOME", scratch.filePath(QStringLiteral("home")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toLocal8Bit());
@@ -147,22 +250,12 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
     PlainCollectionHost host;
     CollectionFile collection(host);
     if (!collection.acquireInstanceLock())
-        return 1;
+        throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("the program folder is in use"));
     const auto openIt = [&] {
         if (collection.OpenChosenFile(file) != CollectionFile::Opened)
             throw KestrovaError(ErrorNumber::NotACollection, file + QStringLiteral(" did not open"));
         collection.db().scalar(QStringLiteral("SELECT COUNT(*) AS thecount FROM Filmer"));
     };
-
-    std::vector<Operation> ops;
-    ops.push_back({QStringLiteral("open"), {}, openIt, [&] { copyPlain(file, copyTarget); }});
-    ops.push_back({QStringLiteral("save_collection"),
-                   [&] {
-                       if (collection.gstrDatabaseName != u"saved.ksv")
-                           collection.SaveAs(scratch.path(), QStringLiteral("saved.ksv"));
-                   },
-                   [&] { collection.Save(); },
-                   [&] { copyPlain(collection.runFile(), copyTarget); }});
 
     RawSqlite raw(file);
     const auto ensureOpen = [&] {
@@ -170,6 +263,21 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
             openIt();
     };
 
+    std::vector<Operation> ops;
+    // Ours: the lifecycle's open (copy, connect, version gate, backup, count). Baseline: a plain copy.
+    ops.push_back({QStringLiteral("open"), {}, openIt, [&] { copyPlain(file, copyTarget); }});
+    // Ours: Save (temporary file, fsync, rename). Baseline: a plain copy of the working copy, no fsync.
+    ops.push_back({QStringLiteral("save_collection"),
+                   [&] {
+                       if (!collection.isConnected())
+                           openIt();
+                       if (collection.gstrDatabaseName != u"saved.ksv")
+                           collection.SaveAs(scratch.path(), QStringLiteral("saved.ksv"));
+                   },
+                   [&] { collection.Save(); }, [&] { copyPlain(collection.runFile(), copyTarget); }});
+
+    // Ours: the quick search of a title part through the model, rows into a result. Baseline: the same
+    // LIKE query on raw SQLite, every cell read as text.
     SökVärden quick;
     quick.FilmNamn = QStringLiteral("man");
     ops.push_back({QStringLiteral("fast_search"), ensureOpen,
@@ -185,6 +293,7 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
     four.Add(SearchFieldId::Grade, QStringLiteral("Grade"), QStringLiteral("="), QStringLiteral("3"));
     four.Add(SearchFieldId::Original, QStringLiteral("Original"), QStringLiteral("="), QStringLiteral("FALSE"));
     four.Add(SearchFieldId::Genre, QStringLiteral("Genre"), QStringLiteral("="), QStringLiteral("Drama"));
+    // Ours: four criteria composed and run through the model. Baseline: the composed SQL on raw SQLite.
     ops.push_back({QStringLiteral("advanced_search"), ensureOpen,
                    [&] {
                        const ComposedQuery q = AdvancedSearch::compose(four);
@@ -195,7 +304,7 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
                        raw.readAll(q.sql, q.params);
                    }});
 
-    // One new movie with 20 cast rows and 10 credits.
+    // One new movie with 20 cast rows and 10 credits; returns its list row.
     const auto newMovie = [&] {
         Film f(collection.db());
         f.setNy(true);
@@ -216,6 +325,7 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
         children.credits = &credits;
         if (!f.Save(children))
             throw KestrovaError(ErrorNumber::Database, QStringLiteral("save_movie did not save"));
+        return ListValues::fromFilm(f, QString(), QString(), QString(), QString(), QString());
     };
     const QString rawCopy = scratch.filePath(QStringLiteral("raw.ksv"));
     copyPlain(file, rawCopy);
@@ -226,27 +336,54 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
         movieColumns << c.name;
         marks << QStringLiteral("?");
     }
+    const QByteArray movieInsert = QStringLiteral("INSERT INTO Filmer (%1) VALUES (%2)")
+                                       .arg(movieColumns.join(u','), marks.join(u','))
+                                       .toUtf8();
+    const QByteArray comment(250, 'c');
     qint32 rawNext = 10000000;
     const auto rawMovie = [&] {
         const qint32 nr = ++rawNext;
         rawWrite.exec("BEGIN");
-        QVariantList values;
-        for (const QString& c : movieColumns)
-            values << (c == u"MovFilmNr" ? QVariant(nr) : c.startsWith(QStringLiteral("MovKommentar1")) ? QVariant(QString(250, u'c')) : QVariant(QString()));
-        rawWrite.insert(QStringLiteral("INSERT INTO Filmer (%1) VALUES (%2)").arg(movieColumns.join(u','), marks.join(u',')),
-                        values);
-        for (int i = 1; i <= 20; ++i)
-            rawWrite.insert(QStringLiteral("INSERT INTO SkadespelareRad (AcrActID, AcrMovFilmNr, AcrRoleText) VALUES (?,?,?)"),
-                            {i, nr, QStringLiteral("Role %1").arg(i)});
-        for (int i = 0; i < 10; ++i)
-            rawWrite.insert(QStringLiteral("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, creComment) "
-                                           "VALUES (?,?,?,?,?)"),
-                            {nr * 16 + i, nr, 1 + i % 11, 1 + i, QString()});
+        sqlite3_stmt* movie = rawWrite.prepared(movieInsert);
+        for (int c = 0; c < movieColumns.size(); ++c) {
+            if (movieColumns[c] == u"MovFilmNr")
+                sqlite3_bind_int(movie, c + 1, nr);
+            else
+                sqlite3_bind_text(movie, c + 1,
+                                  c == 1                                ? "Benchmark's movie"
+                                  : movieColumns[c] == u"MovKommentar1" ? comment.constData()
+                                                                        : "",
+                                  -1, SQLITE_STATIC);
+        }
+        rawWrite.step(movie);
+        sqlite3_stmt* role = rawWrite.prepared(
+            "INSERT INTO SkadespelareRad (AcrActID, AcrMovFilmNr, AcrRoleText) VALUES (?,?,?)");
+        for (int i = 1; i <= 20; ++i) {
+            const QByteArray text = "Role " + QByteArray::number(i);
+            sqlite3_reset(role);
+            sqlite3_bind_int(role, 1, i);
+            sqlite3_bind_int(role, 2, nr);
+            sqlite3_bind_text(role, 3, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            rawWrite.step(role);
+        }
+        sqlite3_stmt* credit = rawWrite.prepared("INSERT INTO Credits (creID, creMovFilmNr, creCretID, "
+                                                 "creCrepID, creComment) VALUES (?,?,?,?,'')");
+        for (int i = 0; i < 10; ++i) {
+            sqlite3_reset(credit);
+            sqlite3_bind_int64(credit, 1, qint64(nr) * 16 + i);
+            sqlite3_bind_int(credit, 2, nr);
+            sqlite3_bind_int(credit, 3, 1 + i % 11);
+            sqlite3_bind_int(credit, 4, 1 + i);
+            rawWrite.step(credit);
+        }
         rawWrite.exec("COMMIT");
     };
+    // Ours: Film::Save of a new movie with 20 cast rows and 10 credits (next number, savepoints, the
+    // rows). Baseline: the same rows inserted raw in one transaction, statements prepared once.
     ops.push_back({QStringLiteral("save_movie"), [&] { if (!collection.isConnected()) openIt(); }, newMovie, rawMovie});
 
-    // The list query and the list's model filled, sorted by title and its first screen of cells read.
+    // Ours: the list query, the list's model filled, sorted by title and its first screen of cells
+    // read. Baseline: the list SQL stepped raw, every column as text (no sort, no model).
     std::unique_ptr<MovieListModel> shown;
     ops.push_back({QStringLiteral("list"), [&] { ensureOpen(); shown.reset(); },
                    [&] {
@@ -258,6 +395,44 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
                                shown->data(shown->index(r, c), Qt::DisplayRole);
                    },
                    [&] { raw.readAll(Filmer::FilmListSQL(), {}); }});
+
+    // The whole list shown and sorted by title, as the window holds it.
+    const auto ensureShown = [&] {
+        ensureOpen();
+        if (shown)
+            return;
+        shown = std::make_unique<MovieListModel>();
+        shown->setResult(Filmer(collection.db()).HämtaFilmer());
+        shown->sort(ListColumn::MovieTitle);
+    };
+    // Ours: a new movie saved (as save_movie) and put into the shown, title-sorted list of every
+    // movie. Baseline: the raw rows of save_movie. The list is what grows with the collection.
+    ops.push_back(
+        {QStringLiteral("save_movie_listed"), ensureShown, [&] { shown->addRow(newMovie()); }, rawMovie});
+
+    // Ours: a quick search shown in the list, then "Show all" again, as the window does it (the old
+    // rows let go first, the new result moved in, sorted). Baseline: the two queries stepped raw.
+    // Reports the resident memory with the whole list shown before and after.
+    double rssBefore = 0, rssAfter = 0;
+    ops.push_back({QStringLiteral("list_after_search"),
+                   [&] {
+                       ensureShown();
+                       rssBefore = currentRssMb();
+                   },
+                   [&] {
+                       shown->setResult(QueryResult());
+                       shown->setResult(Filmer(collection.db()).SökFilmer(quick, 0));
+                       shown->sort(ListColumn::MovieTitle);
+                       shown->setResult(QueryResult());
+                       shown->setResult(Filmer(collection.db()).HämtaFilmer());
+                       shown->sort(ListColumn::MovieTitle);
+                       rssAfter = currentRssMb();
+                   },
+                   [&] {
+                       raw.readAll(Filmer::FilmListSQL() + QStringLiteral(" WHERE MovFilmNamn LIKE ?"),
+                                   {QStringLiteral("%man%")});
+                       raw.readAll(Filmer::FilmListSQL(), {});
+                   }});
 
     // The program from process start to its window with the auto-opened collection's list drawn.
     const QString mainProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/main");
@@ -284,7 +459,9 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
                    },
                    {}});
 
-    // A 10,000-movie "v2.5.1" file converted, against its rows copied raw into a fresh template copy.
+    // Ours: convertFile of a generated 10,000-movie "v2.5.1" file (read, template copy, every table
+    // converted, synced rename). Baseline: the tables both formats share copied raw with INSERT ...
+    // SELECT into a fresh template copy, one transaction, no decoding, no credits from texts, no sync.
     const QString oldFile = scratch.filePath(QStringLiteral("old251.ksv"));
     const QString converted = scratch.filePath(QStringLiteral("converted.ksv"));
     const auto makeOld = [&] {
@@ -321,7 +498,8 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
     };
     ops.push_back({QStringLiteral("convert"), makeOld, [&] { convertFile(oldFile, converted); }, rawConvert});
 
-    // Exports: ours against the same queries read raw and the same number of bytes written.
+    // Ours: the exports to a file. Baseline: the same queries stepped raw (every cell as text) and the
+    // same number of bytes written in 64 KiB blocks; no formatting, no escaping.
     const QString exportFile = scratch.filePath(QStringLiteral("export.out"));
     const auto writeBytes = [&](qint64 n) {
         QFile out(scratch.filePath(QStringLiteral("baseline.out")));
@@ -344,7 +522,10 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
                        writeBytes(QFileInfo(exportFile).size());
                    }});
 
-    // 50,000 lines imported into a new collection, against the same rows inserted raw.
+    // Ours: 50,000 CSV lines analysed and imported into a new collection (movies, media, director
+    // texts, writers as credits with their people). Baseline: the lines read as bytes, split at the
+    // separator, a movie row and a credit row each inserted raw in one transaction with statements
+    // prepared once; no people looked up, no analysis.
     const QString csvFile = scratch.filePath(QStringLiteral("import.csv"));
     const QString importTarget = scratch.filePath(QStringLiteral("import.ksv"));
     std::unique_ptr<Database> importDb;
@@ -391,55 +572,238 @@ int run(const QString& file, const QString& only, int repeat, const QString& jso
                        QFile csv(csvFile);
                        if (!csv.open(QIODevice::ReadOnly))
                            throw KestrovaError(ErrorNumber::FileNotFound, csvFile);
+                       const QByteArray all = csv.readAll();
                        target.exec("BEGIN");
+                       sqlite3_stmt* movie = target.prepared(
+                           "INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovUPC, "
+                           "MovRegissor, MovProdAr, MovMedID, MovCret10) VALUES (?,?,?,?,?,?,?)");
+                       sqlite3_stmt* credit =
+                           target.prepared("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, "
+                                           "creComment) VALUES (?,?,10,?,'')");
                        qint32 nr = 0;
-                       while (!csv.atEnd()) {
-                           const QStringList v = QString::fromLatin1(csv.readLine()).trimmed().split(u';');
+                       qsizetype at = 0;
+                       while (at < all.size()) {
+                           qsizetype end = all.indexOf('\n', at);
+                           if (end < 0)
+                               end = all.size();
+                           QByteArrayView line(all.constData() + at, end - at);
+                           at = end + 1;
+                           if (line.endsWith('\r'))
+                               line.chop(1);
+                           if (line.isEmpty())
+                               continue;
                            ++nr;
-                           target.insert(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovUPC, MovRegissor, "
-                                                        "MovProdAr, MovMedID, MovCret10) VALUES (?,?,?,?,?,?,?)"),
-                                         {nr, v.value(0), v.value(1), v.value(2), v.value(3), nr % 3, v.value(5)});
-                           target.insert(QStringLiteral("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, "
-                                                        "creComment) VALUES (?,?,10,?,'')"),
-                                         {nr, nr, nr % 501});
+                           sqlite3_reset(movie);
+                           sqlite3_bind_int(movie, 1, nr);
+                           int field = 0;
+                           for (qsizetype from = 0; from <= line.size() && field < 6; ++field) {
+                               qsizetype to = line.indexOf(';', from);
+                               if (to < 0)
+                                   to = line.size();
+                               const int column = field < 4 ? field + 2 : (field == 5 ? 7 : 0);
+                               if (column)
+                                   sqlite3_bind_text(movie, column, line.data() + from, int(to - from),
+                                                     SQLITE_STATIC);
+                               from = to + 1;
+                           }
+                           sqlite3_bind_int(movie, 6, nr % 3);
+                           target.step(movie);
+                           sqlite3_reset(credit);
+                           sqlite3_bind_int(credit, 1, nr);
+                           sqlite3_bind_int(credit, 2, nr);
+                           sqlite3_bind_int(credit, 3, nr % 501);
+                           target.step(credit);
                        }
                        target.exec("COMMIT");
                    }});
 
-    QJsonArray json;
+    // Ours: a zip archive of 1,000 small deflated files in ten folders extracted with
+    // ZipExtractionClass (checks, temporary files, renames, one sync at the end). Baseline: Info-ZIP
+    // unzip of the same archive as its own process, when installed (it does not sync).
+    const QString zipFile = scratch.filePath(QStringLiteral("archive.zip"));
+    const QString unzipProgram = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    const auto freshFolders = [&] {
+        if (!QFile::exists(zipFile))
+            writeZip(zipFile, 1000);
+        QDir(scratch.filePath(QStringLiteral("zip-ours"))).removeRecursively();
+        QDir(scratch.filePath(QStringLiteral("zip-unzip"))).removeRecursively();
+    };
+    ops.push_back({QStringLiteral("archive_extract"), freshFolders,
+                   [&] {
+                       ZipExtractionClass zip;
+                       if (!zip.OpenZip(zipFile) || !zip.Extract(scratch.filePath(QStringLiteral("zip-ours")), true, true))
+                           throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("archive_extract failed"));
+                   },
+                   unzipProgram.isEmpty() ? std::function<void()>() : [&] {
+                       QProcess p;
+                       p.start(unzipProgram, {QStringLiteral("-q"), QStringLiteral("-o"), zipFile, QStringLiteral("-d"),
+                                              scratch.filePath(QStringLiteral("zip-unzip"))});
+                       if (!p.waitForFinished(120000) || p.exitCode() != 0)
+                           throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("unzip failed"));
+                   }});
+
+    // Ours: the import wizard's analysis of a CSV file that is one 40 MB line. Baseline: the same
+    // file read in 1 MiB blocks, its line breaks found and its separators counted.
+    const QString longLine = scratch.filePath(QStringLiteral("longline.csv"));
+    ops.push_back(
+        {QStringLiteral("csv_long_line"),
+         [&] {
+             if (QFile::exists(longLine))
+                 return;
+             QFile out(longLine);
+             if (!out.open(QIODevice::WriteOnly))
+                 throw KestrovaError(ErrorNumber::PathFileAccess, longLine);
+             QByteArray block;
+             for (int i = 0; block.size() < (1 << 20); ++i)
+                 block += "value " + QByteArray::number(i) + ";";
+             for (int i = 0; i < 40; ++i)
+                 out.write(block.left(1 << 20));
+             out.write("last\r\n");
+         },
+         [&] { CsvImport::analyzeFile(longLine, QStringLiteral(";")); },
+         [&] {
+             QFile in(longLine);
+             if (!in.open(QIODevice::ReadOnly))
+                 throw KestrovaError(ErrorNumber::FileNotFound, longLine);
+             QByteArray block(1 << 20, Qt::Uninitialized);
+             qint64 separators = 0, breaks = 0;
+             for (qint64 n; (n = in.read(block.data(), block.size())) > 0;) {
+                 for (const char* p = block.constData();
+                      (p = static_cast<const char*>(std::memchr(p, '\n', size_t(block.constData() + n - p))));
+                      ++p)
+                     ++breaks;
+                 separators += QByteArrayView(block.constData(), n).count(';');
+             }
+             if (separators == 0 || breaks != 1)
+                 throw KestrovaError(ErrorNumber::Database, QStringLiteral("csv_long_line: unexpected file"));
+         }});
+
+    bool known = only.isEmpty();
+    for (const Operation& op : ops)
+        known = known || op.name == only;
+    if (!known)
+        throw KestrovaError(ErrorNumber::Database, QStringLiteral("no operation named ") + only);
+
+    std::vector<Result> results;
     for (const Operation& op : ops) {
         if (!only.isEmpty() && op.name != only)
             continue;
+        // The peak of this operation alone: the high-water mark is reset before it, and what was
+        // resident already (a list shown earlier) is told apart.
+        resetHighWater();
+        const double residentBefore = currentRssMb();
         std::vector<double> ours, base;
         for (int k = 0; k < repeat; ++k) {
             ours.push_back(timeIt(op.setup, op.ours));
             if (op.baseline)
                 base.push_back(timeIt(op.setup, op.baseline));
         }
-        const double o = median(ours), b = median(base);
-        const double ratio = op.baseline && b > 0 ? o / b : 0;
-        const double rss = peakRssMb();
-        if (op.baseline)
-            std::printf("%s: %.2f %.2f %.2f\n", qPrintable(op.name), o, b, ratio);
+        Result r;
+        r.name = op.name;
+        r.ours = median(ours);
+        r.baseline = median(base);
+        r.hasBaseline = bool(op.baseline);
+        r.peakMb = highWaterMb();
+        r.extra.insert(QStringLiteral("peak_growth_mb"), std::max(0.0, r.peakMb - residentBefore));
+        if (op.name == u"list_after_search") {
+            r.extra.insert(QStringLiteral("rss_before_mb"), rssBefore);
+            r.extra.insert(QStringLiteral("rss_after_mb"), rssAfter);
+        }
+        if (r.hasBaseline)
+            std::printf("%s: %.2f %.2f %.2f\n", qPrintable(r.name), r.ours, r.baseline,
+                        r.baseline > 0 ? r.ours / r.baseline : 0);
         else
-            std::printf("%s: %.2f - -\n", qPrintable(op.name), o);
+            std::printf("%s: %.2f - -\n", qPrintable(r.name), r.ours);
         std::fflush(stdout);
-        QJsonObject row{{QStringLiteral("name"), op.name},
-                        {QStringLiteral("ours_ms"), o},
-                        {QStringLiteral("baseline_ms"), op.baseline ? QJsonValue(b) : QJsonValue()},
-                        {QStringLiteral("ratio"), op.baseline ? QJsonValue(ratio) : QJsonValue()},
-                        {QStringLiteral("peak_rss_mb"), rss}};
-        json.append(row);
+        results.push_back(r);
+    }
+    collection.closeAtExit();
+    return results;
+}
+
+QJsonObject toJson(const Result& r) {
+    QJsonObject row{{QStringLiteral("name"), r.name},
+                    {QStringLiteral("ours_ms"), r.ours},
+                    {QStringLiteral("baseline_ms"), r.hasBaseline ? QJsonValue(r.baseline) : QJsonValue()},
+                    {QStringLiteral("ratio"),
+                     r.hasBaseline && r.baseline > 0 ? QJsonValue(r.ours / r.baseline) : QJsonValue()},
+                    {QStringLiteral("peak_rss_mb"), r.peakMb}};
+    for (auto it = r.extra.begin(); it != r.extra.end(); ++it)
+        row.insert(it.key(), it.value());
+    return row;
+}
+
+// Peak memory per operation and the list's memory after a search, below the timings.
+void printMemory(const std::vector<Result>& results) {
+    for (const Result& r : results) {
+        std::printf("peak_rss_mb %s: %.1f (+%.1f)\n", qPrintable(r.name), r.peakMb,
+                    r.extra.value(QStringLiteral("peak_growth_mb")).toDouble());
+        if (r.extra.contains(QStringLiteral("rss_before_mb"))) {
+            const double before = r.extra.value(QStringLiteral("rss_before_mb")).toDouble();
+            const double after = r.extra.value(QStringLiteral("rss_after_mb")).toDouble();
+            std::printf("list_rss_mb before/after search: %.1f %.1f %.2f\n", before, after,
+                        before > 0 ? after / before : 0);
+        }
     }
     std::printf("peak_rss_mb: %.1f\n", peakRssMb());
-    collection.closeAtExit();
-    if (!jsonOut.isEmpty()) {
-        QFile out(jsonOut);
-        if (!out.open(QIODevice::WriteOnly))
-            return 1;
-        out.write(QJsonDocument(json).toJson());
+}
+
+bool writeJson(const QString& path, const QJsonDocument& doc) {
+    if (path.isEmpty())
+        return true;
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(doc.toJson()) > 0;
+}
+
+int run(const QString& file, const QString& only, int repeat, const QString& jsonOut) {
+    if (!QFile::exists(file)) {
+        std::fprintf(stderr, "kestrova-bench: %s: no such file\n", qPrintable(file));
+        return 1;
     }
-    return 0;
+    const std::vector<Result> results = measure(file, only, repeat);
+    printMemory(results);
+    QJsonArray json;
+    for (const Result& r : results)
+        json.append(toJson(r));
+    return writeJson(jsonOut, QJsonDocument(json)) ? 0 : 1;
+}
+
+// The operations at several collection sizes in one run (collections generated with seed 1), then
+// each operation's growth from one size to the next and its peak memory per size.
+int runSizes(const QList<int>& sizes, const QString& only, int repeat, const QString& jsonOut) {
+    QTemporaryDir collections;
+    std::vector<std::vector<Result>> all;
+    QJsonArray json;
+    for (const int n : sizes) {
+        const QString file = collections.filePath(QStringLiteral("b%1.ksv").arg(n));
+        CollectionGenerator::Options o;
+        o.movies = n;
+        o.seed = 1;
+        CollectionGenerator::generate(file, o);
+        std::printf("movies: %d\n", n);
+        std::fflush(stdout);
+        all.push_back(measure(file, only, repeat));
+        QFile::remove(file);
+        QJsonArray rows;
+        for (const Result& r : all.back())
+            rows.append(toJson(r));
+        json.append(QJsonObject{{QStringLiteral("movies"), n}, {QStringLiteral("operations"), rows}});
+    }
+    std::printf("growth (ours at each size / ours at the size before; peak MB per size):\n");
+    for (size_t op = 0; op < all.front().size(); ++op) {
+        QStringList growth, peaks;
+        for (size_t k = 0; k < all.size(); ++k) {
+            peaks << QString::number(all[k][op].peakMb, 'f', 1);
+            if (k > 0)
+                growth << QString::number(all[k - 1][op].ours > 0 ? all[k][op].ours / all[k - 1][op].ours : 0,
+                                          'f', 2);
+        }
+        std::printf("%s: growth %s; peak_mb %s\n", qPrintable(all.front()[op].name),
+                    qPrintable(growth.isEmpty() ? QStringLiteral("-") : growth.join(u' ')),
+                    qPrintable(peaks.join(u' ')));
+    }
+    std::printf("peak_rss_mb: %.1f\n", peakRssMb());
+    return writeJson(jsonOut, QJsonDocument(json)) ? 0 : 1;
 }
 
 } // namespace
@@ -449,8 +813,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("kestrova-bench generate --movies N --seed S FILE.ksv\n"
-                                               "kestrova-bench run FILE.ksv [--only NAME] [--repeat K] [--json OUT]"));
+    p.setApplicationDescription(
+        QStringLiteral("kestrova-bench generate --movies N --seed S FILE.ksv\n"
+                       "kestrova-bench run FILE.ksv [--only NAME] [--repeat K] [--json OUT]\n"
+                       "kestrova-bench run --sizes N,N,... [--only NAME] [--repeat K] [--json OUT]"));
     p.addHelpOption();
     p.addOption({QStringLiteral("movies"), QStringLiteral("movies to generate"), QStringLiteral("N"),
                  QStringLiteral("1000")});
@@ -459,11 +825,15 @@ int main(int argc, char** argv) {
     p.addOption({QStringLiteral("repeat"), QStringLiteral("runs per operation"), QStringLiteral("K"),
                  QStringLiteral("5")});
     p.addOption({QStringLiteral("json"), QStringLiteral("also write the results as JSON"), QStringLiteral("OUT")});
+    p.addOption({QStringLiteral("sizes"),
+                 QStringLiteral("generate collections of these sizes and run on each"),
+                 QStringLiteral("N,N,...")});
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("generate or run"));
     p.addPositionalArgument(QStringLiteral("file"), QStringLiteral("collection file"));
     p.process(app);
     const QStringList args = p.positionalArguments();
-    if (args.size() != 2)
+    const bool sized = p.isSet(QStringLiteral("sizes")) && args.value(0) == u"run";
+    if (args.size() != 2 && !(sized && args.size() == 1))
         p.showHelp(2);
     try {
         if (args[0] == u"generate") {
@@ -477,9 +847,26 @@ int main(int argc, char** argv) {
             CollectionGenerator::generate(args[1], o);
             return 0;
         }
+        const int repeat = std::max(1, p.value(QStringLiteral("repeat")).toInt());
+        if (sized) {
+            QList<int> sizes;
+            for (const QString& v : p.value(QStringLiteral("sizes")).split(u',', Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const int n = v.trimmed().toInt(&ok);
+                if (!ok || n < 1) {
+                    std::fprintf(stderr, "kestrova-bench: --sizes takes movie counts of 1 or more\n");
+                    return 2;
+                }
+                sizes << n;
+            }
+            if (sizes.isEmpty()) {
+                std::fprintf(stderr, "kestrova-bench: --sizes takes movie counts of 1 or more\n");
+                return 2;
+            }
+            return runSizes(sizes, p.value(QStringLiteral("only")), repeat, p.value(QStringLiteral("json")));
+        }
         if (args[0] == u"run")
-            return run(args[1], p.value(QStringLiteral("only")), std::max(1, p.value(QStringLiteral("repeat")).toInt()),
-                       p.value(QStringLiteral("json")));
+            return run(args[1], p.value(QStringLiteral("only")), repeat, p.value(QStringLiteral("json")));
     } catch (const KestrovaError& e) {
         std::fprintf(stderr, "kestrova-bench: %s\n", qPrintable(e.description()));
         return 1;

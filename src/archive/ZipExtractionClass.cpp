@@ -1,17 +1,19 @@
 #include "archive/ZipExtractionClass.h"
 
-#include "store/AtomicFile.h"
-#include "store/KestrovaError.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +68,56 @@ bool isSymlink(const ZipRecords::CentralHeader& header) {
 
 bool isInside(const QString& path, const QString& root) {
     return path == root || path.startsWith(root.endsWith(u'/') ? root : root + u'/');
+}
+
+// A hidden name beside the target, in the shape every temporary file of ours has.
+QString tempNameFor(const QString& folder, const QString& fileName) {
+    return folder + QStringLiteral("/.") + fileName +
+           QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+// Moves temp to target unless target exists (errno EEXIST then), also when a file appears there
+// after the check.
+bool renameNoReplace(const QString& temp, const QString& target) {
+    const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link refuses an existing name as well.
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
+enum class Sync {
+    Written, // the file's data handed to the disk, without a commit of its own
+    Data,    // the file's data on disk (fdatasync)
+    Folder,  // the folder's entries on disk, with what the file system commits along with them
+};
+
+// A sync of one file or folder by its path.
+bool syncPath(const QString& path, Sync how) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | (how == Sync::Folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    int rc = 0;
+    switch (how) {
+    case Sync::Written:
+        rc = ::sync_file_range(
+            fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        break;
+    case Sync::Data:
+        rc = ::fdatasync(fd);
+        break;
+    case Sync::Folder:
+        rc = ::fsync(fd);
+        break;
+    }
+    ::close(fd);
+    return rc == 0;
 }
 
 struct InflateEnd {
@@ -124,6 +176,7 @@ void ZipExtractionClass::CloseZip() {
 bool ZipExtractionClass::Extract(const QString& FolderPath, bool PreservePath, bool Overwrite) {
     m_failedEntries = 0;
     m_extractedTotal = 0;
+    m_syncFailed = false;
     if (ZLibVersion().isEmpty())
         return false;
     emit Status(QStringLiteral("Extracting Files"));
@@ -165,15 +218,18 @@ bool ZipExtractionClass::Extract(const QString& FolderPath, bool PreservePath, b
             QCoreApplication::processEvents();
         bool cancel = false;
         emit Progress(int(std::lround(double(i) * 100.0 / double(total))), cancel);
-        if (cancel || !m_file.isOpen())
+        if (cancel || !m_file.isOpen()) {
+            finishRun(root);
             return false;
+        }
     }
+    finishRun(root);
     if (m_failedEntries > 0) {
         emit ZipError(EntriesFailed,
                       QStringLiteral("%1 of %2 entries were not extracted").arg(m_failedEntries).arg(total));
     }
     emit Status(QStringLiteral("Extraction Complete"));
-    return m_failedEntries == 0;
+    return m_failedEntries == 0 && !m_syncFailed;
 }
 
 void ZipExtractionClass::extractEntry(const ZipRecords::EndRecord& end,
@@ -227,12 +283,67 @@ void ZipExtractionClass::extractEntry(const ZipRecords::EndRecord& end,
         throw damaged;
 
     m_extractedTotal += qint64(header.uncompressedSize);
+    const QString temp = tempNameFor(folder, path->parts.last());
     try {
-        AtomicFile::writeWith(
-            target, [&](const QString& tempPath) { writeData(header, local->dataOffset, tempPath, target); });
-    } catch (const KestrovaError&) {
-        throw Fault{CannotWrite, QStringLiteral("Can't write the file ") + target};
+        writeData(header, local->dataOffset, temp, target);
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
     }
+    for (QString f = folder; f.size() >= root.size() && !m_folders.contains(f); f = QFileInfo(f).path())
+        m_folders.insert(f);
+    // A new file goes into place at once: nothing is lost if a crash leaves it short.
+    if (!existing.exists() && !existing.isSymLink()) {
+        if (renameNoReplace(temp, target)) {
+            m_written << target;
+            return;
+        }
+        const bool appeared = errno == EEXIST;
+        if (!appeared || !overwrite) {
+            QFile::remove(temp);
+            if (appeared)
+                throw Fault{FileExists,
+                            QStringLiteral("The file ") + target + QStringLiteral(" already exists")};
+            throw Fault{CannotWrite, QStringLiteral("Can't write the file ") + target};
+        }
+    }
+    // An existing file is replaced only once the run's data is on disk. A later entry of the same
+    // name supersedes an earlier one still waiting.
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        if (it->target == target) {
+            QFile::remove(it->temp);
+            m_pending.erase(it);
+            break;
+        }
+    }
+    m_pending.push_back({temp, target});
+}
+
+void ZipExtractionClass::finishRun(const QString& root) {
+    if (m_written.isEmpty() && m_pending.empty())
+        return;
+    // New files: their data written out (begun as each was written), committed with the folders below.
+    bool synced = true;
+    for (const QString& path : std::as_const(m_written))
+        synced = syncPath(path, Sync::Written) && synced;
+    // A file that replaces an existing one is on disk in full before its name moves.
+    for (const Pending& p : m_pending) {
+        if (synced && syncPath(p.temp, Sync::Data) &&
+            std::rename(QFile::encodeName(p.temp).constData(), QFile::encodeName(p.target).constData()) == 0)
+            continue;
+        QFile::remove(p.temp);
+        ++m_failedEntries;
+        emit ZipError(CannotWrite, QStringLiteral("Can't write the file ") + p.target);
+    }
+    // The new names last: the files they lead to are complete on disk by now.
+    for (const QString& folder : std::as_const(m_folders))
+        synced = syncPath(folder, Sync::Folder) && synced;
+    if (!synced)
+        emit ZipError(CannotWrite, QStringLiteral("Can't write the files in ") + root);
+    m_pending.clear();
+    m_written.clear();
+    m_folders.clear();
+    m_syncFailed = !synced;
 }
 
 QString ZipExtractionClass::makeFolders(const QString& root, const QStringList& parts) const {
@@ -317,5 +428,7 @@ void ZipExtractionClass::writeData(const ZipRecords::CentralHeader& header, qint
         throw damaged;
     if (!out.flush())
         throw unwritable;
+    // The disk starts on it now; the run waits for all its files once at its end.
+    ::sync_file_range(out.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
     out.close();
 }

@@ -4,14 +4,20 @@
 
 #include <QFile>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 // Reads a one-disk zip archive and extracts its stored and deflated entries into a folder.
 // Failures are reported through ZipError, never thrown. Everything unsafe or unsupported in an
 // archive (names leading out of the folder, links, encryption, zip64, other methods, damaged data)
-// is refused entry by entry, and a refused entry leaves no file behind.
+// is refused entry by entry, and a refused entry leaves no file behind. Each entry is written to a
+// temporary file beside its target and renamed into place; an entry that would replace an existing
+// file is renamed only after the whole run's data is on disk, so a crash, a power cut or a refused
+// entry never leaves an existing file replaced by a broken one. The run waits for the disk once, at
+// its end, for all its files together, and syncs each folder it changed once.
 class ZipExtractionClass : public QObject {
     Q_OBJECT
 
@@ -70,6 +76,19 @@ private:
     // Fills tempPath with the entry's data, proven by its length and CRC-32.
     void writeData(const ZipRecords::CentralHeader& header, qint64 dataOffset, const QString& tempPath,
                    const QString& target);
+    // Makes the run durable: waits for the new files' data, syncs and moves the entries that replace
+    // existing files, then syncs the folders. Called once at the end of every run, cancelled or not.
+    void finishRun(const QString& root);
+
+    // An entry written to its temporary file, waiting to replace an existing file.
+    struct Pending {
+        QString temp;
+        QString target;
+    };
+    std::vector<Pending> m_pending;
+    QStringList m_written;   // new files of the run, in place
+    QSet<QString> m_folders; // folders whose entries changed
+    bool m_syncFailed = false;
 
     QFile m_file;
     std::optional<ZipRecords::EndRecord> m_end;

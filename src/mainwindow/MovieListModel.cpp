@@ -8,6 +8,7 @@
 
 #include <QCollator>
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace ListColumn {
@@ -274,14 +275,58 @@ QString MovieListModel::tag(int row) const {
     return QString(v.lent ? u'1' : u'0') + mark;
 }
 
+namespace {
+
+// Without alphanumeric sorting a shorter movie # comes first, as its padded text did.
+QString textKey(const QString& text, int column, bool alphanumericNr) {
+    if (column == ListColumn::MovieNr && !alphanumericNr)
+        return QString(QChar(char16_t(u'0' + std::min<qsizetype>(text.size(), 40)))) + text;
+    return text;
+}
+
+QCollator listCollator() {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    return collator;
+}
+
+} // namespace
+
 QVariant MovieListModel::sortKey(int row, int column) const {
     if (column == ListColumn::MovieID)
         return qint64(movieId(row));
-    const QString text = cell(row, column);
-    // Without alphanumeric sorting a shorter movie # comes first, as its padded text did.
-    if (column == ListColumn::MovieNr && !m_alphanumericNr)
-        return QString(QChar(char16_t(u'0' + std::min<qsizetype>(text.size(), 40)))) + text;
-    return text;
+    return textKey(cell(row, column), column, m_alphanumericNr);
+}
+
+int MovieListModel::sortedPlace(const ListValues& values, const QString& cellText) const {
+    const int column = m_sortColumn;
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    // true when the new row sorts before the row at position p
+    std::function<bool(int)> before;
+    // The same keys as sort() compares, so the row lands where a full sort would put it.
+    const QCollator collator = listCollator();
+    const QCollatorSortKey key = collator.sortKey(textKey(cellText, column, m_alphanumericNr));
+    if (column == ListColumn::MovieID) {
+        before = [&](int p) {
+            const qint64 other = movieId(p);
+            return descending ? other < values.id : values.id < other;
+        };
+    } else {
+        before = [&](int p) {
+            const QCollatorSortKey other = collator.sortKey(sortKey(p, column).toString());
+            return descending ? other.compare(key) < 0 : key.compare(other) < 0;
+        };
+    }
+    int low = 0, high = rowCount();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (before(mid))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
 }
 
 QVariant MovieListModel::data(const QModelIndex& index, int role) const {
@@ -346,9 +391,7 @@ void MovieListModel::sort(int column, Qt::SortOrder order) {
                          [&](size_t a, size_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
     } else {
         // Collation keys once per row: comparing them is a byte comparison, not a collation per pair.
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        collator.setNumericMode(false);
+        const QCollator collator = listCollator();
         std::vector<QCollatorSortKey> keys;
         keys.reserve(n);
         for (size_t i = 0; i < n; ++i)
@@ -364,6 +407,8 @@ void MovieListModel::sort(int column, Qt::SortOrder order) {
         newPosition[perm[i]] = int(i);
     }
     m_rows.swap(sorted);
+    m_sortColumn = column;
+    m_sortOrder = order;
     QModelIndexList after;
     for (const QModelIndex& i : before)
         after << index(newPosition[size_t(i.row())], i.column());
@@ -371,10 +416,11 @@ void MovieListModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void MovieListModel::setResult(QueryResult result) {
+void MovieListModel::setResult(QueryResult&& result) {
     beginResetModel();
     readSettings();
     m_result = std::move(result);
+    m_sortColumn = -1;
     m_own.clear();
     m_rows.resize(size_t(m_result.rowCount()));
     std::iota(m_rows.begin(), m_rows.end(), 0);
@@ -388,10 +434,10 @@ int MovieListModel::addRow(const ListValues& values) {
     own.values = values;
     for (int c = 0; c < ListColumn::Count; ++c)
         own.cells[size_t(c)] = cellText(values, c, m_names, m_appendRegion);
-    const int row = rowCount();
+    const int row = m_sortColumn >= 0 ? sortedPlace(values, own.cells[size_t(m_sortColumn)]) : rowCount();
     beginInsertRows({}, row, row);
     m_own.push_back(std::move(own));
-    m_rows.push_back(-int(m_own.size()));
+    m_rows.insert(m_rows.begin() + row, -int(m_own.size()));
     endInsertRows();
     return row;
 }

@@ -68,10 +68,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // VisaFilmLista: replaces every row.
-    void setResult(QueryResult result);
+    // VisaFilmLista: replaces every row. The result is taken over, never copied: a list of 200,000
+    // movies is large.
+    void setResult(QueryResult&& result);
     void clear();
-    // Adds a row built from a record; returns its row number.
+    // Adds a row built from a record at its place in the current order (the end when the list is
+    // not sorted); returns its row number.
     int addRow(const ListValues& values);
     void updateRow(int row, const ListValues& values);
     void removeMovieRow(int row);
@@ -100,6 +102,9 @@ private:
     };
     ListValues valuesAt(int row) const;
     QVariant sortKey(int row, int column) const;
+    // Where a row with these values goes in the current order: after every row it does not sort
+    // before, as a stable sort of the list with the row at its end would put it.
+    int sortedPlace(const ListValues& values, const QString& cellText) const;
 
     QueryResult m_result;
     std::vector<OwnRow> m_own;
@@ -110,5 +115,7 @@ private:
     IconMode m_iconMode = IconMode::LentOut;
     bool m_appendRegion = true;
     bool m_alphanumericNr = false;
+    int m_sortColumn = -1; // -1: rows in the order of the result
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QIcon m_lentIcon, m_replaceIcon, m_mightIcon, m_reRecordIcon;
 };

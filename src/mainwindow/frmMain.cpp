@@ -824,10 +824,8 @@ ListValues valuesOf(DetailPane& pane) {
 }
 
 void frmMain::addListRow() {
-    const int row = m_model->addRow(valuesOf(*m_pane));
-    const qint32 id = m_model->movieId(row);
-    sortList();
-    selectRow(m_model->rowOfMovie(id));
+    // The model puts the row at its sorted place: no sort of the whole list per new movie.
+    selectRow(m_model->addRow(valuesOf(*m_pane)));
 }
 
 void frmMain::updateListRow() {

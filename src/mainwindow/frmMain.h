@@ -103,7 +103,7 @@ private:
     void applyMinimumSize();
     void showCount();
     // Fills the list from a search or filter result, no row selected, and writes the count.
-    void showSearchResult(const QueryResult& result);
+    void showSearchResult(QueryResult&& result);
     void onCurrentRowChanged(int row);
     void onUserSelection();
     void selectRow(int row);

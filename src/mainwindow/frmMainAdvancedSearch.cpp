@@ -25,10 +25,11 @@ void frmMain::AdvancedSearch() {
         if (!KollaOmSparaFilm())
             return;
         const ComposedQuery query = ::AdvancedSearch::compose(m_criterias);
-        const QueryResult result = Filmer(m_collection.db()).HämtaFilmerAvanceradSök(query.sql, query.params);
+        QueryResult result = Filmer(m_collection.db()).HämtaFilmerAvanceradSök(query.sql, query.params);
+        const bool none = result.isEmpty();
         m_pane->RensaForm();
         FixaKnappar(false, false);
-        showSearchResult(result);
-        m_panels[0]->setText(result.isEmpty() ? HämtaText(217) + u' ' + HämtaText(218) : HämtaText(217));
+        showSearchResult(std::move(result));
+        m_panels[0]->setText(none ? HämtaText(217) + u' ' + HämtaText(218) : HämtaText(217));
     });
 }

@@ -12,8 +12,8 @@
 #include <QMenu>
 #include <QTableView>
 
-void frmMain::showSearchResult(const QueryResult& result) {
-    m_model->setResult(result);
+void frmMain::showSearchResult(QueryResult&& result) {
+    m_model->setResult(std::move(result));
     sortList();
     clearSelection();
     showCount();

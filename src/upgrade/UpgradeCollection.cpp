@@ -2,14 +2,11 @@
 
 #include "model/Actor.h"
 #include "model/Credit.h"
-#include "model/CreditedPeople.h"
-#include "model/Dubbning.h"
 #include "model/Film.h"
 #include "model/Genre.h"
 #include "model/HtmlEntities.h"
 #include "model/Media.h"
 #include "model/System.h"
-#include "model/Undertext.h"
 #include "store/AtomicFile.h"
 #include "store/CollectionVersion.h"
 #include "store/Database.h"
@@ -25,108 +22,16 @@
 #include <QSet>
 #include <QUrl>
 
+#include <array>
+
+#include <sqlite3.h>
+
 namespace {
 
 using VC = OldFormat::VersionClass;
 using OldFormat::inRange;
 
 const QString kSource = QStringLiteral("Upgrade");
-
-// The movie columns an older file may have, in the order of the movie query.
-const QStringList& movieColumns() {
-    static const QStringList columns = [] {
-        QStringList c = {"movFilmNr",
-                         "movBandNr",
-                         "movFilmNamn",
-                         "movGenreText",
-                         "movShortPlay",
-                         "movKvalitet",
-                         "movBetyg",
-                         "movRegissor",
-                         "movProducent",
-                         "movFilmLangd",
-                         "movBalID",
-                         "movBatID",
-                         "movUntID",
-                         "movOriginal",
-                         "movPerID",
-                         "movUtlanad",
-                         "movInspelning",
-                         "movPaus",
-                         "movOrdning",
-                         "movFofID",
-                         "movProdAr",
-                         "movOklippt",
-                         "movAlgID",
-                         "movOriginalTitel",
-                         "movFormat",
-                         "movDubID",
-                         "movSettFilmen",
-                         "movVetEjBetyg",
-                         "movVetEjKvalitet",
-                         "movVetEjLjudKvalitet",
-                         "movLjudKvalitet",
-                         "movUtlaningsDatum",
-                         "movFarg",
-                         "movInkopsPris",
-                         "movInforskDatum",
-                         "movGava",
-                         "movPlats",
-                         "movHylla",
-                         "movRum",
-                         "movOverspKlar",
-                         "movOverspEv",
-                         "movOverspIgen",
-                         "movOmslagSokvag",
-                         "movKommentar1",
-                         "movKommentar2",
-                         "movKommentar3",
-                         "movKommentar4",
-                         "movRegID",
-                         "movBifID",
-                         "movEnhancedForWSTV",
-                         "movLjfID",
-                         "movSpecFeat1",
-                         "movSpecFeat2",
-                         "movSpecfeat3",
-                         "movSpecFeat4",
-                         "movDigitallyMastered",
-                         "movUPC",
-                         "movCustom1",
-                         "movCustom2",
-                         "movCustom3",
-                         "movCustom4",
-                         "movOmslagSokvag2",
-                         "movRecommended",
-                         "movMetID",
-                         "movMefID",
-                         "movMecID",
-                         "movTitleExtension",
-                         "movCret10",
-                         "movIMDbID",
-                         "movTagline",
-                         "movCret3",
-                         "movCustom5",
-                         "movCustom6",
-                         "movMoviePath",
-                         "movZEMAbID",
-                         "movOnline",
-                         "movNew",
-                         "movEditionID",
-                         "movDiscs"};
-        // Carried over as well: the free-text picture format and sound, the medium link, the old
-        // cast text and the cover-type flags.
-        c << "movBildFormat"
-          << "movLjud"
-          << "movMedID"
-          << "movSkadespelare"
-          << "movFordral"
-          << "movOmslag"
-          << "movEtikett";
-        return c;
-    }();
-    return columns;
-}
 
 // Media names (in capitals) and the media type they become; anything else gives 0.
 int mediaTypeFor(const QString& name) {
@@ -207,14 +112,24 @@ private:
     UpgradeProgress m_p;
 };
 
-// Everything the conversion reads from the old file, read before the new file is made.
+// What the conversion reads from the old file before the new file is made: the small tables in
+// memory, and for the large ones (movies, actors, roles, link rows) their columns. Those are copied
+// later in whole statements from the old file attached to the new one.
 struct OldData {
     QString version;
+    QString path;
     VC cls = VC::A;
-    Rows movies, bandlangder, bandtyper, dubbningar, personer, undertexter, undertexterRad, aldersgranser,
-        bildformat, dubbningarRad, ljudformat, regioner, media, actors, actorRows, system, mediaTyp, mediaFil,
-        mediaCodec, creditedPeople, credits, genres, movieGenres;
+    Rows bandlangder, bandtyper, dubbningar, personer, undertexter, aldersgranser, bildformat, ljudformat,
+        regioner, media, system, mediaTyp, mediaFil, mediaCodec, creditedPeople, credits, genres, movieGenres;
+    // Lower-case column names of the old tables that exist, by table.
+    QHash<QString, QSet<QString>> columns;
     bool hasActors = false, hasMedia = false, hasMediaTables = false, hasCredits = false, hasGenres = false;
+
+    bool has(const QString& table) const { return columns.contains(table); }
+    bool has(const QString& table, const QString& column) const {
+        const auto it = columns.constFind(table);
+        return it != columns.constEnd() && it->contains(column.toLower());
+    }
 };
 
 // A table the old file does not have, or cannot give, yields nothing.
@@ -230,64 +145,75 @@ Rows readTable(Database& db, const QString& table, Progress& progress, const QSt
     return rows;
 }
 
-QString movieQuery(Database& db, VC cls) {
-    const QStringList existing = db.columns(QStringLiteral("Filmer"));
-    const auto hasColumn = [&](const QString& c) { return existing.contains(c, Qt::CaseInsensitive); };
-    QStringList select;
-    for (const QString& c : movieColumns()) {
-        if (hasColumn(c))
-            select << QStringLiteral("Filmer.") + c;
-    }
-    if (!hasColumn(QStringLiteral("movFilmNr")))
-        throw KestrovaError(ErrorNumber::NotACollection,
-                            QStringLiteral("The movie table has no movie numbers."), kSource);
-    QString from = QStringLiteral("Filmer");
-    const auto join = [&](const QString& table, const QString& link, const QString& key,
-                          const QString& name) {
-        if (db.tableExists(table) && hasColumn(link)) {
-            select << QStringLiteral("%1.%2 AS %2").arg(table, name);
-            from = QStringLiteral("(%1 LEFT JOIN %2 ON Filmer.%3=%2.%4)").arg(from, table, link, key);
-        }
-    };
-    if (inRange(cls, VC::B, VC::D)) {
-        join(QStringLiteral("Forfattare"), QStringLiteral("movFofID"), QStringLiteral("fofID"),
-             QStringLiteral("fofNamn"));
-        join(QStringLiteral("Media"), QStringLiteral("movMedID"), QStringLiteral("medID"),
-             QStringLiteral("medNamn"));
-    }
-    if (inRange(cls, VC::B, VC::F))
-        join(QStringLiteral("Kategorier"), QStringLiteral("movKatID"), QStringLiteral("katID"),
-             QStringLiteral("katNamn"));
-    return QStringLiteral("SELECT %1 FROM %2 ORDER BY Filmer.movFilmNr").arg(select.join(u','), from);
+void readColumns(Database& db, OldData& old, const QString& table) {
+    if (!db.tableExists(table))
+        return;
+    QSet<QString>& set = old.columns[table];
+    for (const QString& c : db.columns(table))
+        set.insert(c.toLower());
+}
+
+constexpr qint64 kLargestMovieNr = 2147483647;
+
+// Movie numbers become 32-bit numbers from 1 on: anything else would silently turn into another
+// movie's number (a wrapped value, or 0 for an empty one), so the whole conversion is refused.
+void checkMovieNumbers(Database& db) {
+    const QString title =
+        db.columns(QStringLiteral("Filmer")).contains(QStringLiteral("movFilmNamn"), Qt::CaseInsensitive)
+            ? QStringLiteral("movFilmNamn")
+            : QStringLiteral("NULL");
+    const QueryResult bad =
+        db.query(QStringLiteral("SELECT movFilmNr, %1 FROM Filmer WHERE NOT (typeof(movFilmNr)="
+                                "'integer' AND movFilmNr BETWEEN 1 AND %2) LIMIT 1")
+                     .arg(title)
+                     .arg(kLargestMovieNr));
+    if (bad.isEmpty())
+        return;
+    const QString number = bad.isNull(0, 0) ? QStringLiteral("no movie number")
+                                            : QStringLiteral("the movie number ") + bad.text(0, 0);
+    throw KestrovaError(
+        ErrorNumber::NotACollection,
+        QStringLiteral("The movie \"%1\" has %2; a movie number is a whole number from 1 to %3.")
+            .arg(bad.text(1, 0), number)
+            .arg(kLargestMovieNr),
+        kSource);
 }
 
 OldData readOld(Database& db, const QString& version, Progress& progress) {
     OldData old;
     old.version = version;
+    old.path = db.path();
     old.cls = OldFormat::versionClass(version);
     progress.phase(QStringLiteral("Loading data..."), inRange(old.cls, VC::B, VC::C) ? 17 : 22);
     if (!db.tableExists(QStringLiteral("Filmer")))
         throw KestrovaError(ErrorNumber::NotACollection, QStringLiteral("The file has no movie table."),
                             kSource);
+    readColumns(db, old, QStringLiteral("Filmer"));
+    if (!old.has(QStringLiteral("Filmer"), QStringLiteral("movFilmNr")))
+        throw KestrovaError(ErrorNumber::NotACollection,
+                            QStringLiteral("The movie table has no movie numbers."), kSource);
     // The movies are the one read that must succeed.
-    old.movies = Rows(db.query(movieQuery(db, old.cls)));
+    checkMovieNumbers(db);
+    for (const char* t : {"Skadespelare", "SkadespelareRad", "DubbningarRad", "UndertexterRad", "Forfattare",
+                          "Kategorier", "Media"})
+        readColumns(db, old, QString::fromLatin1(t));
     progress.advance();
     old.bandlangder = readTable(db, QStringLiteral("Bandlangder"), progress);
     old.bandtyper = readTable(db, QStringLiteral("Bandtyper"), progress);
     old.dubbningar = readTable(db, QStringLiteral("Dubbningar"), progress);
     old.personer = readTable(db, QStringLiteral("Personer"), progress);
     old.undertexter = readTable(db, QStringLiteral("Undertexter"), progress);
-    old.undertexterRad = readTable(db, QStringLiteral("UndertexterRad"), progress);
+    progress.advance();
     old.aldersgranser = readTable(db, QStringLiteral("Aldersgranser"), progress);
     old.bildformat = readTable(db, QStringLiteral("Bildformat"), progress);
-    old.dubbningarRad = readTable(db, QStringLiteral("DubbningarRad"), progress);
+    progress.advance();
     old.ljudformat = readTable(db, QStringLiteral("Ljudformat"), progress);
     old.regioner = readTable(db, QStringLiteral("Regioner"), progress);
     old.hasMedia = db.tableExists(QStringLiteral("Media"));
     old.media = readTable(db, QStringLiteral("Media"), progress);
     old.hasActors = db.tableExists(QStringLiteral("Skadespelare"));
-    old.actors = readTable(db, QStringLiteral("Skadespelare"), progress);
-    old.actorRows = readTable(db, QStringLiteral("SkadespelareRad"), progress);
+    progress.advance();
+    progress.advance();
     old.system = readTable(db, QStringLiteral("System"), progress);
     if (inRange(old.cls, VC::D, VC::I)) {
         old.hasMediaTables = db.tableExists(QStringLiteral("MediaTyp"));
@@ -310,11 +236,13 @@ OldData readOld(Database& db, const QString& version, Progress& progress) {
     return old;
 }
 
-QString joined(const Rows& r, int row, const QStringList& columns) {
-    QString out;
-    for (const QString& c : columns)
-        out += r.text(c, row);
-    return out;
+// Older versions stored apostrophes in names doubled, as SQL text needs them ("O''Toole").
+QString undoubled(QString name) {
+    return name.replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+// The same in SQL, in one pass: a name once typed with two apostrophes keeps them both.
+QString undoubledSql(const QString& expression) {
+    return QStringLiteral("replace(%1,'''''','''')").arg(expression);
 }
 
 // Lookup rows are written through the model's conversion writer of their table.
@@ -339,196 +267,558 @@ void copyLookup(Database& db, const LookupTable& table, const Rows& rows) {
     }
 }
 
-// One credit per name of a comma-separated list, the people found by name or added.
-void addCredits(Database& db, const QString& names, qint32 type, qint32 filmNr) {
-    if (!names.trimmed().isEmpty())
-        AddCreditsFromText(db, names, type, filmNr, QString(), QString());
+// Column expressions over one attached old table: a column the table lacks reads as empty text or 0,
+// as it did when rows were read one by one.
+class OldColumns {
+public:
+    OldColumns(const OldData& old, const QString& table, const QString& alias)
+        : m_old(old), m_table(table), m_alias(alias) {}
+    bool has(const QString& c) const { return m_old.has(m_table, c); }
+    QString raw(const QString& c) const { return has(c) ? m_alias + u'.' + c : QStringLiteral("NULL"); }
+    QString text(const QString& c) const { return QStringLiteral("coalesce(%1,'')").arg(raw(c)); }
+    QString number(const QString& c) const {
+        return QStringLiteral("CAST(coalesce(%1,0) AS INTEGER)").arg(raw(c));
+    }
+    QString flag(const QString& c) const { return QStringLiteral("(%1<>0)").arg(number(c)); }
+
+private:
+    const OldData& m_old;
+    QString m_table, m_alias;
+};
+
+// Copies rows in one statement; a table the old file cannot give yields nothing, as before.
+void copyOrSkip(Database& db, const QString& sql) {
+    Transaction tx(db);
+    try {
+        db.execute(sql);
+        tx.commit();
+    } catch (const KestrovaError&) {
+    }
 }
+
+// The conversion's own SQL functions: the pieces of long texts, the media type by a medium's name and
+// the role texts' entities. Removed again when the old file is detached.
+constexpr int kPieceLength = 250;
+
+// At most n UTF-16 units from the left, never splitting a surrogate pair.
+qsizetype leftLength(QStringView s, qsizetype n) {
+    if (s.size() <= n)
+        return s.size();
+    return n > 0 && s.at(n - 1).isHighSurrogate() ? n - 1 : n;
+}
+
+QString sqlText(sqlite3_value* v) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void resultText(sqlite3_context* ctx, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text64(ctx, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// kestrova_piece(text, i): the i-th (0..3) of the four stored pieces of a long text; the last takes
+// the rest.
+void pieceFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int index = sqlite3_value_int(argv[1]);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int length = sqlite3_value_bytes(argv[0]);
+    // Plain ASCII, as most texts are: a byte is a unit, cut without a conversion.
+    if (std::all_of(bytes, bytes + length, [](char c) { return uchar(c) < 0x80; })) {
+        const int start = std::min(length, index * kPieceLength);
+        const int size = index == 3 ? length - start : std::min(kPieceLength, length - start);
+        sqlite3_result_text(ctx, bytes + start, size, SQLITE_TRANSIENT);
+        return;
+    }
+    const QString text = QString::fromUtf8(bytes, length);
+    QStringView rest(text);
+    for (int k = 0; k < index; ++k)
+        rest = rest.mid(leftLength(rest, kPieceLength));
+    resultText(ctx, index == 3 ? rest.toString() : rest.left(leftLength(rest, kPieceLength)).toString());
+}
+
+// kestrova_left(text, n): at most n units from the left, as the movie record keeps its texts.
+void leftFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int n = sqlite3_value_int(argv[1]);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int length = sqlite3_value_bytes(argv[0]);
+    if (length <= n || std::all_of(bytes, bytes + length, [](char c) { return uchar(c) < 0x80; })) {
+        sqlite3_result_text(ctx, bytes ? bytes : "", std::min(length, n), SQLITE_TRANSIENT);
+        return;
+    }
+    const QString text = QString::fromUtf8(bytes, length);
+    resultText(ctx, text.left(leftLength(text, n)));
+}
+
+void mediaTypeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_int(ctx, mediaTypeFor(sqlText(argv[0])));
+}
+
+// The result of DecodeHtmlEntities, which tries the codes 33 to 255 one after another on every text:
+// this tries only the codes the text holds, looking again after each replacement, as one can make a
+// new reference of a higher code.
+QString decodeEntities(const QString& text) {
+    if (!text.contains(u'&'))
+        return text;
+    static const std::array<QString, 256> characters = [] {
+        std::array<QString, 256> a;
+        for (int code = 33; code <= 255; ++code)
+            a[size_t(code)] = DecodeHtmlEntities(QStringLiteral("&#%1;").arg(code));
+        return a;
+    }();
+    QString out = text;
+    out.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    for (int from = 33;;) {
+        int lowest = 256;
+        for (qsizetype at = out.indexOf(QLatin1String("&#")); at >= 0;
+             at = out.indexOf(QLatin1String("&#"), at + 1)) {
+            qsizetype k = at + 2;
+            int value = 0;
+            while (k < out.size() && k - at - 2 < 3 && out[k] >= u'0' && out[k] <= u'9')
+                value = value * 10 + (out[k++].unicode() - u'0');
+            const bool leadingZero = k > at + 2 && out[at + 2] == u'0';
+            if (k < out.size() && out[k] == u';' && k > at + 2 && !leadingZero && value >= from &&
+                value < lowest)
+                lowest = value;
+        }
+        if (lowest > 255)
+            return out;
+        out.replace(QStringLiteral("&#%1;").arg(lowest), characters[size_t(lowest)]);
+        from = lowest + 1;
+    }
+}
+
+void decodeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    resultText(ctx, decodeEntities(sqlText(argv[0])));
+}
+
+struct SqlFunction {
+    const char* name;
+    int arguments;
+    void (*call)(sqlite3_context*, int, sqlite3_value**);
+};
+const SqlFunction kFunctions[] = {{"kestrova_piece", 2, pieceFunction},
+                                  {"kestrova_left", 2, leftFunction},
+                                  {"kestrova_media_type", 1, mediaTypeFunction},
+                                  {"kestrova_decode", 1, decodeFunction}};
+
+// The old file attached to the new one as "old" while the new one is written, with the conversion's
+// functions and a temporary table of the categories' genres.
+class OldAttached {
+public:
+    OldAttached(Database& db, const QString& path) : m_db(db) {
+        for (const SqlFunction& f : kFunctions) {
+            if (sqlite3_create_function(db.handle(), f.name, f.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                        nullptr, f.call, nullptr, nullptr) != SQLITE_OK)
+                throw KestrovaError(ErrorNumber::Database, QStringLiteral("Cannot register ") + f.name,
+                                    kSource);
+        }
+        db.execute(QStringLiteral("ATTACH DATABASE ? AS old"), {path});
+        db.execute(QStringLiteral("CREATE TEMP TABLE upgrade_genre (name TEXT PRIMARY KEY, genID INTEGER, "
+                                  "genName TEXT)"));
+        db.execute(QStringLiteral("CREATE TEMP TABLE upgrade_cast (movie INTEGER PRIMARY KEY, names TEXT)"));
+    }
+    ~OldAttached() {
+        try {
+            m_db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.upgrade_genre"));
+            m_db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.upgrade_cast"));
+            m_db.execute(QStringLiteral("DETACH DATABASE old"));
+        } catch (const KestrovaError&) {
+        }
+        if (!m_db.handle())
+            return;
+        for (const SqlFunction& f : kFunctions)
+            sqlite3_create_function(m_db.handle(), f.name, f.arguments, SQLITE_UTF8, nullptr, nullptr,
+                                    nullptr, nullptr);
+    }
+    OldAttached(const OldAttached&) = delete;
+    OldAttached& operator=(const OldAttached&) = delete;
+
+private:
+    Database& m_db;
+};
+
+// An insert prepared once for a loop over many rows, its values bound as they are.
+class Insert {
+public:
+    Insert(Database& db, const char* sql) : m_db(db) {
+        if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_statement, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~Insert() { sqlite3_finalize(m_statement); }
+    Insert(const Insert&) = delete;
+    Insert& operator=(const Insert&) = delete;
+
+    Insert& bind(int i, qint64 value) {
+        sqlite3_bind_int64(m_statement, i, value);
+        return *this;
+    }
+    Insert& bind(int i, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(m_statement, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    void run() {
+        const int rc = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail() {
+        throw KestrovaError(ErrorNumber::Database, QString::fromUtf8(sqlite3_errmsg(m_db.handle())), kSource);
+    }
+    Database& m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// People and credits written during one conversion, kept in memory: one lookup per name instead of a
+// query, the next free numbers counted instead of asked for.
+class CreditWriter {
+public:
+    explicit CreditWriter(Database& db)
+        : m_person(db, "INSERT INTO CreditedPeople(crepID,crepName,crepIMDbID,crepZEMAbID) VALUES (?,?,?,?)"),
+          m_credit(
+              db,
+              "INSERT INTO Credits(creID,creMovFilmNr,creCretID,creCrepID,creComment) VALUES (?,?,?,?,?)") {
+        const QueryResult people = db.query(QStringLiteral("SELECT crepID, crepName FROM CreditedPeople"));
+        for (int i = 0; i < people.rowCount(); ++i) {
+            const qint32 id = qint32(people.number(0, i));
+            m_people.insert(people.text(1, i).toCaseFolded(), id);
+            m_nextPerson = std::max(m_nextPerson, id + 1);
+        }
+        const QueryResult credits =
+            db.query(QStringLiteral("SELECT creID, creMovFilmNr, creCretID, creCrepID FROM Credits"));
+        for (int i = 0; i < credits.rowCount(); ++i) {
+            m_nextCredit = std::max(m_nextCredit, qint32(credits.number(0, i)) + 1);
+            m_credits.insert(key(qint32(credits.number(1, i)), qint32(credits.number(2, i)),
+                                 qint32(credits.number(3, i))));
+        }
+    }
+
+    // The person of that name (letter case aside), or 0.
+    qint32 person(const QString& name) const { return m_people.value(name.toCaseFolded(), 0); }
+    qint32 addPerson(const QString& name, const QString& zemabID, const QString& imdbID) {
+        const qint32 id = m_nextPerson++;
+        m_person.bind(1, id).bind(2, name).bind(3, imdbID).bind(4, zemabID).run();
+        m_people.insert(name.toCaseFolded(), id);
+        return id;
+    }
+    bool hasCredit(qint32 filmNr, qint32 type, qint32 person) const {
+        return m_credits.contains(key(filmNr, type, person));
+    }
+    void addCredit(qint32 filmNr, qint32 type, qint32 person, const QString& comment) {
+        m_credit.bind(1, m_nextCredit++).bind(2, filmNr).bind(3, type).bind(4, person).bind(5, comment).run();
+        m_credits.insert(key(filmNr, type, person));
+    }
+    // One credit per name of a comma-separated list, the people found by name or added. The same
+    // text (a director of many movies) is split and looked up once.
+    void addFromText(const QString& names, qint32 type, qint32 filmNr) {
+        auto known = m_texts.constFind(names);
+        if (known == m_texts.constEnd()) {
+            QList<qint32> ids;
+            for (const QString& piece : names.split(u',')) {
+                const QString name = piece.trimmed();
+                if (name.isEmpty())
+                    continue;
+                qint32 id = person(name);
+                if (!id)
+                    id = addPerson(name, QString(), QString());
+                ids << id;
+            }
+            known = m_texts.insert(names, ids);
+        }
+        for (const qint32 id : *known)
+            addCredit(filmNr, type, id, QString());
+    }
+
+private:
+    static quint64 key(qint32 filmNr, qint32 type, qint32 person) {
+        return (quint64(quint32(filmNr)) << 32) ^ (quint64(quint32(type)) << 24) ^ quint64(quint32(person));
+    }
+    Insert m_person, m_credit;
+    QHash<QString, qint32> m_people;
+    QHash<QString, QList<qint32>> m_texts;
+    QSet<quint64> m_credits;
+    qint32 m_nextPerson = 1, m_nextCredit = 1;
+};
 
 void convertActors(Database& db, const OldData& old, Progress& progress) {
-    const int total = old.actors.count();
-    progress.phase(QStringLiteral("Converting actors..."), total);
-    Actor actor(db);
-    actor.KonvTöm();
-    for (int i = 0; i < total; ++i) {
-        actor.ActID = old.actors.number(QStringLiteral("actID"), i);
-        actor.ActNyttNamn = old.actors.text(QStringLiteral("actNamn"), i);
-        actor.IMDbID =
-            inRange(old.cls, VC::F, VC::I) ? old.actors.text(QStringLiteral("actIMDbID"), i) : QString();
-        actor.Importance =
-            inRange(old.cls, VC::F, VC::I) ? old.actors.number(QStringLiteral("actImportance"), i) : 0;
-        actor.Ny = true;
-        actor.Save();
-        progress.setValue(i + 1, QStringLiteral("%1 / %2").arg(i + 1).arg(total));
+    const OldColumns a(old, QStringLiteral("Skadespelare"), QStringLiteral("a"));
+    const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM old.Skadespelare")).toLongLong();
+    progress.phase(QStringLiteral("Converting actors..."), int(total));
+    Actor(db).KonvTöm();
+    const bool withIds = inRange(old.cls, VC::F, VC::I);
+    db.execute(QStringLiteral("INSERT INTO Skadespelare(ActNamn,ActID,ActIMDbID,ActImportance) "
+                              "SELECT %1,%2,%3,%4 FROM old.Skadespelare a")
+                   .arg(undoubledSql(a.text(QStringLiteral("actNamn"))), a.number(QStringLiteral("actID")),
+                        withIds ? a.text(QStringLiteral("actIMDbID")) : QStringLiteral("''"),
+                        withIds ? a.number(QStringLiteral("actImportance")) : QStringLiteral("0")));
+    progress.setValue(int(total), QStringLiteral("%1 / %2").arg(total).arg(total));
+
+    Actor(db).KonvTömRader();
+    progress.phase(QStringLiteral("Converting roles..."), 1);
+    if (old.has(QStringLiteral("SkadespelareRad"))) {
+        const OldColumns r(old, QStringLiteral("SkadespelareRad"), QStringLiteral("r"));
+        const bool roles = OldFormat::atLeast(old.version, QStringLiteral("v2.4.0"));
+        copyOrSkip(
+            db,
+            QStringLiteral("INSERT INTO SkadespelareRad(acrActID,acrMovFilmNr,acrRoleText) "
+                           "SELECT %1,%2,%3 FROM old.SkadespelareRad r")
+                .arg(r.number(QStringLiteral("acrActID")), r.number(QStringLiteral("acrMovFilmNr")),
+                     roles ? QStringLiteral("kestrova_decode(%1)").arg(r.text(QStringLiteral("acrRoleText")))
+                           : QStringLiteral("''")));
     }
-    progress.phase(QStringLiteral("Converting roles..."), old.actorRows.count());
-    actor.KonvTömRader();
-    const bool roles = OldFormat::atLeast(old.version, QStringLiteral("v2.4.0"));
-    for (int i = 0; i < old.actorRows.count(); ++i) {
-        actor.KonvSparaRad(old.actorRows.number(QStringLiteral("acrActID"), i),
-                           old.actorRows.number(QStringLiteral("acrMovFilmNr"), i),
-                           roles ? DecodeHtmlEntities(old.actorRows.text(QStringLiteral("acrRoleText"), i))
-                                 : QString());
-        progress.setValue(i + 1);
+    progress.advance();
+}
+
+// Categories of the formats before genres become genres by name (letter case aside): an existing
+// genre of that name, or a new user genre, in the order the movies first use them.
+void categoryGenres(Database& db) {
+    const QueryResult names = db.query(
+        QStringLiteral("SELECT k.katNamn FROM old.Filmer f JOIN old.Kategorier k ON f.movKatID=k.katID "
+                       "WHERE coalesce(k.katNamn,'')<>'' GROUP BY k.katNamn COLLATE BINARY "
+                       "ORDER BY min(f.movFilmNr)"));
+    QHash<QString, QPair<qint32, QString>> byName; // folded name: genre id and name
+    for (int i = 0; i < names.rowCount(); ++i) {
+        const QString category = names.text(0, i);
+        const QString key = category.toCaseFolded();
+        auto it = byName.find(key);
+        if (it == byName.end()) {
+            Genre g(db);
+            if (!g.FinnsMedNamn(category)) {
+                g.GetNextAvailableNumber();
+                g.Name = category;
+                g.Enabled = true;
+                g.SaveNew();
+            }
+            it = byName.insert(key, {g.ID, g.Name});
+        }
+        db.execute(QStringLiteral("INSERT INTO temp.upgrade_genre(name,genID,genName) VALUES (?,?,?)"),
+                   {category, it->first, it->second});
     }
 }
 
-QStringList convertMovies(Database& db, const OldData& old, Progress& progress) {
-    const Rows& m = old.movies;
+// Each movie's cast as its text shows it: the names of its actors in the new file by name, in one
+// pass over the roles instead of a query per movie.
+void castTexts(Database& db) {
+    const QueryResult roles = db.query(QStringLiteral(
+        "SELECT r.AcrMovFilmNr, coalesce(a.ActNamn,'') FROM SkadespelareRad r LEFT JOIN Skadespelare a ON "
+        "r.AcrActID=a.ActID ORDER BY r.AcrMovFilmNr, a.ActNamn"));
+    Insert insert(db, "INSERT INTO temp.upgrade_cast(movie,names) VALUES (?,?)");
+    for (int i = 0; i < roles.rowCount();) {
+        const qint64 movie = roles.number(0, i);
+        QString names = roles.text(1, i);
+        for (++i; i < roles.rowCount() && roles.number(0, i) == movie; ++i)
+            names += QStringLiteral(", ") + roles.text(1, i);
+        insert.bind(1, movie).bind(2, names).run();
+    }
+}
+
+QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credits, Progress& progress) {
     const VC cls = old.cls;
-    const int total = m.count();
-    progress.phase(QStringLiteral("Converting movies..."), total + 1);
+    const OldColumns f(old, QStringLiteral("Filmer"), QStringLiteral("f"));
+    const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM old.Filmer")).toLongLong();
+    progress.phase(QStringLiteral("Converting movies..."), int(total) + 1);
+
+    QString from = QStringLiteral("old.Filmer f");
+    const auto join = [&](const QString& table, const QString& alias, const QString& link,
+                          const QString& key) {
+        if (!old.has(table) || !f.has(link))
+            return false;
+        from += QStringLiteral(" LEFT JOIN old.%1 %2 ON f.%3=%2.%4").arg(table, alias, link, key);
+        return true;
+    };
+    const bool writers =
+        inRange(cls, VC::B, VC::D) && join(QStringLiteral("Forfattare"), QStringLiteral("fo"),
+                                           QStringLiteral("movFofID"), QStringLiteral("fofID"));
+    const bool mediaNames =
+        inRange(cls, VC::B, VC::D) && join(QStringLiteral("Media"), QStringLiteral("me"),
+                                           QStringLiteral("movMedID"), QStringLiteral("medID"));
+    const bool categories =
+        inRange(cls, VC::B, VC::F) && join(QStringLiteral("Kategorier"), QStringLiteral("k"),
+                                           QStringLiteral("movKatID"), QStringLiteral("katID"));
+    if (categories) {
+        categoryGenres(db);
+        from += QStringLiteral(" LEFT JOIN temp.upgrade_genre g ON g.name=k.katNamn COLLATE BINARY");
+    }
+    const bool newCredits = inRange(cls, VC::E, VC::I);
+    const QString writer = writers ? QStringLiteral("coalesce(fo.fofNamn,'')") : QStringLiteral("''");
+
+    // Each column of the current format from the old ones; the pieces of long texts joined and cut
+    // again at the current piece length.
+    const auto t = [&](const char* c) { return f.text(QString::fromLatin1(c)); };
+    // A text cut to the length the movie record keeps.
+    const auto cut = [](const QString& e, int n) {
+        return QStringLiteral("kestrova_left(%1,%2)").arg(e).arg(n);
+    };
+    const auto tl = [&](const char* c, int n) { return cut(t(c), n); };
+    // A title in double quotes loses them.
+    const QString title =
+        cut(QStringLiteral("CASE WHEN length(%1)>=2 AND substr(%1,1,1)='\"' AND substr(%1,-1,1)='\"' THEN "
+                           "substr(%1,2,length(%1)-2) ELSE %1 END")
+                .arg(t("movFilmNamn")),
+            100);
+    const auto n = [&](const char* c) { return f.number(QString::fromLatin1(c)); };
+    const auto b = [&](const char* c) { return f.flag(QString::fromLatin1(c)); };
+    const auto pieces = [&](QStringList parts, int i) {
+        for (QString& p : parts)
+            p = f.text(p);
+        return QStringLiteral("kestrova_piece(%1,%2)")
+            .arg(cut(parts.join(QStringLiteral("||")), 1000))
+            .arg(i);
+    };
+    const QStringList comment = {"movKommentar1", "movKommentar2", "movKommentar3", "movKommentar4"};
+    const QStringList features = {"movSpecFeat1", "movSpecFeat2", "movSpecfeat3", "movSpecFeat4"};
+    const QString genreText =
+        categories ? QStringLiteral("CASE WHEN g.genName IS NOT NULL THEN g.genName ELSE %1 END")
+                         .arg(t("movGenreText"))
+                   : t("movGenreText");
+    const QString mediaType =
+        mediaNames ? QStringLiteral("coalesce(nullif(kestrova_media_type(coalesce(me.medNamn,'')),0),%1)")
+                         .arg(n("movMetID"))
+                   : n("movMetID");
+    const QString online =
+        inRange(cls, VC::A, VC::G)
+            ? QStringLiteral("CASE WHEN %1<>'' THEN 1 ELSE %2 END").arg(t("movZEMAbID"), b("movOnline"))
+            : b("movOnline");
+    // The cast text from the actors now in the new file; the old text where there are none.
+    castTexts(db);
+    from += QStringLiteral(" LEFT JOIN temp.upgrade_cast c ON c.movie=f.movFilmNr");
+    const QString cast =
+        cut(QStringLiteral("coalesce(c.names,%1)").arg(undoubledSql(t("movSkadespelare"))), 255);
+    const QList<QPair<const char*, QString>> columns = {
+        {"MovFilmNr", QStringLiteral("f.movFilmNr")},
+        {"MovBandNr", tl("movBandNr", 10)},
+        {"MovUPC", tl("movUPC", 15)},
+        {"MovFilmNamn", title},
+        {"MovGenreText", genreText},
+        {"MovShortPlay", b("movShortPlay")},
+        {"MovBetyg", n("movBetyg")},
+        {"MovKvalitet", n("movKvalitet")},
+        {"MovLjudKvalitet", n("movLjudKvalitet")},
+        {"MovRegissor", cut(undoubledSql(t("movRegissor")), 100)},
+        {"MovProducent", cut(undoubledSql(t("movProducent")), 100)},
+        {"MovFilmLangd", tl("movFilmLangd", 10)},
+        {"MovBalID", n("movBalID")},
+        {"MovSkadespelare", cast},
+        {"MovBatID", n("movBatID")},
+        {"MovMedID", old.hasMedia ? n("movMedID") : QStringLiteral("0")},
+        {"MovUntID", n("movUntID")},
+        {"MovOriginal", b("movOriginal")},
+        {"MovPerID", n("movPerID")},
+        {"MovRegID", n("movRegID")},
+        {"MovBifID", n("movBifID")},
+        {"MovLjfID", n("movLjfID")},
+        {"MovUtlanad", b("movUtlanad")},
+        {"MovInspelning", t("movInspelning")},
+        {"MovPaus", b("movPaus")},
+        {"MovOrdning", n("movOrdning")},
+        {"MovProdAr", tl("movProdAr", 4)},
+        {"MovBildFormat", t("movBildFormat")},
+        {"MovOklippt", b("movOklippt")},
+        {"MovAlgID", n("movAlgID")},
+        {"MovOriginalTitel", tl("movOriginalTitel", 100)},
+        {"MovTitleExtension", tl("movTitleExtension", 60)},
+        {"MovFormat", t("movFormat")},
+        {"MovLjud", t("movLjud")},
+        {"MovDubID", n("movDubID")},
+        {"MovSettFilmen", b("movSettFilmen")},
+        {"MovRecommended", b("movRecommended")},
+        {"MovVetEjBetyg", b("movVetEjBetyg")},
+        {"MovVetEjKvalitet", b("movVetEjKvalitet")},
+        {"MovVetEjLjudKvalitet", b("movVetEjLjudKvalitet")},
+        {"MovUtlaningsDatum", t("movUtlaningsDatum")},
+        {"MovFarg", t("movFarg")},
+        {"MovInkopsPris", tl("movInkopsPris", 10)},
+        {"MovInforskDatum", t("movInforskDatum")},
+        {"MovGava", b("movGava")},
+        {"MovRum", t("movRum")},
+        {"MovPlats", t("movPlats")},
+        {"MovHylla", t("movHylla")},
+        {"MovOverspKlar", b("movOverspKlar")},
+        {"MovOverspEv", b("movOverspEv")},
+        {"MovOverspIgen", b("movOverspIgen")},
+        {"MovOmslagSokvag", t("movOmslagSokvag")},
+        {"MovOmslagSokvag2", t("movOmslagSokvag2")},
+        {"MovKommentar1", pieces(comment, 0)},
+        {"MovKommentar2", pieces(comment, 1)},
+        {"MovKommentar3", pieces(comment, 2)},
+        {"MovKommentar4", pieces(comment, 3)},
+        {"MovEnhancedForWSTV", b("movEnhancedForWSTV")},
+        {"MovSpecFeat1", pieces(features, 0)},
+        {"MovSpecFeat2", pieces(features, 1)},
+        {"MovSpecFeat3", pieces(features, 2)},
+        {"MovSpecFeat4", pieces(features, 3)},
+        {"MovDigitallyMastered", b("movDigitallyMastered")},
+        {"MovCustom1", tl("movCustom1", 50)},
+        {"MovCustom2", tl("movCustom2", 50)},
+        {"MovCustom3", tl("movCustom3", 50)},
+        {"MovCustom4", tl("movCustom4", 50)},
+        {"MovMetID", mediaType},
+        {"MovMefID", n("movMefID")},
+        {"MovMecID", n("movMecID")},
+        {"MovCret10", cut(undoubledSql(newCredits ? t("movCret10") : writer), 100)},
+        {"MovIMDbID", t("movIMDbID")},
+        {"MovTagline", tl("movTagline", 250)},
+        {"MovCret3", newCredits ? cut(undoubledSql(t("movCret3")), 100) : QStringLiteral("''")},
+        {"MovCustom5", tl("movCustom5", 50)},
+        {"MovCustom6", tl("movCustom6", 50)},
+        {"movMoviePath", t("movMoviePath")},
+        {"MovZEMAbID", t("movZEMAbID")},
+        {"MovOnline", online},
+        {"MovNew", b("movNew")},
+        {"MovEditionID", n("movEditionID")},
+        {"MovDiscs", n("movDiscs")},
+        {"MovFordral", b("movFordral")},
+        {"MovOmslag", b("movOmslag")},
+        {"MovEtikett", b("movEtikett")},
+    };
+    QStringList names, values;
+    for (const auto& [name, value] : columns) {
+        names << QString::fromLatin1(name);
+        values << value;
+    }
+    db.execute(QStringLiteral("INSERT INTO Filmer(%1) SELECT %2 FROM %3 ORDER BY f.movFilmNr")
+                   .arg(names.join(u','), values.join(u','), from));
+    progress.setValue(int(total), QStringLiteral("%1 / %2").arg(total).arg(total));
+
+    // The categories' genres, numbered on in movie order.
+    if (categories) {
+        const qint64 last =
+            db.scalar(QStringLiteral("SELECT coalesce(max(mgID),0) FROM MovieGenre")).toLongLong();
+        db.execute(
+            QStringLiteral("INSERT INTO MovieGenre(mgID,mgMovieID,mgGenreID) SELECT ?+row_number() OVER "
+                           "(ORDER BY f.movFilmNr),f.movFilmNr,g.genID FROM %1 WHERE g.genID IS NOT NULL "
+                           "ORDER BY f.movFilmNr")
+                .arg(from),
+            {last});
+    }
+
+    // The credits the texts name, movie by movie: the names need splitting and finding.
+    if (!newCredits || cls == VC::E) {
+        const QueryResult texts =
+            db.query(QStringLiteral("SELECT f.movFilmNr,%1,%2,%3 FROM %4 ORDER BY f.movFilmNr")
+                         .arg(undoubledSql(writer), undoubledSql(t("movRegissor")),
+                              undoubledSql(t("movProducent")), from));
+        for (int i = 0; i < texts.rowCount(); ++i) {
+            const qint32 filmNr = qint32(texts.number(0, i));
+            if (!newCredits)
+                credits.addFromText(texts.text(1, i), 10, filmNr);
+            credits.addFromText(texts.text(2, i), 1, filmNr);
+            credits.addFromText(texts.text(3, i), 2, filmNr);
+        }
+    }
+
+    progress.advance();
+
     QStringList titleExtensions;
-    QHash<QString, QPair<qint32, QString>> genreByName; // folded category name: genre id and name
-    Actors cast(db);
-    for (int row = 0; row < total; ++row) {
-        progress.setValue(row + 1, QStringLiteral("%1 / %2").arg(row + 1).arg(total));
-        const auto t = [&](const char* c) { return m.text(QString::fromLatin1(c), row); };
-        const auto n = [&](const char* c) { return m.number(QString::fromLatin1(c), row); };
-        const auto b = [&](const char* c) { return n(c) != 0; };
-
-        Film f(db);
-        f.setNy(true);
-        const qint32 filmNr = n("movFilmNr");
-        f.setFilmNr(filmNr);
-        f.setBandNr(t("movBandNr"));
-        f.setFilmNamn(t("movFilmNamn"));
-        f.setShortPlay(b("movShortPlay"));
-        f.setKvalitet(n("movKvalitet"));
-        f.setBetyg(n("movBetyg"));
-        f.setFilmLängd(t("movFilmLangd"));
-        f.setBandLängdID(n("movBalID"));
-        f.setBandTypID(n("movBatID"));
-        f.setUndertextID(n("movUntID"));
-        f.setOriginal(b("movOriginal"));
-        f.setPersonID(n("movPerID"));
-        f.setUtlånad(b("movUtlanad"));
-        f.setInspelning(t("movInspelning"));
-        f.setPausVidReklam(b("movPaus"));
-        f.setOrdning(n("movOrdning"));
-        f.setProduktionsÅr(t("movProdAr"));
-        f.setOklippt(b("movOklippt"));
-        f.setÅldersgränsID(n("movAlgID"));
-        f.setOriginalTitel(t("movOriginalTitel"));
-        f.setFormat(t("movFormat"));
-        f.setDubbadID(n("movDubID"));
-        f.setSettFilmen(b("movSettFilmen"));
-        f.setVetEjBetyg(b("movVetEjBetyg"));
-        f.setVetEjKvalitet(b("movVetEjKvalitet"));
-        f.setVetEjLjudKvalitet(b("movVetEjLjudKvalitet"));
-        f.setLjudKvalitet(n("movLjudKvalitet"));
-        f.setUtlåningsDatum(t("movUtlaningsDatum"));
-        f.setFärg(t("movFarg"));
-        f.setInköpsPris(t("movInkopsPris"));
-        f.setInförskDatum(t("movInforskDatum"));
-        f.setGåva(b("movGava"));
-        f.setPlats(t("movPlats"));
-        f.setHylla(t("movHylla"));
-        f.setRum(t("movRum"));
-        f.setÖverspKlar(b("movOverspKlar"));
-        f.setÖverspEv(b("movOverspEv"));
-        f.setÖverspIgen(b("movOverspIgen"));
-        f.setOmslagSökväg1(t("movOmslagSokvag"));
-        f.setKommentar(joined(m, row, {"movKommentar1", "movKommentar2", "movKommentar3", "movKommentar4"}));
-        f.setRegionID(n("movRegID"));
-        f.setBildformatID(n("movBifID"));
-        f.setEnhancedForWidescreenTVs(b("movEnhancedForWSTV"));
-        f.setLjudformatID(n("movLjfID"));
-        f.setSpecialFeatures(
-            joined(m, row, {"movSpecFeat1", "movSpecFeat2", "movSpecfeat3", "movSpecFeat4"}));
-        f.setDigitallyMastered(b("movDigitallyMastered"));
-        f.setUPC(t("movUPC"));
-        f.setCustom1(t("movCustom1"));
-        f.setCustom2(t("movCustom2"));
-        f.setCustom3(t("movCustom3"));
-        f.setCustom4(t("movCustom4"));
-        f.setOmslagSökväg2(t("movOmslagSokvag2"));
-        f.setRecommended(b("movRecommended"));
-        f.setMediaFilID(n("movMefID"));
-        f.setMediaCodecID(n("movMecID"));
-        f.setTitleExtension(t("movTitleExtension"));
-        f.setIMDbID(t("movIMDbID"));
-        f.setTagline(t("movTagline"));
-        f.setCustom5(t("movCustom5"));
-        f.setCustom6(t("movCustom6"));
-        f.setMoviePath(t("movMoviePath"));
-        f.setZEMAbID(t("movZEMAbID"));
-        f.setOnline(b("movOnline"));
-        f.setNewFlag(b("movNew"));
-        f.setEditionID(n("movEditionID"));
-        f.setDiscs(n("movDiscs"));
-        f.setBildformat(t("movBildFormat"));
-        f.setLjud(t("movLjud"));
-        // The medium link stays only where its table comes along.
-        f.setMediaID(old.hasMedia ? n("movMedID") : 0);
-
-        // Genre.
-        if (inRange(cls, VC::G, VC::I)) {
-            f.setGenreText(t("movGenreText"));
-        } else {
-            const QString category = t("katNamn");
-            if (!category.isEmpty()) {
-                const QString key = category.toCaseFolded();
-                auto it = genreByName.find(key);
-                if (it == genreByName.end()) {
-                    Genre g(db);
-                    if (!g.FinnsMedNamn(category)) {
-                        g.GetNextAvailableNumber();
-                        g.Name = category;
-                        g.Enabled = true;
-                        g.SaveNew();
-                    }
-                    it = genreByName.insert(key, {g.ID, g.Name});
-                }
-                f.GenreCollection().Add(it->first, it->second, QString::number(it->first));
-                f.setGenreText(it->second);
-            } else {
-                f.setGenreText(t("movGenreText"));
-            }
-        }
-
-        // Media type by the old medium's name, else the old media type.
-        const int type = mediaTypeFor(t("medNamn"));
-        f.setMediaTypID(type != 0 ? type : n("movMetID"));
-
-        if (inRange(cls, VC::A, VC::G) && !f.ZEMAbID().isEmpty())
-            f.setOnline(true);
-        if (inRange(cls, VC::A, VC::H) && !f.TitleExtension().isEmpty())
-            titleExtensions << f.FilmNamn() + QStringLiteral(" - ") + f.TitleExtension();
-
-        // Credits and their texts.
-        if (inRange(cls, VC::E, VC::I)) {
-            f.setCret10(t("movCret10"));
-            f.setRegissör(t("movRegissor"));
-            f.setProducent(t("movProducent"));
-            f.setCret3(t("movCret3"));
-            if (cls == VC::E && !Credit(db).FinnsCreditPaFilm(filmNr)) {
-                addCredits(db, t("movRegissor"), 1, filmNr);
-                addCredits(db, t("movProducent"), 2, filmNr);
-            }
-        } else {
-            const QString writer = t("fofNamn");
-            addCredits(db, writer, 10, filmNr);
-            addCredits(db, t("movRegissor"), 1, filmNr);
-            addCredits(db, t("movProducent"), 2, filmNr);
-            f.setCret10(writer);
-            f.setRegissör(t("movRegissor"));
-            f.setProducent(t("movProducent"));
-        }
-
-        // The cast text from the actors now in the new file; the old text where there are none.
-        QStringList names;
-        const QueryResult actors = cast.GetActorsWithMovieNr(filmNr);
-        for (int a = 0; a < actors.rowCount(); ++a)
-            names << actors.text(1, a);
-        f.setSkådespelare(names.isEmpty() ? t("movSkadespelare") : names.join(QStringLiteral(", ")));
-
-        f.Save();
-        if (b("movFordral") || b("movOmslag") || b("movEtikett")) {
-            db.execute(
-                QStringLiteral("UPDATE Filmer SET MovFordral=?,MovOmslag=?,MovEtikett=? WHERE MovFilmNr=?"),
-                {n("movFordral") ? 1 : 0, n("movOmslag") ? 1 : 0, n("movEtikett") ? 1 : 0, filmNr});
-        }
+    if (inRange(cls, VC::A, VC::H) && f.has(QStringLiteral("movTitleExtension"))) {
+        const QueryResult ext =
+            db.query(QStringLiteral("SELECT %1,%2 FROM old.Filmer f WHERE %2<>'' ORDER BY f.movFilmNr")
+                         .arg(title, tl("movTitleExtension", 60)));
+        for (int i = 0; i < ext.rowCount(); ++i)
+            titleExtensions << ext.text(0, i) + QStringLiteral(" - ") + ext.text(1, i);
     }
     return titleExtensions;
 }
@@ -543,29 +833,24 @@ void convertRelated(Database& db, const OldData& old, Progress& progress) {
     progress.advance();
     copyLookup(db, LookupTables::Dubbningar, old.dubbningar);
     progress.advance();
-    // A movie's link rows, each pair copied on its own: a row that fails is skipped.
-    const auto copyLinks = [](const Rows& rows, const QString& key, const QString& movie, auto&& save) {
-        for (int i = 0; i < rows.count(); ++i) {
-            try {
-                save(rows.number(key, i), rows.number(movie, i));
-            } catch (const KestrovaError&) {
-            }
-        }
+    // A movie's link rows, copied as they are.
+    const auto copyLinks = [&](const QString& table, const QString& key, const QString& movie) {
+        if (!old.has(table))
+            return;
+        const OldColumns l(old, table, QStringLiteral("l"));
+        copyOrSkip(db, QStringLiteral("INSERT INTO %1(%2,%3) SELECT %4,%5 FROM old.%1 l")
+                           .arg(table, key, movie, l.number(key), l.number(movie)));
     };
     Film film(db);
     film.KonvTömDubbningarRader();
-    Dubbning language(db);
-    copyLinks(old.dubbningarRad, QStringLiteral("durDubID"), QStringLiteral("durMovFilmNr"),
-              [&](qint32 id, qint32 movie) { language.KonvSparaRad(id, movie); });
+    copyLinks(QStringLiteral("DubbningarRad"), QStringLiteral("DurDubID"), QStringLiteral("DurMovFilmNr"));
     progress.advance();
     copyLookup(db, LookupTables::Personer, old.personer);
     progress.advance();
     copyLookup(db, LookupTables::Undertexter, old.undertexter);
     progress.advance();
     film.KonvTömUndertexterRader();
-    Undertext subtitle(db);
-    copyLinks(old.undertexterRad, QStringLiteral("unrUntID"), QStringLiteral("unrMovFilmNr"),
-              [&](qint32 id, qint32 movie) { subtitle.KonvSparaRad(id, movie); });
+    copyLinks(QStringLiteral("UndertexterRad"), QStringLiteral("UnrUntID"), QStringLiteral("UnrMovFilmNr"));
     progress.advance();
     copyLookup(db, LookupTables::Aldersgranser, old.aldersgranser);
     progress.advance();
@@ -627,33 +912,31 @@ void convertMediaTables(Database& db, const OldData& old) {
         [&](qint32 i, const QString& n) { media.InsertMediaCodec(i, n); });
 }
 
-void convertCredits(Database& db, const OldData& old) {
+void convertCredits(const OldData& old, CreditWriter& writer) {
     if (!old.hasCredits)
         return;
-    CreditedPeople person(db);
     const bool withIMDb = old.cls != VC::E;
     const bool withZEMAb = OldFormat::atLeast(old.version, QStringLiteral("v2.7.0"));
     for (int i = 0; i < old.creditedPeople.count(); ++i) {
-        const QString name = old.creditedPeople.text(QStringLiteral("crepName"), i);
-        if (name.isEmpty() || person.FinnsMedNamn(name))
+        const QString name = undoubled(old.creditedPeople.text(QStringLiteral("crepName"), i));
+        if (name.isEmpty() || writer.person(name))
             continue;
-        person.Insert(person.GetAvailableID(), name,
-                      withZEMAb ? old.creditedPeople.text(QStringLiteral("crepZEMAbID"), i) : QString(),
-                      withIMDb ? old.creditedPeople.text(QStringLiteral("crepIMDbID"), i) : QString());
+        writer.addPerson(name,
+                         withZEMAb ? old.creditedPeople.text(QStringLiteral("crepZEMAbID"), i) : QString(),
+                         withIMDb ? old.creditedPeople.text(QStringLiteral("crepIMDbID"), i) : QString());
     }
-    Credit credit(db);
     const Rows& c = old.credits;
     for (int i = 0; i < c.count(); ++i) {
         const qint32 filmNr = c.number(QStringLiteral("creMovFilmNr"), i);
         const qint32 type = c.number(QStringLiteral("creCretID"), i);
-        const QString name = c.text(QStringLiteral("crepName"), i);
+        const QString name = undoubled(c.text(QStringLiteral("crepName"), i));
         // Temporary rows of an online comparison are not part of the collection.
-        if (filmNr > TemporaryCreditOffset || name.isEmpty() || credit.FinnsCredit(filmNr, type, name))
+        if (filmNr > TemporaryCreditOffset || name.isEmpty())
             continue;
-        if (!person.FinnsMedNamn(name))
+        const qint32 person = writer.person(name);
+        if (!person || writer.hasCredit(filmNr, type, person))
             continue;
-        credit.Insert(credit.GetAvailableID(), filmNr, type, person.ID,
-                      c.text(QStringLiteral("creComment"), i));
+        writer.addCredit(filmNr, type, person, c.text(QStringLiteral("creComment"), i));
     }
 }
 
@@ -703,16 +986,18 @@ void checkTemplate(Database& db) {
 }
 
 QStringList writeConverted(const OldData& old, Database& db, Progress& progress) {
+    const OldAttached attached(db, old.path);
     Transaction tx(db);
     if (old.hasActors)
         convertActors(db, old, progress);
-    const QStringList titleExtensions = convertMovies(db, old, progress);
+    CreditWriter credits(db);
+    const QStringList titleExtensions = convertMovies(db, old, credits, progress);
     convertRelated(db, old, progress);
     convertSettings(db, old);
     progress.advance();
     convertMediaTables(db, old);
     progress.advance();
-    convertCredits(db, old);
+    convertCredits(old, credits);
     progress.advance();
     convertGenres(db, old);
     progress.advance();

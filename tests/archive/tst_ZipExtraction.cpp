@@ -252,6 +252,46 @@ private slots:
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
+    // An existing file is replaced only when the data of the whole run is on disk: while entries are
+    // still coming it keeps its content, whereas a new file is in place at once. A run that is
+    // cancelled still finishes the entries it wrote, and leaves no temporary file.
+    void existingFilesReplacedAtTheEnd_data() {
+        QTest::addColumn<int>("cancelAfter");
+        QTest::newRow("whole run") << -1;
+        QTest::newRow("cancelled after the second entry") << 2;
+    }
+    void existingFilesReplacedAtTheEnd() {
+        QFETCH(int, cancelAfter);
+        QTemporaryDir work;
+        const QString hello = work.filePath(QStringLiteral("hello.txt"));
+        writeFile(hello, "old content");
+        ZipExtractionClass zip;
+        Recorder recorder(zip);
+        recorder.cancelAfter = cancelAfter;
+        QList<QByteArray> helloDuringRun;
+        QList<bool> notesDuringRun;
+        // Entries in order: hello.txt, sub/notes.txt, then the rest (a folder among them).
+        QObject::connect(&zip, &ZipExtractionClass::Progress, [&](int, bool&) {
+            helloDuringRun << readFile(hello);
+            notesDuringRun << QFileInfo::exists(work.filePath(QStringLiteral("sub/notes.txt")));
+        });
+        QVERIFY(zip.OpenZip(archive(QStringLiteral("stored_py"))));
+        QCOMPARE(zip.Extract(work.path(), true, true), cancelAfter < 0);
+        QVERIFY(recorder.errors.isEmpty());
+        QVERIFY(helloDuringRun.size() >= 2);
+        for (const QByteArray& content : helloDuringRun)
+            QCOMPARE(content, QByteArray("old content"));
+        QCOMPARE(notesDuringRun.mid(0, 2), (QList<bool>{false, true}));
+
+        Tree expected = expectedTree(QStringLiteral("stored_py"));
+        if (cancelAfter > 0) {
+            for (const char* later : {"sub/dir/data.bin", "big.txt", "empty.txt", "\u00c5sa.txt"})
+                expected.files.remove(later);
+            expected.folders = {QStringLiteral("sub")};
+        }
+        compareTrees(readTree(work.path()), expected);
+    }
+
     // A link in the target folder is never followed: not as a folder on the way, not as the file.
     void linksInTheFolder() {
         QTemporaryDir work;

@@ -54,15 +54,21 @@ private slots:
         const QRegularExpression line(QStringLiteral("^([a-z_]+): (\\d+\\.\\d+) (\\d+\\.\\d+|-) (\\d+\\.\\d+|-)$"));
         QStringList names;
         for (const QString& l : out.split(u'\n', Qt::SkipEmptyParts)) {
-            if (l.startsWith(QStringLiteral("peak_rss_mb: ")))
+            if (l.startsWith(QStringLiteral("peak_rss_mb")) || l.startsWith(QStringLiteral("list_rss_mb")))
                 continue;
             const QRegularExpressionMatch m = line.match(l);
             QVERIFY2(m.hasMatch(), qPrintable(l));
             names << m.captured(1);
         }
-        for (const char* expected : {"open", "save_collection", "fast_search", "advanced_search", "save_movie", "list",
-                                     "startup", "convert"})
+        for (const char* expected :
+             {"open", "save_collection", "fast_search", "advanced_search", "save_movie", "list",
+              "save_movie_listed", "list_after_search", "startup", "convert", "csv_export", "xml_export",
+              "csv_import", "archive_extract", "csv_long_line"})
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
+        // Each operation's own peak memory is reported.
+        for (const QString& name : names)
+            QVERIFY2(out.contains(QStringLiteral("peak_rss_mb %1: ").arg(name)), qPrintable(name));
+        QVERIFY(out.contains(QStringLiteral("list_rss_mb before/after search: ")));
 
         QFile j(json);
         QVERIFY(j.open(QIODevice::ReadOnly));
@@ -74,6 +80,53 @@ private slots:
                 QVERIFY2(o.contains(QLatin1String(key)), key);
             QVERIFY(o.value(QStringLiteral("ours_ms")).toDouble() > 0);
         }
+    }
+
+    // Every operation brings what it needs: each one runs alone.
+    void eachOperationAlone() {
+        TestEnvironment env;
+        const QString file = env.scratch(QStringLiteral("bench.ksv"));
+        QCOMPARE(run({QStringLiteral("generate"), QStringLiteral("--movies"), QStringLiteral("200"), file}),
+                 0);
+        for (const char* name :
+             {"save_collection", "fast_search", "advanced_search", "save_movie", "list", "save_movie_listed",
+              "list_after_search", "csv_export", "xml_export", "archive_extract"}) {
+            QString out;
+            QCOMPARE(run({QStringLiteral("run"), file, QStringLiteral("--repeat"), QStringLiteral("1"),
+                          QStringLiteral("--only"), QString::fromLatin1(name)},
+                         &out),
+                     0);
+            QVERIFY2(out.startsWith(QString::fromLatin1(name) + QStringLiteral(": ")), qPrintable(out));
+        }
+        QVERIFY(run({QStringLiteral("run"), file, QStringLiteral("--only"),
+                     QStringLiteral("no_such_case")}) != 0);
+    }
+
+    // Several sizes in one run: a block per size, then the growth and peak memory of each operation.
+    void sizes() {
+        TestEnvironment env;
+        QString out;
+        const QString json = env.scratch(QStringLiteral("sizes.json"));
+        QCOMPARE(run({QStringLiteral("run"), QStringLiteral("--sizes"), QStringLiteral("100,300"),
+                      QStringLiteral("--only"), QStringLiteral("list"), QStringLiteral("--repeat"),
+                      QStringLiteral("1"), QStringLiteral("--json"), json},
+                     &out),
+                 0);
+        QVERIFY2(out.contains(QStringLiteral("movies: 100\n")) &&
+                     out.contains(QStringLiteral("movies: 300\n")),
+                 qPrintable(out));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("\nlist: growth \\d+\\.\\d+; peak_mb \\d+\\.\\d \\d+\\.\\d\n"))
+                .match(out)
+                .hasMatch(),
+            qPrintable(out));
+        QFile j(json);
+        QVERIFY(j.open(QIODevice::ReadOnly));
+        const QJsonArray blocks = QJsonDocument::fromJson(j.readAll()).array();
+        QCOMPARE(blocks.size(), 2);
+        QCOMPARE(blocks[1].toObject().value(QStringLiteral("movies")).toInt(), 300);
+        QCOMPARE(blocks[1].toObject().value(QStringLiteral("operations")).toArray().size(), 1);
+        QVERIFY(run({QStringLiteral("run"), QStringLiteral("--sizes"), QStringLiteral("0")}) != 0);
     }
 };
 

@@ -1,6 +1,9 @@
+#include "model/CreditedPeople.h"
 #include "model/Film.h"
+#include "model/HtmlEntities.h"
 #include "store/CollectionFile.h"
 #include "store/CollectionVersion.h"
+#include "store/KestrovaError.h"
 #include "store/Paths.h"
 #include "store/Settings.h"
 #include "store/Version.h"
@@ -176,6 +179,9 @@ private slots:
         QString v;
         QVERIFY(HämtaVersionsNr(db(), v));
         QCOMPARE(v, QStringLiteral("v2.7.7"));
+        // The old file was read through the working connection and is let go again.
+        QVERIFY(!column(db(), QStringLiteral("SELECT name FROM pragma_database_list"))
+                     .contains(QStringLiteral("old")));
         for (const QStringList& l : links()) {
             const qint64 broken = number(QStringLiteral("SELECT count(*) FROM %1 WHERE %2<>0 AND %2 NOT IN "
                                                         "(SELECT %4 FROM %3)")
@@ -371,6 +377,171 @@ private slots:
         a.open(alpha);
         QCOMPARE(column(a, QStringLiteral("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr")),
                  (QStringList{"Alpha", "Draft"}));
+    }
+
+    // A movie number that is no 32-bit number from 1 on would become another number (wrapped, or 0
+    // for none): the conversion is refused, naming the movie, and nothing of it stays.
+    void refusesMovieNumbersOutOfRange_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("beyond 32 bits") << QVariant(9999999999LL) << "the movie number 9999999999";
+        QTest::newRow("none") << QVariant() << "no movie number";
+        QTest::newRow("text") << QVariant(QStringLiteral("3b")) << "the movie number 3b";
+        QTest::newRow("zero") << QVariant(0) << "the movie number 0";
+        QTest::newRow("negative") << QVariant(-4) << "the movie number -4";
+        QTest::newRow("fraction") << QVariant(3.5) << "the movie number 3.5";
+    }
+    void refusesMovieNumbersOutOfRange() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        const QString path = m_env->scratch(QStringLiteral("crafted.ksv"));
+        writeOldCollection(path, {QStringLiteral("v2.5.1"), false, 4});
+        {
+            // Without the key constraint, as a crafted file has it.
+            Database d;
+            d.open(path);
+            d.executeScript(QStringLiteral("ALTER TABLE Filmer RENAME TO Old"));
+            d.executeScript(QStringLiteral("CREATE TABLE Filmer AS SELECT * FROM Old"));
+            d.executeScript(QStringLiteral("DROP TABLE Old"));
+            d.execute(QStringLiteral("UPDATE Filmer SET MovFilmNr=? WHERE MovFilmNr=3"), {value});
+        }
+        const QByteArray original = bytes(path);
+
+        m_prompter->answer(Prompter::Answer::Ok);
+        QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Refused));
+        QVERIFY(messageShown(QStringLiteral("could not be converted")));
+        QVERIFY2(messageShown(QStringLiteral("The movie \"Movie's 3\" has ") + shown),
+                 qPrintable(m_prompter->texts().join(u'|')));
+        QCOMPARE(bytes(path), original);
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Filmer")), 0);
+
+        // The batch conversion refuses it the same way and writes nothing.
+        const QString target = m_env->scratch(QStringLiteral("converted.ksv"));
+        try {
+            convertFile(path, target);
+            QFAIL("converted");
+        } catch (const KestrovaError& e) {
+            QVERIFY2(e.description().contains(QStringLiteral("\"Movie's 3\" has ") + shown),
+                     qPrintable(e.description()));
+        }
+        QVERIFY(!QFile::exists(target));
+    }
+
+    // Older versions stored apostrophes in names doubled. The conversion halves them once, so the
+    // name reads as typed and typing it finds that very actor or person.
+    void undoublesApostrophesInNames_data() {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("credits from texts") << "v2.5.1";
+        QTest::newRow("credit rows") << "v2.7.2";
+    }
+    void undoublesApostrophesInNames() {
+        QFETCH(QString, version);
+        const QString path = m_env->scratch(QStringLiteral("old.ksv"));
+        writeOldCollection(path, {version, false, 4});
+        const bool creditRows = version == u"v2.7.2";
+        {
+            Database d;
+            d.open(path);
+            d.execute(QStringLiteral("UPDATE Skadespelare SET ActNamn=? WHERE ActID=1"), {"Peter O''Toole"});
+            d.execute(QStringLiteral("UPDATE Skadespelare SET ActNamn=? WHERE ActID=2"), {"Mc''''Quote"});
+            d.execute(QStringLiteral("UPDATE Filmer SET MovRegissor=?"), {"Steven O''Brien"});
+            if (creditRows)
+                d.execute(QStringLiteral("UPDATE CreditedPeople SET crepName=? WHERE crepID=1"),
+                          {"Steven O''Brien"});
+        }
+        m_prompter->answer(Prompter::Answer::Ok);
+        m_prompter->answer(Prompter::Answer::No);
+        QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
+
+        QCOMPARE(text(QStringLiteral("SELECT ActNamn FROM Skadespelare WHERE ActID=1")),
+                 QStringLiteral("Peter O'Toole"));
+        QCOMPARE(text(QStringLiteral("SELECT ActNamn FROM Skadespelare WHERE ActID=2")),
+                 QStringLiteral("Mc''Quote"));
+        QCOMPARE(
+            number(QStringLiteral("SELECT count(*) FROM Skadespelare WHERE ActNamn=?"), {"Peter O'Toole"}),
+            1);
+        // Movie 1 has actors 1 and 2.
+        QCOMPARE(text(QStringLiteral("SELECT MovSkadespelare FROM Filmer WHERE MovFilmNr=1")),
+                 QStringLiteral("Mc''Quote, Peter O'Toole"));
+        QCOMPARE(text(QStringLiteral("SELECT MovRegissor FROM Filmer WHERE MovFilmNr=1")),
+                 QStringLiteral("Steven O'Brien"));
+        // One person, found by the name as typed, credited as director.
+        QCOMPARE(
+            number(QStringLiteral("SELECT count(*) FROM CreditedPeople WHERE instr(crepName, 'Brien') > 0")),
+            1);
+        CreditedPeople person(db());
+        QVERIFY(person.FinnsMedNamn(QStringLiteral("Steven O'Brien")));
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Credits WHERE creCrepID=? AND creCretID=1 AND "
+                                       "creMovFilmNr=1"),
+                        {person.ID}),
+                 1);
+    }
+
+    // Role texts of older versions hold HTML references; they read as the program's decoder reads them.
+    void decodesRoleTexts() {
+        const QStringList roles = {"Bond &amp; O'Brien &#233;1",
+                                   "&amp;#233;",
+                                   "&#38;#65;",
+                                   "&#38;#34;",
+                                   "&#0233;",
+                                   "&#2333;",
+                                   "a&#160;b",
+                                   "&#150;&#128;",
+                                   "&#51;&#&#51;3;",
+                                   "&#;&#x41;",
+                                   "plain",
+                                   "&#256;&#32;&#33;",
+                                   "&#38;#38;#60;"};
+        const QString path = m_env->scratch(QStringLiteral("old.ksv"));
+        writeOldCollection(path, {QStringLiteral("v2.7.3"), false, 4});
+        {
+            Database d;
+            d.open(path);
+            d.execute(QStringLiteral("DELETE FROM SkadespelareRad"));
+            for (int i = 0; i < roles.size(); ++i)
+                d.execute(QStringLiteral("INSERT INTO SkadespelareRad (AcrActID, AcrMovFilmNr, AcrRoleText) "
+                                         "VALUES (1, ?, ?)"),
+                          {i + 1, roles[i]});
+        }
+        m_prompter->answer(Prompter::Answer::Ok);
+        QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
+        for (int i = 0; i < roles.size(); ++i)
+            QCOMPARE(
+                text(QStringLiteral("SELECT AcrRoleText FROM SkadespelareRad WHERE AcrMovFilmNr=?"), {i + 1}),
+                DecodeHtmlEntities(roles[i]));
+    }
+
+    // Texts longer than the current format keeps are cut as the movie record cuts them (never inside
+    // a character), and a title in double quotes loses them.
+    void cutsTextsToTheirLengths() {
+        const QString path = m_env->scratch(QStringLiteral("old.ksv"));
+        writeOldCollection(path, {QStringLiteral("v2.5.1"), false, 4});
+        const QString accents(300, QChar(0xE9));
+        QString emoji;
+        for (int i = 0; i < 60; ++i)
+            emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+        {
+            Database d;
+            d.open(path);
+            d.execute(
+                QStringLiteral("UPDATE Filmer SET MovFilmNamn=?, MovUPC=?, MovKommentar1=?, MovKommentar2=?, "
+                               "MovKommentar3=?, MovKommentar4=?, MovCustom1=? WHERE MovFilmNr=1"),
+                {u'"' + QString(120, u'y') + u'"', QStringLiteral("12345678901234567890"), accents, accents,
+                 accents, accents, u'x' + emoji});
+        }
+        m_prompter->answer(Prompter::Answer::Ok);
+        m_prompter->answer(Prompter::Answer::No);
+        QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
+        QCOMPARE(text(QStringLiteral("SELECT MovFilmNamn FROM Filmer WHERE MovFilmNr=1")),
+                 QString(100, u'y'));
+        QCOMPARE(text(QStringLiteral("SELECT MovUPC FROM Filmer WHERE MovFilmNr=1")),
+                 QStringLiteral("123456789012345"));
+        for (int piece = 1; piece <= 4; ++piece)
+            QCOMPARE(text(QStringLiteral("SELECT MovKommentar%1 FROM Filmer WHERE MovFilmNr=1").arg(piece)),
+                     QString(250, QChar(0xE9)));
+        // 50 units: "x" and 24 whole pairs; the 25th pair would be split.
+        QCOMPARE(text(QStringLiteral("SELECT MovCustom1 FROM Filmer WHERE MovFilmNr=1")),
+                 u'x' + emoji.left(48));
     }
 
     // The generator is deterministic, and what it writes follows the format of each version.
