@@ -6,14 +6,35 @@
 #include "store/Settings.h"
 #include "store/Version.h"
 
+#include "KestrovaInfo.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
+    // main [FILE.ksv]: the file to open instead of the last collection (the desktop's "open with").
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(KESTROVA_NAME " - a movie collection manager"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE.ksv"), QStringLiteral("the collection to open"),
+                                 QStringLiteral("[FILE.ksv]"));
+    parser.process(app);
+    if (parser.positionalArguments().size() > 1) {
+        std::fprintf(stderr, "%s: one collection file at a time\n%s", argv[0], qPrintable(parser.helpText()));
+        return 2;
+    }
+    const QString file = parser.positionalArguments().isEmpty()
+                             ? QString()
+                             : QFileInfo(parser.positionalArguments().first()).absoluteFilePath();
     WidgetPrompter prompter;
     Prompter::install(&prompter);
 
@@ -30,7 +51,7 @@ int main(int argc, char** argv) {
             window = std::make_unique<frmMain>();
             prompter.setParent(window.get());
             window->show();
-            window->startUp();
+            window->startUp(file);
             QTimer::singleShot(0, window.get(), &frmMain::offerTipOfTheDay);
             return window.get();
         });

@@ -599,7 +599,7 @@ void frmMain::applyMinimumSize() {
 
 // Start-up and the collection
 
-void frmMain::startUp() {
+void frmMain::startUp(const QString& file) {
     if (!m_collection.acquireInstanceLock()) {
         QMetaObject::invokeMethod(qApp, [] { QApplication::exit(1); }, Qt::QueuedConnection);
         return;
@@ -618,8 +618,13 @@ void frmMain::startUp() {
         m_initNy = false;
         int status = CollectionFile::Refused;
         bool autoloaded = false;
-        if (Settings::read(kSettings, QStringLiteral("AutoStartProjekt"), QStringLiteral("0")) != u"0" &&
-            m_recent[0]->isVisible()) {
+        const bool autoStart =
+            Settings::read(kSettings, QStringLiteral("AutoStartProjekt"), QStringLiteral("0")) != u"0";
+        if (!file.isEmpty()) {
+            // A file named at start is opened in place of the last one; it reports its own failure.
+            autoloaded = true;
+            status = m_collection.OpenChosenFile(file);
+        } else if (autoStart && m_recent[0]->isVisible()) {
             autoloaded = true;
             // The newest entry the menu shows, by its stored slot (an emptied "Recent1" leaves it elsewhere).
             status = m_collection.mnuRecent(m_recent[0]->data().toInt());

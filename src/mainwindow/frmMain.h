@@ -26,9 +26,9 @@ public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // Start-up: window position, the recent menu, then recent file 1 when "AutoStartProjekt" asks
-    // for it, else (or when that fails) a new collection.
-    void startUp();
+    // Start-up: window position, the recent menu, then `file` when given (the command line), else
+    // recent file 1 when "AutoStartProjekt" asks for it; a new collection when neither opens.
+    void startUp(const QString& file = QString());
     CollectionFile& collection() { return m_collection; }
     DetailPane& pane() { return *m_pane; }
     QTableView* list() const;

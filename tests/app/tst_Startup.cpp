@@ -52,6 +52,37 @@ private slots:
             QVERIFY(QFile::exists(root + QStringLiteral("/home/Backup/jic_start.ksv")));
         }
     }
+    // "main FILE.ksv", as the desktop's "open with" starts it: that file is opened at start.
+    void fileOnTheCommandLine() {
+        TestEnvironment env;
+        const QString collection = env.scratch(QStringLiteral("named.ksv"));
+        QCOMPARE(QProcess::execute(QStringLiteral(KESTROVA_CLI), {QStringLiteral("new"), collection}), 0);
+        const QString root = env.scratch(QStringLiteral("run"));
+        QDir().mkpath(root + QStringLiteral("/home"));
+        QDir().mkpath(root + QStringLiteral("/config/Kestrova"));
+        QFile conf(root + QStringLiteral("/config/Kestrova/Kestrova.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[Settings]\nShowTipsAtStartup=0\n");
+        conf.close();
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("KESTROVA_HOME"), root + QStringLiteral("/home"));
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+        e.insert(QStringLiteral("KESTROVA_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(KESTROVA_MAIN), {collection});
+        QVERIFY2(p.waitForFinished(60000), "the program did not end after its window was shown");
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QFile::exists(root + QStringLiteral("/home/Backup/jic_named.ksv")));
+        QVERIFY(conf.open(QIODevice::ReadOnly));
+        QVERIFY(conf.readAll().contains("Recent1=" + collection.toUtf8()));
+
+        p.start(QStringLiteral(KESTROVA_MAIN), {QStringLiteral("--version")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Kestrova 2.7.7"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Startup)

@@ -82,6 +82,33 @@ private slots:
         QVERIFY2(prompter.calls.isEmpty(), qPrintable(prompter.texts().join(u'|')));
     }
 
+    // A file named on the command line opens in place of the last collection; one that cannot be
+    // found is said so, and the program starts with a new collection.
+    void fileNamedAtStartUp() {
+        TestEnvironment env;
+        ScriptedPrompter prompter;
+        const QString last = env.newCollection(QStringLiteral("last.ksv"));
+        const QString named = env.newCollection(QStringLiteral("named.ksv"));
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("Recent1"), last);
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("AutoStartProjekt"), QStringLiteral("1"));
+        {
+            frmMain w;
+            w.startUp(named);
+            QCOMPARE(w.windowTitle(), QStringLiteral("QEL Software - Kestrova v2.7.7 - [named.ksv]"));
+            QVERIFY(w.close());
+        }
+        QVERIFY2(prompter.calls.isEmpty(), qPrintable(prompter.texts().join(u'|')));
+        QCOMPARE(Settings::read(QStringLiteral("Settings"), QStringLiteral("Recent1")), named);
+
+        frmMain w;
+        w.startUp(env.scratch(QStringLiteral("gone.ksv")));
+        QCOMPARE(w.windowTitle(), QStringLiteral("QEL Software - Kestrova v2.7.7 - [noname.ksv]"));
+        QCOMPARE(prompter.calls.size(), 1);
+        QVERIFY2(prompter.texts().first().contains(QStringLiteral("gone.ksv")),
+                 qPrintable(prompter.texts().first()));
+        QVERIFY(w.close());
+    }
+
     void exitAsksAboutUnsavedChanges() {
         TestEnvironment env;
         ScriptedPrompter prompter;
