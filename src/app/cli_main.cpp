@@ -10,21 +10,59 @@
 #include "upgrade/OldCollectionGenerator.h"
 #include "upgrade/UpgradeCollection.h"
 
+#include "KestrovaInfo.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
+// The commands' usage lines, in blocks: a block starts at the line naming its command.
+QString commandLines() {
+    return QStringLiteral(
+               "       kestrova-cli new FILE.ksv   create an empty collection\n"
+               "       kestrova-cli info FILE.ksv  print its format version and row counts\n"
+               "       kestrova-cli convert OLD.ksv NEW.ksv\n"
+               "                                   convert a collection of an older version;\n"
+               "                                   prints the title extensions to re-enter\n"
+               "       kestrova-cli make-old-collection VERSION FILE [MOVIES]\n"
+               "                                   write a test collection of an older version\n") +
+           ExchangeCli::usage();
+}
+
+QString helpText() {
+    return QStringLiteral("usage: kestrova-cli COMMAND ARGUMENTS...\n"
+                          "       kestrova-cli COMMAND --help\n"
+                          "       kestrova-cli --help | --version\n"
+                          "Works on Kestrova collection files without the window.\n\n"
+                          "Commands:\n") +
+           commandLines() +
+           QStringLiteral(
+               "\nExit status: 0 done, 1 an error (a missing, damaged or foreign file, a target that\n"
+               "exists, a failed import or export), 2 a usage error.\n");
+}
+
+// The usage block of one command; empty when there is no such command.
+QString commandHelp(const QString& command) {
+    QString block;
+    for (const QString& line : commandLines().split(u'\n', Qt::SkipEmptyParts)) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QStringLiteral("kestrova-cli "))) {
+            if (!block.isEmpty())
+                break;
+            if (trimmed.section(u' ', 1, 1) != command)
+                continue;
+        }
+        if (!block.isEmpty() || trimmed.startsWith(QStringLiteral("kestrova-cli ")))
+            block += line + u'\n';
+    }
+    return block.isEmpty() ? block : QStringLiteral("usage:") + block.mid(6);
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: kestrova-cli new FILE.ksv   create an empty collection\n"
-                         "       kestrova-cli info FILE.ksv  print its format version and row counts\n"
-                         "       kestrova-cli convert OLD.ksv NEW.ksv\n"
-                         "                                   convert a collection of an older version;\n"
-                         "                                   prints the title extensions to re-enter\n"
-                         "       kestrova-cli make-old-collection VERSION FILE [MOVIES]\n"
-                         "                                   write a test collection of an older version\n");
-    std::fputs(qPrintable(ExchangeCli::usage()), stderr);
+    std::fputs(qPrintable(helpText()), stderr);
     return 2;
 }
 
@@ -120,7 +158,24 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
     const QStringList args = app.arguments();
+    const auto isHelp = [](const QString& a) { return a == u"--help" || a == u"-h"; };
+    if (args.size() == 2 && (isHelp(args[1]) || args[1] == u"help")) {
+        std::fputs(qPrintable(helpText()), stdout);
+        return 0;
+    }
+    if (args.size() == 2 && (args[1] == u"--version" || args[1] == u"-v")) {
+        std::printf("kestrova-cli %s\n", KESTROVA_VERSION);
+        return 0;
+    }
+    if (args.size() >= 3 && std::any_of(args.begin() + 2, args.end(), isHelp)) {
+        const QString help = commandHelp(args[1]);
+        if (help.isEmpty())
+            return usage();
+        std::fputs(qPrintable(help), stdout);
+        return 0;
+    }
     if (args.size() >= 2 && ExchangeCli::handles(args[1]))
         return ExchangeCli::run(args.mid(1));
     try {

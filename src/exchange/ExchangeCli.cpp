@@ -19,6 +19,12 @@ int fail(const QString& message) {
     return 1;
 }
 
+// Wrong options or arguments: exit status 2, as for every command.
+int usageError(const QString& message) {
+    fail(message);
+    return 2;
+}
+
 // Opens a collection of the current format; false (and the message printed) otherwise.
 bool openCollection(Database& db, const QString& path, bool readOnly) {
     if (!QFileInfo(path).isFile()) {
@@ -60,9 +66,9 @@ int importCsv(const QStringList& args) {
                                             QStringLiteral("E"), QStringLiteral("auto"));
     p.addOptions({separator, map, skipFirst, allowUneven, encodingOption});
     if (!p.parse(QStringList{QStringLiteral("kestrova-cli")} + args.mid(1)))
-        return fail(p.errorText());
+        return usageError(p.errorText());
     if (p.positionalArguments().size() != 2)
-        return fail(QStringLiteral("usage: ") + ExchangeCli::usage().section(u'\n', 0, 0).trimmed());
+        return usageError(QStringLiteral("usage: ") + ExchangeCli::usage().section(u'\n', 0, 0).trimmed());
     const QString csv = p.positionalArguments()[1];
     if (!QFileInfo(csv).isFile())
         return fail(QStringLiteral("%1: no such file").arg(csv));
@@ -121,9 +127,9 @@ int exportTo(const QStringList& args, bool csv) {
     if (csv)
         p.addOption(encodingOption);
     if (!p.parse(QStringList{QStringLiteral("kestrova-cli")} + args.mid(1)))
-        return fail(p.errorText());
+        return usageError(p.errorText());
     if (p.positionalArguments().size() != 2)
-        return fail(
+        return usageError(
             QStringLiteral("usage: kestrova-cli %1 FILE.ksv OUT%2")
                 .arg(args.value(0), csv ? QStringLiteral(" [--encoding windows-1252|utf-8]") : QString()));
     CsvEncoding encoding = CsvEncoding::Windows1252;

@@ -8,6 +8,8 @@
 #include "store/KestrovaError.h"
 #include "store/Windows1252.h"
 
+#include "KestrovaInfo.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
@@ -174,6 +176,14 @@ int run(const Args& a) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (app.arguments().size() == 2 && (app.arguments()[1] == u"--help" || app.arguments()[1] == u"-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (app.arguments().size() == 2 && app.arguments()[1] == u"--version") {
+        std::printf("kestrova-server %s\n", KESTROVA_VERSION);
+        return 0;
+    }
     const auto args = parse(app.arguments());
     if (!args) {
         std::fputs(kUsage, stderr);
