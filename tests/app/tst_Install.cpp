@@ -71,8 +71,8 @@ private slots:
               "share/icons/hicolor/256x256/apps/org.kestrova.Kestrova.png",
               "share/icons/hicolor/scalable/mimetypes/application-x-kestrova-collection.svg",
               "share/icons/hicolor/16x16/mimetypes/application-x-kestrova-collection.png",
-              "share/man/man1/kestrova.1", "share/man/man1/kestrova-cli.1",
-              "share/man/man1/kestrova-server.1"})
+              "share/man/man1/kestrova.1.gz", "share/man/man1/kestrova-cli.1.gz",
+              "share/man/man1/kestrova-server.1.gz"})
             QTest::newRow(path) << QString::fromLatin1(path);
     }
     void layout() {
@@ -147,10 +147,12 @@ private slots:
 
     void manualPagesFormatCleanly() {
         needTool(QStringLiteral("groff"));
+        needTool(QStringLiteral("zcat"));
         for (const char* page : {"kestrova", "kestrova-cli", "kestrova-server"}) {
-            const Run r = run(QStringLiteral("groff"),
-                              {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"),
-                               installed(QStringLiteral("share/man/man1/%1.1").arg(QLatin1String(page)))});
+            const Run r = run(QStringLiteral("sh"),
+                              {QStringLiteral("-c"), QStringLiteral("zcat \"$1\" | groff -man -ww -z"),
+                               QStringLiteral("sh"),
+                               installed(QStringLiteral("share/man/man1/%1.1.gz").arg(QLatin1String(page)))});
             QVERIFY2(r.code == 0 && r.err.isEmpty(), qPrintable(page + (u'\n' + r.err)));
         }
     }
