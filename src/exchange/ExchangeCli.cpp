@@ -3,9 +3,11 @@
 #include "exchange/CsvExport.h"
 #include "exchange/CsvImport.h"
 #include "exchange/XmlExport.h"
+#include "store/CollectionSnapshot.h"
 #include "store/CollectionVersion.h"
 #include "store/Database.h"
 #include "store/KestrovaError.h"
+#include "store/OpenRegistry.h"
 #include "store/Version.h"
 
 #include <QCommandLineParser>
@@ -49,6 +51,22 @@ bool openCollection(Database& db, const QString& path, bool readOnly) {
         fail(QStringLiteral("%1 is of format %2; open it in Kestrova once to convert it").arg(path, version));
         return false;
     }
+    QString why;
+    try {
+        why = CollectionSnapshot::problem(db, true);
+        // A write must not go into damaged pages.
+        if (why.isEmpty() && !readOnly) {
+            const QString check = db.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+            if (check != u"ok")
+                why = QStringLiteral("The file is damaged (%1).").arg(check);
+        }
+    } catch (const KestrovaError& e) {
+        why = e.description();
+    }
+    if (!why.isEmpty()) {
+        fail(path + QStringLiteral(" cannot be used: ") + why);
+        return false;
+    }
     return true;
 }
 
@@ -64,7 +82,9 @@ int importCsv(const QStringList& args) {
     const QCommandLineOption encodingOption(QStringLiteral("encoding"),
                                             QStringLiteral("auto, utf-8 or windows-1252"),
                                             QStringLiteral("E"), QStringLiteral("auto"));
-    p.addOptions({separator, map, skipFirst, allowUneven, encodingOption});
+    const QCommandLineOption force(QStringLiteral("force"),
+                                   QStringLiteral("import even while a Kestrova window has the file open"));
+    p.addOptions({separator, map, skipFirst, allowUneven, encodingOption, force});
     if (!p.parse(QStringList{QStringLiteral("kestrova-cli")} + args.mid(1)))
         return usageError(p.errorText());
     if (p.positionalArguments().size() != 2)
@@ -75,6 +95,12 @@ int importCsv(const QStringList& args) {
     CsvEncoding encoding;
     if (!csvEncodingFromName(p.value(encodingOption), encoding))
         return fail(QStringLiteral("--encoding must be auto, utf-8 or windows-1252"));
+    // The window works on a copy and would overwrite this import at its next Save.
+    if (const qint64 holder = OpenRegistry::holder(p.positionalArguments()[0]); holder && !p.isSet(force))
+        return fail(QStringLiteral("%1 is open in Kestrova (process %2), whose next Save would replace what is "
+                                   "imported now. Close it there first, or add --force.")
+                        .arg(p.positionalArguments()[0])
+                        .arg(holder));
     Database db;
     if (!openCollection(db, p.positionalArguments()[0], false))
         return 1;
@@ -167,7 +193,7 @@ QString ExchangeCli::usage() {
     return QStringLiteral(
         "       kestrova-cli import-csv FILE.ksv DATA.csv --map FIELD=COLUMN ... [--separator S] "
         "[--skip-first]\n"
-        "                                [--allow-uneven] [--encoding auto|utf-8|windows-1252]\n"
+        "                                [--allow-uneven] [--encoding auto|utf-8|windows-1252] [--force]\n"
         "                                                  add one movie per line (FIELD: movFilmNamn, ...)\n"
         "       kestrova-cli export-csv FILE.ksv OUT.csv [--encoding windows-1252|utf-8]\n"
         "                                                  every movie, 20 values a line\n"

@@ -42,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -829,8 +830,14 @@ ListValues valuesOf(DetailPane& pane) {
 }
 
 void frmMain::addListRow() {
-    // The model puts the row at its sorted place: no sort of the whole list per new movie.
-    selectRow(m_model->addRow(valuesOf(*m_pane)));
+    // The model puts the row at its sorted place: no sort of the whole list per new movie. The insert
+    // moves the selection along; that move is not the user choosing another movie.
+    int row = -1;
+    {
+        const QScopedValueRollback<bool> quiet(m_programmaticSelection, true);
+        row = m_model->addRow(valuesOf(*m_pane));
+    }
+    selectRow(row);
 }
 
 void frmMain::updateListRow() {

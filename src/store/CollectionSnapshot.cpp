@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -59,6 +63,97 @@ public:
 
 namespace {
 
+// "ok", or the first problem the engine finds in the pages of one table and its indexes (of the
+// whole file when table is empty).
+QString quickCheck(sqlite3* db, const QByteArray& table) {
+    const QByteArray sql = table.isEmpty() ? QByteArray("PRAGMA quick_check")
+                                           : "PRAGMA quick_check(\"" + QByteArray(table).replace('"', "\"\"") + "\")";
+    sqlite3_stmt* stmt = nullptr;
+    QString answer;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    else
+        answer = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    return answer;
+}
+
+// The file's tables, the ones with most rows first (the last row id is a cheap measure), and the
+// schema table itself.
+QList<QByteArray> tablesBySize(sqlite3* db) {
+    QList<QPair<qint64, QByteArray>> sized;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type='table'", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            sized.append({0, QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))});
+    }
+    sqlite3_finalize(stmt);
+    for (auto& [rows, name] : sized) {
+        const QByteArray sql = "SELECT max(rowid) FROM \"" + QByteArray(name).replace('"', "\"\"") + '"';
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            rows = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    std::sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<QByteArray> out{QByteArrayLiteral("sqlite_schema")};
+    for (const auto& entry : sized)
+        out.append(entry.second);
+    return out;
+}
+
+// Checks the pages of every table and index of a file on two threads of their own, one table at a
+// time from a shared list, while the caller copies the file (and then helps). Free pages are not looked at: they
+// hold no data.
+class PageCheck {
+public:
+    PageCheck(const QString& path, QList<QByteArray> tables) : m_path(path), m_tables(std::move(tables)) {
+        for (auto& t : m_threads)
+            t = std::thread([this] { work(); });
+    }
+    ~PageCheck() { result(); }
+
+    // Helps with what is left, then waits for the check; empty when every table is sound.
+    QString result() {
+        if (m_next < m_tables.size())
+            work();
+        for (auto& t : m_threads) {
+            if (t.joinable())
+                t.join();
+        }
+        return m_problem;
+    }
+
+private:
+    void work() {
+        Handle c;
+        if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            report(QString::fromUtf8(sqlite3_errmsg(c.db)));
+            return;
+        }
+        sqlite3_busy_timeout(c.db, kBusyWaitMs);
+        for (int i = m_next++; i < m_tables.size(); i = m_next++) {
+            const QString answer = quickCheck(c.db, m_tables[i]);
+            if (answer != u"ok") {
+                report(answer);
+                return;
+            }
+        }
+    }
+    void report(const QString& problem) {
+        const std::lock_guard lock(m_mutex);
+        if (m_problem.isEmpty())
+            m_problem = problem;
+    }
+
+    const QString m_path;
+    const QList<QByteArray> m_tables;
+    std::atomic<int> m_next{0};
+    std::mutex m_mutex;
+    QString m_problem;
+    std::array<std::thread, 2> m_threads;
+};
+
 // The courtesy copy: written whole or not at all.
 void copyAlso(const QString& source, const QString& alsoTo) {
     if (alsoTo.isEmpty())
@@ -90,19 +185,6 @@ CollectionSnapshot::Stamp CollectionSnapshot::copy(const QString& source, const 
     if (rc != SQLITE_OK)
         fail(src.db, rc, source);
     Stamp seen;
-    QString damage;
-    const auto checkResult = [](sqlite3* db) {
-        sqlite3_stmt* stmt = nullptr;
-        QString answer = QStringLiteral("no answer");
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        else
-            answer = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(stmt);
-        return answer;
-    };
-
     const bool wal = [&] {
         sqlite3_stmt* stmt = nullptr;
         bool isWal = false;
@@ -116,18 +198,7 @@ CollectionSnapshot::Stamp CollectionSnapshot::copy(const QString& source, const 
     if (!wal) {
         // While our read lock is held no writer can change the file itself, so its bytes are one
         // committed state: copy them kernel-side, and check the pages on a second core meanwhile.
-        std::thread checker([&] {
-            Handle c;
-            if (sqlite3_open_v2(QFile::encodeName(source).constData(), &c.db,
-                                SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-                damage = QString::fromUtf8(sqlite3_errmsg(c.db));
-                return;
-            }
-            sqlite3_busy_timeout(c.db, kBusyWaitMs);
-            const QString answer = checkResult(c.db);
-            if (answer != u"ok")
-                damage = answer;
-        });
+        PageCheck checker(source, tablesBySize(src.db));
         try {
             AtomicFile::writeWith(
                 target,
@@ -135,16 +206,15 @@ CollectionSnapshot::Stamp CollectionSnapshot::copy(const QString& source, const 
                     AtomicFile::copyBytes(source, temp, target);
                     seen = stamp(source);
                     copyAlso(source, alsoTo);
-                    checker.join();
                     // A damaged file never replaces the target.
+                    const QString damage = checker.result();
                     if (!damage.isEmpty())
                         throw KestrovaError(ErrorNumber::NotACollection,
                                             QStringLiteral("The file is damaged (%1).").arg(damage), kSource);
                 },
                 AtomicFile::Durability::Unsynced);
         } catch (...) {
-            if (checker.joinable())
-                checker.join();
+            checker.result();
             sqlite3_exec(src.db, "COMMIT", nullptr, nullptr, nullptr);
             if (!alsoTo.isEmpty())
                 QFile::remove(alsoTo);
@@ -173,7 +243,7 @@ CollectionSnapshot::Stamp CollectionSnapshot::copy(const QString& source, const 
                 // The copy leaves the log mode behind.
                 sqlite3_exec(dst.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
                 seen = stamp(source);
-                const QString answer = checkResult(src.db);
+                const QString answer = quickCheck(src.db, {});
                 if (answer != u"ok")
                     throw KestrovaError(ErrorNumber::NotACollection,
                                         QStringLiteral("The file is damaged (%1).").arg(answer), kSource);

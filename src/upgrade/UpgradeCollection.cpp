@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QUrl>
@@ -1118,9 +1119,11 @@ QStringList convertFile(const QString& source, const QString& target,
     old.close();
     QStringList titleExtensions;
     AtomicFile::writeWith(target, [&](const QString& temp) {
-        if (!QFile::copy(Paths::templateFile(), temp))
+        if (!QFileInfo::exists(Paths::templateFile()))
             throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("Can't find new2000.dat."),
                                 kSource);
+        // A full disk or a read-only folder is named as such, not as a missing template.
+        AtomicFile::copyBytes(Paths::templateFile(), temp, target);
         QFile::setPermissions(temp,
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         Database db;

@@ -26,23 +26,19 @@ QByteArray digest(const QString& path) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-QString integrity(const QString& path) {
+// One value read from a collection file as another reader would, without holding it.
+QVariant readFrom(const QString& path, const QString& sql) {
     Database db;
     Database::Options o;
     o.readOnly = true;
     o.exclusive = false;
     db.open(path, o);
-    return db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    return db.scalar(sql);
 }
 
-int movieCount(const QString& path) {
-    Database db;
-    Database::Options o;
-    o.readOnly = true;
-    o.exclusive = false;
-    db.open(path, o);
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Filmer")).toInt();
-}
+QString integrity(const QString& path) { return readFrom(path, QStringLiteral("PRAGMA integrity_check")).toString(); }
+
+int movieCount(const QString& path) { return readFrom(path, QStringLiteral("SELECT COUNT(*) FROM Filmer")).toInt(); }
 
 QStringList ourTemporaries(const QString& folder) {
     QStringList out;
@@ -69,6 +65,20 @@ int writeUntilKilled(const QString& target) {
     });
     return 0;
 }
+
+// A small memory file system, where this machine allows mounting one (root).
+struct SmallDisk {
+    QString at;
+    bool mounted = false;
+    SmallDisk(const QString& mountPoint, const char* options) : at(mountPoint) {
+        QDir().mkpath(at);
+        mounted = ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, options) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted)
+            ::umount2(QFile::encodeName(at).constData(), MNT_DETACH);
+    }
+};
 
 } // namespace
 
@@ -286,13 +296,9 @@ private slots:
     // A full disk during Save says so; the file and the open changes stay as they were.
     void saveOnAFullDisk() {
         const QString mountPoint = m_env->scratch(QStringLiteral("small"));
-        QDir().mkpath(mountPoint);
-        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=400k") != 0)
+        SmallDisk disk(mountPoint, "size=400k");
+        if (!disk.mounted)
             QSKIP("tmpfs cannot be mounted here (needs root)");
-        struct Unmount {
-            QString at;
-            ~Unmount() { ::umount2(QFile::encodeName(at).constData(), MNT_DETACH); }
-        } unmount{mountPoint};
         const QString path = QDir(mountPoint).filePath(QStringLiteral("full.ksv"));
         QVERIFY(QFile::copy(collection(QStringLiteral("source.ksv"), 2), path));
         QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
@@ -306,6 +312,68 @@ private slots:
         QCOMPARE(digest(path), before);
         QVERIFY(m_file->gblnDatabaseChanged);
         QCOMPARE(workingCount(), 152);
+        QVERIFY(ourTemporaries(mountPoint).isEmpty());
+    }
+
+    // The command line does not import into a file that a window has open (that window's next Save
+    // would silently replace the import) unless told to.
+    void commandLineImportWhileAWindowHasTheFile() {
+        const QString path = collection(QStringLiteral("open.ksv"), 2);
+        QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
+        const QString csv = m_env->scratch(QStringLiteral("one.csv"));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Late arrival;2001\r\n");
+        f.close();
+        const QStringList args{QStringLiteral("import-csv"), path, csv, QStringLiteral("--map"),
+                               QStringLiteral("movFilmNamn=1")};
+        QProcess p;
+        p.start(QStringLiteral(KESTROVA_CLI), args);
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(p.readAllStandardError().contains("is open in Kestrova"));
+        QCOMPARE(movieCount(path), 2);
+
+        p.start(QStringLiteral(KESTROVA_CLI), args + QStringList{QStringLiteral("--force")});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(movieCount(path), 3);
+        // ...and the window then asks before its Save replaces it.
+        addMovie(3);
+        m_prompter->answer(Prompter::Answer::No);
+        m_file->Save();
+        QVERIFY(m_prompter->shown(QStringLiteral("has been changed by another program")));
+        QCOMPARE(movieCount(path), 3);
+
+        // Once the window has let go of it, no refusal.
+        m_prompter->clear();
+        m_prompter->answer(Prompter::Answer::No); // no save before the new collection
+        m_file->New();
+        p.start(QStringLiteral(KESTROVA_CLI), args);
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+    // A conversion onto a full disk says so and leaves neither a target nor a temporary file.
+    void convertOnAFullDisk() {
+        const QString old = m_env->scratch(QStringLiteral("old.ksv"));
+        QCOMPARE(QProcess::execute(QStringLiteral(KESTROVA_CLI),
+                                   {QStringLiteral("make-old-collection"), QStringLiteral("v2.5.1"), old,
+                                    QStringLiteral("200")}),
+                 0);
+        const QString mountPoint = m_env->scratch(QStringLiteral("small"));
+        SmallDisk disk(mountPoint, "size=120k");
+        if (!disk.mounted)
+            QSKIP("tmpfs cannot be mounted here (needs root)");
+        const QString target = QDir(mountPoint).filePath(QStringLiteral("new.ksv"));
+        QProcess p;
+        p.start(QStringLiteral(KESTROVA_CLI), {QStringLiteral("convert"), old, target});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 1);
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(err.contains("Disk full") || err.contains("disk is full"), err.constData());
+        QVERIFY(!err.contains("new2000.dat"));
+        QVERIFY(!QFile::exists(target));
         QVERIFY(ourTemporaries(mountPoint).isEmpty());
     }
 
