@@ -94,7 +94,7 @@ CsvFileShape CsvImport::analyzeFile(const QString& fileName, const QString& sepa
     shape.encoding = reader.encoding();
     QString line;
     while (reader.next(line)) {
-        const int count = int(SplitCSVLine(line, separator).size());
+        const int count = int(CountCSVValues(line, separator));
         if (shape.lines++ == 0) {
             shape.fields = shape.lowestFields = shape.highestFields = count;
             continue;

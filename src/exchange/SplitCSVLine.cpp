@@ -1,11 +1,19 @@
 #include "exchange/SplitCSVLine.h"
 
-QStringList SplitCSVLine(const QString& line, const QString& separator) {
-    if (separator.isEmpty())
-        return {line};
+namespace {
+
+// One walk for both: Keep collects the values, otherwise they are only counted (the file analysis
+// counts every line's values, and a long line should not be copied for that).
+template <bool Keep>
+qsizetype walk(const QString& line, const QString& separator, QStringList& fields) {
+    if (separator.isEmpty()) {
+        if constexpr (Keep)
+            fields << line;
+        return 1;
+    }
     const QChar quote(u'"');
     const qsizetype n = line.size();
-    QStringList fields;
+    qsizetype count = 0;
     qsizetype pos = 0;
     for (;;) {
         if (pos < n && line[pos] == quote) {
@@ -14,31 +22,54 @@ QStringList SplitCSVLine(const QString& line, const QString& separator) {
             for (;;) {
                 const qsizetype q = line.indexOf(quote, from);
                 if (q < 0)
-                    return fields; // never closed: this value and the rest of the line are dropped
-                value += QStringView(line).mid(from, q - from);
+                    return count; // never closed: this value and the rest of the line are dropped
+                if constexpr (Keep)
+                    value += QStringView(line).mid(from, q - from);
                 if (q + 1 < n && line[q + 1] == quote) {
-                    value += quote;
+                    if constexpr (Keep)
+                        value += quote;
                     from = q + 2;
                 } else if (QStringView(line).mid(q + 1).startsWith(separator)) {
-                    fields << value;
+                    ++count;
+                    if constexpr (Keep)
+                        fields << value;
                     pos = q + 1 + separator.size();
                     break;
                 } else if (q == n - 1) {
-                    fields << value;
-                    return fields;
+                    ++count;
+                    if constexpr (Keep)
+                        fields << value;
+                    return count;
                 } else {
-                    value += quote;
+                    if constexpr (Keep)
+                        value += quote;
                     from = q + 1;
                 }
             }
             continue;
         }
         const qsizetype s = line.indexOf(separator, pos);
+        ++count;
         if (s < 0) {
-            fields << line.mid(pos);
-            return fields;
+            if constexpr (Keep)
+                fields << line.mid(pos);
+            return count;
         }
-        fields << line.mid(pos, s - pos);
+        if constexpr (Keep)
+            fields << line.mid(pos, s - pos);
         pos = s + separator.size();
     }
+}
+
+} // namespace
+
+QStringList SplitCSVLine(const QString& line, const QString& separator) {
+    QStringList fields;
+    walk<true>(line, separator, fields);
+    return fields;
+}
+
+qsizetype CountCSVValues(const QString& line, const QString& separator) {
+    QStringList none;
+    return walk<false>(line, separator, none);
 }

@@ -11,3 +11,6 @@
 // The separator is stepped over whole, whatever its length; a separator at the end of the line
 // gives a last, empty value. Values are not trimmed. An empty separator leaves the line whole.
 QStringList SplitCSVLine(const QString& line, const QString& separator);
+
+// How many values SplitCSVLine would give, without making them.
+qsizetype CountCSVValues(const QString& line, const QString& separator);

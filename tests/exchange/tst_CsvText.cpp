@@ -77,6 +77,7 @@ private slots:
         QFETCH(QString, separator);
         QFETCH(QStringList, fields);
         QCOMPARE(SplitCSVLine(line, separator), fields);
+        QCOMPARE(CountCSVValues(line, separator), fields.size());
     }
 
     // Lines end at CR, LF or CR LF; blanks at either end go, empty lines are passed over; bytes are
