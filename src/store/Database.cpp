@@ -503,7 +503,8 @@ QString Database::translateJet(const QString& sql) {
 Transaction::Transaction(Database& db) : m_db(db) {
     m_name = QStringLiteral("k%1").arg(++m_db.d->savepointDepth);
     try {
-        m_db.executeScript(QStringLiteral("SAVEPOINT ") + m_name);
+        // Prepared and kept like any statement: loops open one savepoint per row.
+        m_db.execute(QStringLiteral("SAVEPOINT ") + m_name);
     } catch (...) {
         --m_db.d->savepointDepth;
         throw;
@@ -514,7 +515,8 @@ Transaction::~Transaction() {
     if (m_done || !m_db.isOpen())
         return;
     try {
-        m_db.executeScript(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name);
+        m_db.execute(QStringLiteral("ROLLBACK TO ") + m_name);
+        m_db.execute(QStringLiteral("RELEASE ") + m_name);
     } catch (...) {
     }
     --m_db.d->savepointDepth;
@@ -523,7 +525,7 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (m_done)
         return;
-    m_db.executeScript(QStringLiteral("RELEASE ") + m_name);
+    m_db.execute(QStringLiteral("RELEASE ") + m_name);
     m_done = true;
     --m_db.d->savepointDepth;
 }
