@@ -242,6 +242,11 @@ bool ServerStore::setPassword(const QString& login, const QByteArray& passwordHa
                         {QString::fromLatin1(passwordHash), login}) > 0;
 }
 
+bool ServerStore::setDiscarded(qint64 movieId, bool on) {
+    return m_db.execute(QStringLiteral("UPDATE movies SET discarded = ? WHERE id = ?"),
+                        {on ? 1 : 0, movieId}) > 0;
+}
+
 QByteArray ServerStore::openSession(qint64 userId, qint64 lifetimeSeconds) {
     unsigned char raw[24];
     randombytes_buf(raw, sizeof raw);

@@ -37,6 +37,8 @@ public:
     bool setActivated(const QString& login, bool on);
     bool setSupporter(const QString& login, bool on);
     bool setPassword(const QString& login, const QByteArray& passwordHash);
+    // A discarded movie (a duplicate) is no longer offered for sending data.
+    bool setDiscarded(qint64 movieId, bool on);
 
     QByteArray openSession(qint64 userId, qint64 lifetimeSeconds);
     // The user of a live session.

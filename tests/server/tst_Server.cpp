@@ -805,6 +805,41 @@ private slots:
         QVERIFY(!search("c%F4te"));
     }
 
+    void discardedMovieIsRefusedForSendingData() {
+        const Account me = account(QStringLiteral("discarder"));
+        QVERIFY(!me.sid.isEmpty());
+        const QByteArray id = first(xml(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + me.sid +
+                                        "&exact=1&title=second%20film"),
+                                    "//Movie/ID")
+                                  .toLatin1();
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(m_server->admin({QStringLiteral("discard"), QString::fromLatin1(id)}), 0);
+        QCOMPARE(m_server->admin({QStringLiteral("discard"), QStringLiteral("999999")}), 2);
+        QCOMPARE(first(xml(QByteArray(Protocol::Path::GetMovieForEdit) + "?sid=" + me.sid + "&id=" + id),
+                       "//Movie/ID"),
+                 QString::fromLatin1(Protocol::Marker::TitleDiscarded));
+        QCOMPARE(
+            get(QByteArray(Protocol::Path::GetOnlineId) + "?uid=" + me.code + "&year=2004&name=Second%20Film")
+                .body,
+            QByteArray("NOTFOUND"));
+        const QByteArray change =
+            "ZEMAbID=" + id +
+            "[#qel#]IMDbID=[#qel#]Name=Second Film[#qel#]UPC=[#qel#]"
+            "EraseUPC=0[#qel#]AddNew=0[#qel#]Genres={[#start#][#end#]}[#qel#]"
+            "Credits={[#start#][#end#]}[#qel#]Year=2004[#qel#]Runtime=[#qel#]Tagline=[#qel#]"
+            "Contrib=" +
+            me.code + "[#qel#]Act={[#start#][#end#]}[#qel#]";
+        QCOMPARE(post(QByteArray(Protocol::Path::SaveMovieData) + "?sid=" + me.sid,
+                      Online::CryptFunc(change, Protocol::kSaveMovieKeys)),
+                 400);
+        QCOMPARE(m_server->admin({QStringLiteral("discard"), QString::fromLatin1(id), QStringLiteral("0")}),
+                 0);
+        QCOMPARE(
+            get(QByteArray(Protocol::Path::GetOnlineId) + "?uid=" + me.code + "&year=2004&name=Second%20Film")
+                .body,
+            id);
+    }
+
     void dataOfTheFirstVersionIsMigrated() {
         const QString folder = m_env.scratch(QStringLiteral("version1"));
         QVERIFY(QDir().mkpath(folder));
