@@ -21,19 +21,13 @@ struct Genre {
     QString name;
 };
 
-qint64 personId(Database& db, QHash<QString, qint64>& known, const Person& p) {
+qint64 personId(ServerStore& store, QHash<QString, qint64>& known, const Person& p) {
     const QString key = p.name + QChar(0) + p.imdb;
     if (auto it = known.constFind(key); it != known.cend())
         return *it;
-    QVariant id =
-        db.scalar(QStringLiteral("SELECT id FROM people WHERE name = ? AND imdb = ?"), {p.name, p.imdb});
-    if (id.isNull()) {
-        db.execute(QStringLiteral("INSERT INTO people(name, name_fold, imdb) VALUES(?, ?, ?)"),
-                   {p.name, ServerStore::fold(p.name), p.imdb});
-        id = db.scalar(QStringLiteral("SELECT last_insert_rowid()"));
-    }
-    known.insert(key, id.toLongLong());
-    return id.toLongLong();
+    const qint64 id = store.personId(p.name, p.imdb);
+    known.insert(key, id);
+    return id;
 }
 
 } // namespace
@@ -113,12 +107,12 @@ int importCollection(ServerStore& store, const QString& collectionFile) {
         for (const Credit& cr : credits.value(nr))
             db.execute(QStringLiteral("INSERT INTO movie_credits(movie_id, person_id, type_id, type_name) "
                                       "VALUES(?, ?, ?, ?)"),
-                       {id, personId(db, people, cr.person), cr.type, cr.typeName});
+                       {id, personId(store, people, cr.person), cr.type, cr.typeName});
         int position = 0;
         for (const Role& ro : cast.value(nr))
             db.execute(QStringLiteral(
                            "INSERT INTO movie_cast(movie_id, person_id, role, position) VALUES(?, ?, ?, ?)"),
-                       {id, personId(db, people, ro.person), ro.role, position++});
+                       {id, personId(store, people, ro.person), ro.role, position++});
         for (const Genre& ge : genres.value(nr))
             db.execute(QStringLiteral("INSERT INTO movie_genres(movie_id, genre_id, name) VALUES(?, ?, ?)"),
                        {id, ge.id, ge.name});

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <iterator>
 #include <sodium.h>
 #include <sqlite3.h>
 
@@ -75,6 +76,27 @@ CREATE TABLE images(id INTEGER PRIMARY KEY, movie_id INTEGER NOT NULL, position 
     user_id INTEGER NOT NULL, full BLOB NOT NULL, mini1 BLOB, mini2 BLOB, UNIQUE(movie_id, position));
 )SQL";
 
+// Steps from each version to the next; a new data folder gets the first schema and every step.
+const char* kMigrations[] = {
+    // 1 -> 2: alternative titles with a stable id and a country; who added movies and UPCs; movies
+    // taken out of the service.
+    R"SQL(
+CREATE TABLE movie_akas_new(id INTEGER PRIMARY KEY, movie_id INTEGER NOT NULL, name TEXT NOT NULL,
+    name_fold TEXT NOT NULL, country_id INTEGER NOT NULL DEFAULT 0, user_id INTEGER);
+INSERT INTO movie_akas_new(movie_id, name, name_fold) SELECT movie_id, name, name_fold FROM movie_akas ORDER BY rowid;
+DROP TABLE movie_akas;
+ALTER TABLE movie_akas_new RENAME TO movie_akas;
+CREATE INDEX movie_akas_movie ON movie_akas(movie_id);
+CREATE INDEX movie_akas_name ON movie_akas(name_fold);
+ALTER TABLE movie_upcs ADD COLUMN user_id INTEGER;
+ALTER TABLE movies ADD COLUMN discarded INTEGER NOT NULL DEFAULT 0;
+-- Every upload of movie data: a new movie (added = 1) or a change.
+CREATE TABLE movie_edits(movie_id INTEGER NOT NULL, user_id INTEGER NOT NULL, added INTEGER NOT NULL,
+    time INTEGER NOT NULL);
+CREATE INDEX movie_edits_user ON movie_edits(user_id);
+)SQL",
+};
+
 qint64 now() {
     return QDateTime::currentSecsSinceEpoch();
 }
@@ -118,6 +140,9 @@ ServerStore::ServerStore(const QString& dataFolder) {
     m_db.open(QDir(dataFolder).filePath(QStringLiteral("kestrova-server.db")), options);
     if (!m_db.tableExists(QStringLiteral("meta")))
         createSchema();
+    const int found = meta(QStringLiteral("schema")).toInt();
+    if (found >= 1 && found < kSchemaVersion)
+        migrate(found);
     const int version = meta(QStringLiteral("schema")).toInt();
     if (version != kSchemaVersion)
         throw KestrovaError(ErrorNumber::Database,
@@ -131,8 +156,17 @@ void ServerStore::createSchema() {
     const QByteArray guestHash = hashPassword(Protocol::kGuestPassword);
     Transaction t(m_db);
     m_db.executeScript(QString::fromLatin1(kSchema));
-    setMeta(QStringLiteral("schema"), QString::number(kSchemaVersion));
+    setMeta(QStringLiteral("schema"), QStringLiteral("1"));
     addUser(QString::fromLatin1(Protocol::kGuestLogin), guestHash, QStringLiteral("Guest"), QString(), true);
+    t.commit();
+}
+
+void ServerStore::migrate(int fromVersion) {
+    static_assert(std::size(kMigrations) == kSchemaVersion - 1);
+    Transaction t(m_db);
+    for (int v = fromVersion; v < kSchemaVersion; ++v)
+        m_db.executeScript(QString::fromLatin1(kMigrations[v - 1]));
+    setMeta(QStringLiteral("schema"), QString::number(kSchemaVersion));
     t.commit();
 }
 
@@ -208,6 +242,11 @@ bool ServerStore::setPassword(const QString& login, const QByteArray& passwordHa
                         {QString::fromLatin1(passwordHash), login}) > 0;
 }
 
+bool ServerStore::setDiscarded(qint64 movieId, bool on) {
+    return m_db.execute(QStringLiteral("UPDATE movies SET discarded = ? WHERE id = ?"),
+                        {on ? 1 : 0, movieId}) > 0;
+}
+
 QByteArray ServerStore::openSession(qint64 userId, qint64 lifetimeSeconds) {
     unsigned char raw[24];
     randombytes_buf(raw, sizeof raw);
@@ -235,6 +274,28 @@ int ServerStore::expireSessions() {
 void ServerStore::indexTitle(qint64 movieId, const QString& text) {
     m_db.execute(QStringLiteral("INSERT INTO title_index(text, movie_id) VALUES(?, ?)"),
                  {fold(text), movieId});
+}
+
+void ServerStore::reindexTitles(qint64 movieId) {
+    m_db.execute(QStringLiteral("DELETE FROM title_index WHERE movie_id = ?"), {movieId});
+    const QString title =
+        m_db.scalar(QStringLiteral("SELECT title FROM movies WHERE id = ?"), {movieId}).toString();
+    indexTitle(movieId, title);
+    const QueryResult akas =
+        m_db.query(QStringLiteral("SELECT DISTINCT name FROM movie_akas WHERE movie_id = ? AND name <> ?"),
+                   {movieId, title});
+    for (int i = 0; i < akas.rowCount(); ++i)
+        indexTitle(movieId, akas.text(0, i));
+}
+
+qint64 ServerStore::personId(const QString& name, const QString& imdb) {
+    const QVariant id =
+        m_db.scalar(QStringLiteral("SELECT id FROM people WHERE name = ? AND imdb = ?"), {name, imdb});
+    if (!id.isNull())
+        return id.toLongLong();
+    m_db.execute(QStringLiteral("INSERT INTO people(name, name_fold, imdb) VALUES(?, ?, ?)"),
+                 {name, fold(name), imdb});
+    return m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
 
 QString ServerStore::meta(const QString& key, const QString& fallback) {

@@ -14,7 +14,7 @@ public:
     // Titles and names are also kept case-folded, so a part search is a plain substring test.
     static QString fold(const QString& text) { return text.toCaseFolded(); }
 
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Opens (and on first start creates) "kestrova-server.db" in the folder. Throws KestrovaError.
     explicit ServerStore(const QString& dataFolder);
@@ -37,6 +37,8 @@ public:
     bool setActivated(const QString& login, bool on);
     bool setSupporter(const QString& login, bool on);
     bool setPassword(const QString& login, const QByteArray& passwordHash);
+    // A discarded movie (a duplicate) is no longer offered for sending data.
+    bool setDiscarded(qint64 movieId, bool on);
 
     QByteArray openSession(qint64 userId, qint64 lifetimeSeconds);
     // The user of a live session.
@@ -51,9 +53,14 @@ public:
     Database& db() { return m_db; }
     // Makes a title or alternative title of a movie findable by any part (inside a transaction).
     void indexTitle(qint64 movieId, const QString& text);
+    // Indexes a movie's title and alternative titles afresh (inside a transaction).
+    void reindexTitles(qint64 movieId);
+    // The person of this name and IMDb id, added when missing.
+    qint64 personId(const QString& name, const QString& imdb);
 
 private:
     void createSchema();
+    void migrate(int fromVersion);
     std::optional<User> readUser(const QString& where, const QVariantList& params);
 
     std::mutex m_mutex;

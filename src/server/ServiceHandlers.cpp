@@ -229,6 +229,7 @@ void ServiceHandlers::install(httplib::Server& server) {
     });
 
     installMovieEndpoints(server);
+    installMovieDataEndpoints(server);
     installImageEndpoints(server);
     installPages(server);
     installBackupEndpoints(server);

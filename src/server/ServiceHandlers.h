@@ -30,6 +30,7 @@ private:
     bool loginBlocked(const std::string& address);
     void noteFailedLogin(const std::string& address);
     void installMovieEndpoints(httplib::Server& server);
+    void installMovieDataEndpoints(httplib::Server& server);
     void installImageEndpoints(httplib::Server& server);
     void installPages(httplib::Server& server);
     void installBackupEndpoints(httplib::Server& server);
@@ -41,6 +42,9 @@ private:
     // The user of a write request: a live session ("sid="), matching the user code ("uid=") when one
     // is given.
     std::optional<qint64> writer(const httplib::Request& req);
+    // The user whose code a write's body carries, proven by that user's live session ("sid=") or by
+    // "login=" and "pw=" of the same account; activated accounts only.
+    std::optional<qint64> bodyWriter(const httplib::Request& req, const QByteArray& code);
     // The session of a request's "sid=", checked; false answers the no-connection marker.
     bool liveSession(const httplib::Request& req, httplib::Response& res);
 

@@ -157,6 +157,25 @@ void ServiceHandlers::installPages(httplib::Server& server) {
                             return html(r.text(0, i)) + QStringLiteral(" (%1)").arg(r.number(1, i));
                         }));
         }
+        // The contributors of movie data: new movies, changes, and UPCs.
+        const QString contributors =
+            view == QLatin1String("1")   ? QStringLiteral("SELECT user_id FROM movie_edits WHERE added = 1")
+            : view == QLatin1String("2") ? QStringLiteral("SELECT user_id FROM movie_edits WHERE added = 0")
+            : view == QLatin1String("3")
+                ? QStringLiteral("SELECT user_id FROM movie_upcs WHERE user_id IS NOT NULL")
+                : QString();
+        if (!contributors.isEmpty()) {
+            const QueryResult r =
+                db.query(QStringLiteral("SELECT u.login, count(*) AS n FROM (") + contributors +
+                         QStringLiteral(") c JOIN users u ON u.id = c.user_id GROUP BY u.id "
+                                        "ORDER BY n DESC, u.login LIMIT 100"));
+            const QString title = view == QLatin1String("1")   ? QStringLiteral("Top 100 movie uploaders")
+                                  : view == QLatin1String("2") ? QStringLiteral("Top 100 movie updaters")
+                                                               : QStringLiteral("Top 100 UPC uploaders");
+            return page(res, title, list(r, [&](int i) {
+                            return html(r.text(0, i)) + QStringLiteral(" (%1)").arg(r.number(1, i));
+                        }));
+        }
         notFound(res);
     });
 }

@@ -29,6 +29,7 @@ const char* kUsage =
     "  set-supporter LOGIN [1|0]\n"
     "  set-password LOGIN              the password is read from the first line of stdin\n"
     "  import-collection FILE.ksv      seed the movie data from a collection\n"
+    "  discard MOVIE_ID [1|0]          take a movie (a duplicate) out of the service, or back in\n"
     "  set-version-answer LATEST ANSWER   clients older than LATEST (e.g. 2.7.0.8) get ANSWER\n"
     "  expire-sessions                 end every open session\n";
 
@@ -156,6 +157,13 @@ int run(const Args& a) {
         const int n = importCollection(store, p[0]);
         std::printf("kestrova-server: %d movies imported\n", n);
         return 0;
+    }
+    if (a.command == QLatin1String("discard") && (need(1) || need(2))) {
+        bool ok = false;
+        const qint64 id = p[0].toLongLong(&ok);
+        auto lock = store.lock();
+        const bool on = p.size() == 1 || p[1] != QLatin1String("0");
+        return ok && store.setDiscarded(id, on) ? 0 : fail(QStringLiteral("no such movie: ") + p[0]);
     }
     if (a.command == QLatin1String("set-version-answer") && need(2)) {
         auto lock = store.lock();

@@ -8,6 +8,7 @@
 #include "store/Windows1252.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -54,6 +55,67 @@ int rawStatus(int port, const QByteArray& request) {
     return words.size() > 1 ? words[1].toInt() : 0;
 }
 
+// The data file as the first server version left it: its schema, with one movie that has an
+// alternative title and a UPC, and one user.
+const char* kVersion1Schema = R"SQL(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE users(
+    id INTEGER PRIMARY KEY,
+    login TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    pwhash TEXT NOT NULL,
+    name TEXT NOT NULL DEFAULT '',
+    email TEXT NOT NULL DEFAULT '',
+    uid TEXT NOT NULL DEFAULT '',
+    activated INTEGER NOT NULL DEFAULT 0,
+    supporter INTEGER NOT NULL DEFAULT 0,
+    created INTEGER NOT NULL);
+CREATE INDEX users_email ON users(email COLLATE NOCASE);
+CREATE INDEX users_uid ON users(uid);
+-- Sessions by a hash of their id: a copy of the data file opens no session.
+CREATE TABLE sessions(sid_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL, expires INTEGER NOT NULL);
+CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_fold TEXT NOT NULL, imdb TEXT NOT NULL DEFAULT '');
+CREATE INDEX people_name ON people(name COLLATE NOCASE);
+CREATE TABLE movies(
+    id INTEGER PRIMARY KEY,
+    title TEXT NOT NULL,
+    title_fold TEXT NOT NULL,
+    year TEXT NOT NULL DEFAULT '',
+    runtime TEXT NOT NULL DEFAULT '',
+    tagline TEXT NOT NULL DEFAULT '',
+    imdb TEXT NOT NULL DEFAULT '',
+    director TEXT NOT NULL DEFAULT '',
+    genre TEXT NOT NULL DEFAULT '',
+    collections INTEGER NOT NULL DEFAULT 1);
+CREATE INDEX movies_title ON movies(title_fold);
+-- Every title and alternative title, folded, for searches by any part of three letters or more.
+CREATE VIRTUAL TABLE title_index USING fts5(text, movie_id UNINDEXED, tokenize='trigram');
+CREATE TABLE movie_upcs(movie_id INTEGER NOT NULL, upc TEXT NOT NULL);
+CREATE INDEX movie_upcs_upc ON movie_upcs(upc);
+CREATE INDEX movie_upcs_movie ON movie_upcs(movie_id);
+CREATE TABLE movie_akas(movie_id INTEGER NOT NULL, name TEXT NOT NULL, name_fold TEXT NOT NULL);
+CREATE INDEX movie_akas_movie ON movie_akas(movie_id);
+CREATE INDEX movie_akas_name ON movie_akas(name_fold);
+CREATE TABLE movie_credits(movie_id INTEGER NOT NULL, person_id INTEGER NOT NULL, type_id INTEGER NOT NULL,
+    type_name TEXT NOT NULL DEFAULT '');
+CREATE INDEX movie_credits_movie ON movie_credits(movie_id);
+CREATE INDEX movie_credits_person ON movie_credits(person_id);
+CREATE TABLE movie_cast(movie_id INTEGER NOT NULL, person_id INTEGER NOT NULL, role TEXT NOT NULL DEFAULT '',
+    position INTEGER NOT NULL);
+CREATE INDEX movie_cast_movie ON movie_cast(movie_id);
+CREATE INDEX movie_cast_person ON movie_cast(person_id);
+CREATE TABLE movie_genres(movie_id INTEGER NOT NULL, genre_id INTEGER NOT NULL, name TEXT NOT NULL);
+CREATE INDEX movie_genres_movie ON movie_genres(movie_id);
+CREATE TABLE backups(user_id INTEGER PRIMARY KEY, parts INTEGER NOT NULL, size INTEGER NOT NULL);
+-- Parts of the stored backup (pending = 0) and of one being uploaded (pending = 1).
+CREATE TABLE backup_parts(user_id INTEGER NOT NULL, part INTEGER NOT NULL, pending INTEGER NOT NULL, data BLOB NOT NULL,
+    PRIMARY KEY(user_id, pending, part));
+-- The movie list a user published, in the order to show it.
+CREATE TABLE user_lists(user_id INTEGER NOT NULL, position INTEGER NOT NULL, movie_id INTEGER NOT NULL,
+    title TEXT NOT NULL DEFAULT '', is_new INTEGER NOT NULL, edition INTEGER NOT NULL, PRIMARY KEY(user_id, position));
+CREATE TABLE images(id INTEGER PRIMARY KEY, movie_id INTEGER NOT NULL, position INTEGER NOT NULL,
+    user_id INTEGER NOT NULL, full BLOB NOT NULL, mini1 BLOB, mini2 BLOB, UNIQUE(movie_id, position));
+)SQL";
+
 } // namespace
 
 class tst_Server : public QObject {
@@ -77,6 +139,43 @@ class tst_Server : public QObject {
         if (!r.ok || !OnlineXml::parse(r.body, doc, &error))
             return {};
         return doc.select_node("//login/sid").node().text().get();
+    }
+
+    struct Account {
+        QByteArray code, sid;
+    };
+    // A new activated user, logged in.
+    Account account(const QString& login) {
+        QByteArray out;
+        if (m_server->admin({QStringLiteral("add-user"), login, QStringLiteral("N"),
+                             QStringLiteral("n@example.org"), QStringLiteral("--activated")},
+                            "pw\n", &out) != 0)
+            return {};
+        const qsizetype at = out.indexOf("(code ");
+        const auto r = get(QByteArray(Protocol::Path::Login) +
+                               "?ver=v2.7.7&pw=pw&login=" + QUrl::toPercentEncoding(login),
+                           OnlineTransport::Kind::Xml);
+        pugi::xml_document doc;
+        QString error;
+        if (!OnlineXml::parse(r.body, doc, &error))
+            return {};
+        return {out.mid(at + 6, out.indexOf(')', at) - at - 6), doc.select_node("//sid").node().text().get()};
+    }
+    int post(const QByteArray& pathAndQuery, const QByteArray& body) {
+        return OnlineTransport::post(QUrl::fromEncoded(m_server->baseAddress().toLatin1() + pathAndQuery),
+                                     body, OnlineTransport::Kind::Text)
+            .status;
+    }
+    pugi::xml_document xml(const QByteArray& pathAndQuery) {
+        pugi::xml_document doc;
+        QString error;
+        const auto r = get(pathAndQuery, OnlineTransport::Kind::Xml);
+        if (r.ok)
+            OnlineXml::parse(r.body, doc, &error);
+        return doc;
+    }
+    static QString first(const pugi::xml_document& doc, const char* path) {
+        return OnlineXml::text(doc.select_node(path).node());
     }
 
 private slots:
@@ -481,6 +580,313 @@ private slots:
                 .status,
             200);
         QVERIFY(!page().contains(QStringLiteral("Zweiter")));
+    }
+
+    void movieDataUploadRefusesWithoutProofOrWithMalformedData_data() {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QByteArray>("fields"); // "%C" stands for the uploader's code
+        QTest::addColumn<bool>("scrambled");
+        QTest::addColumn<int>("status");
+        const QByteArray good =
+            "ZEMAbID=[#qel#]IMDbID=[#qel#]Name=Dup[#qel#]UPC=[#qel#]EraseUPC=0[#qel#]"
+            "AddNew=1[#qel#]Genres={[#start#][#end#]}[#qel#]Credits={[#start#][#end#]}[#qel#]"
+            "Year=2000[#qel#]Runtime=[#qel#]Tagline=[#qel#]Contrib=%C[#qel#]"
+            "Act={[#start#][#end#]}[#qel#]";
+        QTest::newRow("no session") << QByteArray() << good << true << 403;
+        QTest::newRow("wrong password") << QByteArray("?login=refused&pw=no") << good << true << 403;
+        QTest::newRow("not scrambled") << QByteArray("?sid=%S") << good << false << 400;
+        QTest::newRow("year") << QByteArray("?sid=%S") << QByteArray(good).replace("Year=2000", "Year=20x0")
+                              << true << 400;
+        QTest::newRow("runtime") << QByteArray("?sid=%S")
+                                 << QByteArray(good).replace("Runtime=", "Runtime=95 min") << true << 400;
+        QTest::newRow("open credit") << QByteArray("?sid=%S")
+                                     << QByteArray(good).replace("Credits={[#start#]",
+                                                                 "Credits={[#start#]@Ann@1@nm1")
+                                     << true << 400;
+        QTest::newRow("credit type") << QByteArray("?sid=%S")
+                                     << QByteArray(good).replace("Credits={[#start#]",
+                                                                 "Credits={[#start#]@Ann@99@@")
+                                     << true << 400;
+        QTest::newRow("unknown movie")
+            << QByteArray("?sid=%S")
+            << QByteArray(good).replace("AddNew=1", "AddNew=0").replace("ZEMAbID=", "ZEMAbID=0999999") << true
+            << 400;
+        QTest::newRow("no title") << QByteArray("?sid=%S") << QByteArray(good).replace("Name=Dup", "Name=")
+                                  << true << 400;
+    }
+    void movieDataUploadRefusesWithoutProofOrWithMalformedData() {
+        QFETCH(QByteArray, query);
+        QFETCH(QByteArray, fields);
+        QFETCH(bool, scrambled);
+        QFETCH(int, status);
+        static const Account me = account(QStringLiteral("refused"));
+        QVERIFY(!me.sid.isEmpty());
+        fields.replace("%C", me.code);
+        query.replace("%S", me.sid);
+        const QByteArray body = scrambled ? Online::CryptFunc(fields, Protocol::kSaveMovieKeys) : fields;
+        QCOMPARE(post(Protocol::Path::SaveMovieData + query, body), status);
+        QCOMPARE(
+            get(QByteArray(Protocol::Path::GetOnlineId) + "?uid=" + me.code + "&year=2000&name=Dup").body,
+            QByteArray("NOTFOUND"));
+    }
+
+    void movieDataIsSavedAndFetchedBack() {
+        const Account me = account(QStringLiteral("editor"));
+        QVERIFY(!me.sid.isEmpty());
+        const QByteArray fetch = QByteArray(Protocol::Path::GetMovieForEdit) + "?sid=" + me.sid;
+
+        // The imported movie as the comparison reads it.
+        QCOMPARE(first(xml(QByteArray(Protocol::Path::GetMovieForEdit) + "?sid=x&id=42"), "//Movie/ID"),
+                 QString::fromLatin1(Protocol::Marker::NoConnection));
+        auto doc = xml(fetch + "&id=0000042");
+        QCOMPARE(first(doc, "//Movie/Name"), QStringLiteral("Kalle''s Hämnd"));
+        QCOMPARE(first(doc, "//Movie/UPC/UPCItem/UPCName"), QStringLiteral("012345678905"));
+        QCOMPARE(first(doc, "//Movie/Genres/Genre/GenID"), QStringLiteral("7"));
+        QCOMPARE(first(doc, "//Movie/Genres/Genre/GenName"), QStringLiteral("Documentary"));
+        QCOMPARE(first(doc, "//Movie/Credits/Credit/CreditName"), QStringLiteral("Åsa Berg"));
+        QCOMPARE(first(doc, "//Movie/Cast/CastItem/CastName"), QStringLiteral("Bo Ek"));
+        QCOMPARE(first(xml(fetch + "&year=1999&name=kalle's%20h%E4mnd"), "//Movie/ID"), QStringLiteral("42"));
+        QCOMPARE(first(xml(fetch + "&year=2000&name=kalle's%20h%E4mnd"), "//Movie/ID"),
+                 QString::fromLatin1(Protocol::Marker::TitleNotFound));
+
+        // A new movie, with an "&" in its title and the user's own genre 100 (not the service's).
+        const auto upload = [&](const QByteArray& fields) {
+            return post(
+                QByteArray(Protocol::Path::SaveMovieData) + "?sid=" + me.sid,
+                Online::CryptFunc(fields + "Contrib=" + me.code + "[#qel#]", Protocol::kSaveMovieKeys));
+        };
+        QCOMPARE(upload("ZEMAbID=[#qel#]IMDbID=tt0000009[#qel#]Name=Fish {AND} Chips[#qel#]UPC=111[#qel#]"
+                        "EraseUPC=0[#qel#]AddNew=1[#qel#]Genres={[#start#]@5@@100@@7@[#end#]}[#qel#]"
+                        "Credits={[#start#]@Ann O'Hara@1@nm0000009@@Bob Lind@2@@[#end#]}[#qel#]"
+                        "Year=2001[#qel#]Runtime=95[#qel#]Tagline=Fried & <crisp>[#qel#]"
+                        "Act={[#start#]@Cid Ros@The \"Chef\"@@[#end#]}[#qel#]"),
+                 200);
+        const QByteArray lookUp = QByteArray(Protocol::Path::GetOnlineId) + "?uid=" + me.code;
+        const QByteArray id = get(lookUp + "&year=2001&name=Fish%20{AND}%20Chips").body;
+        QVERIFY2(id.toLongLong() > 42, id.constData());
+        QCOMPARE(get(lookUp + "&year=2002&name=Fish%20{AND}%20Chips").body, QByteArray("NOTFOUND"));
+        QCOMPARE(get(QByteArray(Protocol::Path::GetOnlineId) + "?uid=nobody&year=2001&name=Fish").body,
+                 QByteArray("INVALID"));
+
+        doc = xml(fetch + "&year=2001&name=fish%20{AND}%20chips");
+        QCOMPARE(first(doc, "//Movie/ID"), QString::fromLatin1(id));
+        QCOMPARE(first(doc, "//Movie/Name"), QStringLiteral("Fish & Chips"));
+        QCOMPARE(first(doc, "//Movie/Runtime"), QStringLiteral("95"));
+        QCOMPARE(first(doc, "//Movie/IMDb"), QStringLiteral("tt0000009"));
+        QCOMPARE(first(doc, "//Movie/Tagline"), QStringLiteral("Fried & <crisp>"));
+        QStringList genres;
+        for (const auto& g : doc.select_nodes("//Movie/Genres/Genre/GenName"))
+            genres << OnlineXml::text(g.node());
+        QCOMPARE(genres, (QStringList{QStringLiteral("Comedy"), QStringLiteral("Documentary")}));
+        QCOMPARE(int(doc.select_nodes("//Movie/Credits/Credit").size()), 2);
+        QCOMPARE(first(doc, "//Movie/Credits/Credit/CreditName"), QStringLiteral("Ann O'Hara"));
+        QCOMPARE(first(doc, "//Movie/Credits/Credit/TypeName"), QStringLiteral("Directed by"));
+        QCOMPARE(first(doc, "//Movie/Credits/Credit/IMDbID"), QStringLiteral("nm0000009"));
+        QCOMPARE(first(doc, "//Movie/Cast/CastItem/Role"), QStringLiteral("The \"Chef\""));
+        QCOMPARE(first(doc, "//Movie/UPC/UPCItem/UPCName"), QStringLiteral("111"));
+
+        // A change that erases the UPCs, drops the credits and moves the year.
+        const QByteArray id7 = id.rightJustified(7, '0');
+        QCOMPARE(upload("ZEMAbID=" + id7 +
+                        "[#qel#]IMDbID=tt0000009[#qel#]Name=Fish {AND} Chips[#qel#]UPC=222[#qel#]"
+                        "EraseUPC=1[#qel#]AddNew=0[#qel#]Genres={[#start#]@5@[#end#]}[#qel#]"
+                        "Credits={[#start#][#end#]}[#qel#]Year=2002[#qel#]Runtime=[#qel#]Tagline=[#qel#]"
+                        "Act={[#start#]@Cid Ros@Chef@@[#end#]}[#qel#]"),
+                 200);
+        doc = xml(fetch + "&id=" + id7);
+        QCOMPARE(first(doc, "//Movie/Year"), QStringLiteral("2002"));
+        QCOMPARE(int(doc.select_nodes("//Movie/UPC/UPCItem").size()), 1);
+        QCOMPARE(first(doc, "//Movie/UPC/UPCItem/UPCName"), QStringLiteral("222"));
+        QCOMPARE(int(doc.select_nodes("//Movie/Credits/Credit").size()), 0);
+        QCOMPARE(first(doc, "//Movie/Cast/CastItem/Role"), QStringLiteral("Chef"));
+        // The search finds the new movie by a part of its title.
+        QVERIFY(get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + me.sid + "&exact=0&title=chips",
+                    OnlineTransport::Kind::Xml)
+                    .body.contains("<ID>" + id + "</ID>"));
+
+        // The contributors' pages count the new movie, the change and the two UPCs (one erased).
+        for (const auto& [view, entry] :
+             {std::pair{"1", "editor (1)"}, {"2", "editor (1)"}, {"3", "editor (1)"}}) {
+            const QString page = QString::fromUtf8(
+                get(QByteArray(Protocol::Path::StatsPage) + "?viewall=" + view, OnlineTransport::Kind::Bytes)
+                    .body);
+            QVERIFY2(page.contains(QLatin1String(entry)), qPrintable(page));
+        }
+    }
+
+    void statisticsPagesEscapeNames() {
+        const Account odd = account(QStringLiteral("<b>x&y</b>"));
+        QVERIFY(!odd.sid.isEmpty());
+        const QByteArray fields =
+            "ZEMAbID=[#qel#]IMDbID=[#qel#]Name=Odd[#qel#]UPC=333[#qel#]EraseUPC=0[#qel#]"
+            "AddNew=1[#qel#]Genres={[#start#][#end#]}[#qel#]Credits={[#start#][#end#]}[#qel#]"
+            "Year=1990[#qel#]Runtime=[#qel#]Tagline=[#qel#]Contrib=" +
+            odd.code + "[#qel#]Act={[#start#][#end#]}[#qel#]";
+        // The login and password prove the uploader as a session does.
+        QCOMPARE(post(QByteArray(Protocol::Path::SaveMovieData) + "?login=%3Cb%3Ex%26y%3C/b%3E&pw=pw",
+                      Online::CryptFunc(fields, Protocol::kSaveMovieKeys)),
+                 200);
+        const QString page = QString::fromUtf8(
+            get(QByteArray(Protocol::Path::StatsPage) + "?viewall=3", OnlineTransport::Kind::Bytes).body);
+        QVERIFY2(page.contains(QStringLiteral("&lt;b&gt;x&amp;y&lt;/b&gt; (1)")), qPrintable(page));
+        QVERIFY(!page.contains(QStringLiteral("<b>x")));
+    }
+
+    void alternativeTitlesAreSavedChangedAndDeleted() {
+        const Account me = account(QStringLiteral("akaeditor"));
+        QVERIFY(!me.sid.isEmpty());
+        const QByteArray movie = first(xml(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + me.sid +
+                                           "&exact=1&title=second%20film"),
+                                       "//Movie/ID")
+                                     .toLatin1()
+                                     .rightJustified(7, '0');
+        const QByteArray list = QByteArray(Protocol::Path::GetAka) + "?uid=" + me.code + "&id=";
+        QCOMPARE(first(xml(list + movie), "//Movie/ID"),
+                 QString::fromLatin1(Protocol::Marker::TitleNotFound));
+        QCOMPARE(
+            get(QByteArray(Protocol::Path::GetAka) + "?uid=nobody&id=" + movie, OnlineTransport::Kind::Xml)
+                .status,
+            403);
+
+        const auto save = [&](const QByteArray& query, const QByteArray& fields) {
+            return post(Protocol::Path::SaveAka + query,
+                        Online::CryptFunc(fields + "User=" + me.code + "[#qel#]", Protocol::kSaveAkaKeys));
+        };
+        const QByteArray sid = "?sid=" + me.sid;
+        QCOMPARE(save("", "New=1[#qel#]AKAID=0[#qel#]MovID=" + movie +
+                              "[#qel#]AKA=Zweiter Film[#qel#]CID=245[#qel#]"),
+                 403);
+        QCOMPARE(save(sid, "New=1[#qel#]AKAID=0[#qel#]MovID=" + movie +
+                               "[#qel#]AKA=Zweiter Film[#qel#]CID=246[#qel#]"),
+                 400);
+        QCOMPARE(
+            save(sid, "New=1[#qel#]AKAID=0[#qel#]MovID=0999999[#qel#]AKA=Zweiter Film[#qel#]CID=1[#qel#]"),
+            400);
+        QCOMPARE(save(sid, "New=1[#qel#]AKAID=0[#qel#]MovID=" + movie +
+                               "[#qel#]AKA=Zweiter Film[#qel#]CID=245[#qel#]"),
+                 200);
+        auto doc = xml(list + movie);
+        QCOMPARE(first(doc, "//Movie/AKA/AKAItem/AKAName"), QStringLiteral("Zweiter Film"));
+        QCOMPARE(first(doc, "//Movie/AKA/AKAItem/CountryID"), QStringLiteral("245"));
+        QCOMPARE(first(doc, "//Movie/AKA/AKAItem/CountryName"), QStringLiteral("Zimbabwe"));
+        const QByteArray akaId = first(doc, "//Movie/AKA/AKAItem/AKAID").toLatin1();
+        QVERIFY(!akaId.isEmpty());
+        const auto search = [&](const QByteArray& title) {
+            return get(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + me.sid + "&exact=0&title=" + title,
+                       OnlineTransport::Kind::Xml)
+                .body.contains("<ID>" + QByteArray::number(movie.toLongLong()) + "</ID>");
+        };
+        QVERIFY(search("zweiter"));
+
+        // Replaced: a new title, the blank country; only this movie's titles can be replaced.
+        QCOMPARE(save(sid, "New=0[#qel#]AKAID=" + akaId +
+                               "[#qel#]MovID=0000042[#qel#]AKA=Anderer Film[#qel#]CID=0[#qel#]"),
+                 400);
+        QCOMPARE(save(sid, "New=0[#qel#]AKAID=" + akaId + "[#qel#]MovID=" + movie +
+                               "[#qel#]AKA=C\xF4te Film[#qel#]CID=55[#qel#]"),
+                 200);
+        doc = xml(list + movie);
+        QCOMPARE(int(doc.select_nodes("//Movie/AKA/AKAItem").size()), 1);
+        QCOMPARE(first(doc, "//Movie/AKA/AKAItem/AKAName"), QStringLiteral("Côte Film"));
+        QCOMPARE(first(doc, "//Movie/AKA/AKAItem/CountryName"), QStringLiteral("Côte d'Ivoire"));
+        QVERIFY(!search("zweiter"));
+        QVERIFY(search("c%F4te"));
+
+        const auto remove = [&](const QByteArray& query, const QByteArray& id, Protocol::KeyPair keys) {
+            return post(Protocol::Path::DeleteAka + query,
+                        Online::CryptFunc("User=" + me.code + "[#qel#]AKAID=" + id + "[#qel#]", keys));
+        };
+        QCOMPARE(remove("", akaId, Protocol::kDeleteAkaKeys), 403);
+        QCOMPARE(remove(sid, akaId, Protocol::kSaveAkaKeys), 400);
+        QCOMPARE(remove(sid, akaId, Protocol::kDeleteAkaKeys), 200);
+        QCOMPARE(remove(sid, akaId, Protocol::kDeleteAkaKeys), 404);
+        QCOMPARE(first(xml(list + movie), "//Movie/ID"),
+                 QString::fromLatin1(Protocol::Marker::TitleNotFound));
+        QVERIFY(!search("c%F4te"));
+    }
+
+    void discardedMovieIsRefusedForSendingData() {
+        const Account me = account(QStringLiteral("discarder"));
+        QVERIFY(!me.sid.isEmpty());
+        const QByteArray id = first(xml(QByteArray(Protocol::Path::SearchMovie) + "?sid=" + me.sid +
+                                        "&exact=1&title=second%20film"),
+                                    "//Movie/ID")
+                                  .toLatin1();
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(m_server->admin({QStringLiteral("discard"), QString::fromLatin1(id)}), 0);
+        QCOMPARE(m_server->admin({QStringLiteral("discard"), QStringLiteral("999999")}), 2);
+        QCOMPARE(first(xml(QByteArray(Protocol::Path::GetMovieForEdit) + "?sid=" + me.sid + "&id=" + id),
+                       "//Movie/ID"),
+                 QString::fromLatin1(Protocol::Marker::TitleDiscarded));
+        QCOMPARE(
+            get(QByteArray(Protocol::Path::GetOnlineId) + "?uid=" + me.code + "&year=2004&name=Second%20Film")
+                .body,
+            QByteArray("NOTFOUND"));
+        const QByteArray change =
+            "ZEMAbID=" + id +
+            "[#qel#]IMDbID=[#qel#]Name=Second Film[#qel#]UPC=[#qel#]"
+            "EraseUPC=0[#qel#]AddNew=0[#qel#]Genres={[#start#][#end#]}[#qel#]"
+            "Credits={[#start#][#end#]}[#qel#]Year=2004[#qel#]Runtime=[#qel#]Tagline=[#qel#]"
+            "Contrib=" +
+            me.code + "[#qel#]Act={[#start#][#end#]}[#qel#]";
+        QCOMPARE(post(QByteArray(Protocol::Path::SaveMovieData) + "?sid=" + me.sid,
+                      Online::CryptFunc(change, Protocol::kSaveMovieKeys)),
+                 400);
+        QCOMPARE(m_server->admin({QStringLiteral("discard"), QString::fromLatin1(id), QStringLiteral("0")}),
+                 0);
+        QCOMPARE(
+            get(QByteArray(Protocol::Path::GetOnlineId) + "?uid=" + me.code + "&year=2004&name=Second%20Film")
+                .body,
+            id);
+    }
+
+    void dataOfTheFirstVersionIsMigrated() {
+        const QString folder = m_env.scratch(QStringLiteral("version1"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/kestrova-server.db");
+        const QByteArray code = Online::EncodeUserID(1);
+        {
+            Database db;
+            Database::Options o;
+            o.create = true;
+            o.exclusive = false;
+            db.open(file, o);
+            db.executeScript(QString::fromLatin1(kVersion1Schema));
+            db.execute(QStringLiteral("INSERT INTO meta(key, value) VALUES('schema', '1')"));
+            db.execute(QStringLiteral("INSERT INTO users(id, login, pwhash, uid, activated, created) "
+                                      "VALUES(1, 'old', 'x', ?, 1, 0)"),
+                       {QString::fromLatin1(code)});
+            db.execute(QStringLiteral("INSERT INTO movies(id, title, title_fold, year) "
+                                      "VALUES(7, 'Old Film', 'old film', '1950')"));
+            db.execute(QStringLiteral("INSERT INTO movie_akas(movie_id, name, name_fold) "
+                                      "VALUES(7, 'Alter Film', 'alter film')"));
+            db.execute(QStringLiteral("INSERT INTO movie_upcs(movie_id, upc) VALUES(7, '999')"));
+        }
+        ServerProcess old(folder);
+        QVERIFY2(old.start(), old.log().constData());
+        const auto r =
+            OnlineTransport::get(QUrl::fromEncoded(old.baseAddress().toLatin1() + Protocol::Path::GetAka +
+                                                   "?uid=" + code + "&id=7"),
+                                 OnlineTransport::Kind::Xml);
+        pugi::xml_document doc;
+        QString error;
+        QVERIFY2(r.ok && OnlineXml::parse(r.body, doc, &error), r.body.constData());
+        QCOMPARE(first(doc, "//Movie/AKA/AKAItem/AKAName"), QStringLiteral("Alter Film"));
+        QCOMPARE(first(doc, "//Movie/AKA/AKAItem/CountryID"), QStringLiteral("0"));
+        QVERIFY(first(doc, "//Movie/AKA/AKAItem/AKAID").toInt() > 0);
+        old.stop();
+
+        Database db;
+        Database::Options o;
+        o.readOnly = true;
+        o.exclusive = false;
+        db.open(file, o);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")).toString(),
+                 QStringLiteral("2"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT count(*) FROM movie_upcs WHERE upc = '999' AND user_id IS NULL"))
+                .toInt(),
+            1);
     }
 
     void oldClientIsToldToUpgrade() {
