@@ -4,13 +4,15 @@
 #include "server/ServerSetup.h"
 #include "server/ServerStore.h"
 #include "server/ServiceHandlers.h"
-
+#include "store/AtomicFile.h"
 #include "store/KestrovaError.h"
 #include "store/Windows1252.h"
 
 #include "KestrovaInfo.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
@@ -31,6 +33,7 @@ const char* kUsage =
     "  import-collection FILE.ksv      seed the movie data from a collection\n"
     "  discard MOVIE_ID [1|0]          take a movie (a duplicate) out of the service, or back in\n"
     "  set-version-answer LATEST ANSWER   clients older than LATEST (e.g. 2.7.0.8) get ANSWER\n"
+    "  add-package FILE                   serve FILE as /packages/NAME (an upgrade package)\n"
     "  expire-sessions                 end every open session\n";
 
 int fail(const QString& message) {
@@ -101,6 +104,10 @@ int serve(ServerStore& store, const Args& a) {
         a.listen.left(colon).remove(QLatin1Char('[')).remove(QLatin1Char(']')).toStdString();
 
     httplib::Server server;
+    // Upgrade packages placed with "add-package", served as plain files for the launcher's download.
+    const QString packages = QDir(a.data).filePath(QStringLiteral("packages"));
+    QDir().mkpath(packages);
+    server.set_mount_point("/packages", QFile::encodeName(packages).toStdString());
     ServiceHandlers::Limits limits;
     limits.sessionSeconds = qint64(a.sessionHours) * 3600;
     ServiceHandlers handlers(store, limits);
@@ -164,6 +171,20 @@ int run(const Args& a) {
         auto lock = store.lock();
         const bool on = p.size() == 1 || p[1] != QLatin1String("0");
         return ok && store.setDiscarded(id, on) ? 0 : fail(QStringLiteral("no such movie: ") + p[0]);
+    }
+    if (a.command == QLatin1String("add-package") && need(1)) {
+        const QFileInfo file(p[0]);
+        if (!file.isFile())
+            return fail(p[0] + QStringLiteral(": no such file"));
+        const QString folder = QDir(a.data).filePath(QStringLiteral("packages"));
+        QDir().mkpath(folder);
+        try {
+            AtomicFile::copy(file.absoluteFilePath(), QDir(folder).filePath(file.fileName()));
+        } catch (const KestrovaError& e) {
+            return fail(e.description());
+        }
+        std::printf("kestrova-server: /packages/%s\n", qPrintable(file.fileName()));
+        return 0;
     }
     if (a.command == QLatin1String("set-version-answer") && need(2)) {
         auto lock = store.lock();

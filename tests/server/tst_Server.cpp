@@ -344,6 +344,26 @@ private slots:
         QCOMPARE(get(QByteArray(Protocol::Path::CheckVersion) + "?ver=2.7.0.8").body, QByteArray("0"));
     }
 
+    // An upgrade package placed by the admin command is served whole, with its length; nothing
+    // outside the packages folder is.
+    void upgradePackagesAreServed() {
+        QByteArray package(4000, '\0');
+        for (int i = 0; i < package.size(); ++i)
+            package[i] = char(i * 7 % 251);
+        const QString file = m_env.scratch(QStringLiteral("kv2708.zlib"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(package);
+        f.close();
+        QCOMPARE(m_server->admin({QStringLiteral("add-package"), file}), 0);
+        const auto r = get("/packages/kv2708.zlib");
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.body, package);
+        QCOMPARE(rawStatus(m_server->port(), "GET /packages/../kestrova-server.db HTTP/1.1\r\nHost: x\r\n\r\n") / 100, 4);
+        QCOMPARE(rawStatus(m_server->port(), "GET /packages/missing.zlib HTTP/1.1\r\nHost: x\r\n\r\n"), 404);
+        QCOMPARE(m_server->admin({QStringLiteral("add-package"), m_env.scratch(QStringLiteral("none"))}), 2);
+    }
+
     void logHoldsNoQueryValues() {
         QVERIFY(!session().isEmpty());
         const QByteArray log = m_server->log();
