@@ -1,4 +1,5 @@
 #include "server/Answers.h"
+#include "server/MovieLists.h"
 #include "server/ServiceHandlers.h"
 
 #include "online/Encoders.h"
@@ -309,57 +310,10 @@ void ServiceHandlers::installMovieDataEndpoints(httplib::Server& server) {
         x.element("Runtime", m.text(2, 0));
         x.element("IMDb", m.text(4, 0));
         x.element("Tagline", m.text(3, 0));
-        const QueryResult upcs =
-            db.query(QStringLiteral("SELECT upc FROM movie_upcs WHERE movie_id = ? ORDER BY rowid"), {id});
-        x.open("UPC");
-        for (int i = 0; i < upcs.rowCount(); ++i) {
-            x.open("UPCItem");
-            x.element("UPCName", upcs.text(0, i));
-            x.close("UPCItem");
-        }
-        x.close("UPC");
-        const QueryResult genres = db.query(
-            QStringLiteral("SELECT genre_id, name FROM movie_genres WHERE movie_id = ? ORDER BY genre_id"),
-            {id});
-        x.open("Genres");
-        for (int i = 0; i < genres.rowCount(); ++i) {
-            x.open("Genre");
-            x.element("GenID", QString::number(genres.number(0, i)));
-            x.element("GenName", doubled(genres.text(1, i)));
-            x.close("Genre");
-        }
-        x.close("Genres");
-        const QueryResult credits = db.query(
-            QStringLiteral(
-                "SELECT p.id, p.name, c.type_id, c.type_name, p.imdb FROM movie_credits c JOIN people p "
-                "ON p.id = c.person_id WHERE c.movie_id = ? ORDER BY c.rowid"),
-            {id});
-        x.open("Credits");
-        for (int i = 0; i < credits.rowCount(); ++i) {
-            x.open("Credit");
-            x.element("CreditNameID", QString::number(credits.number(0, i)));
-            x.element("CreditName", credits.text(1, i));
-            x.element("TypeID", QString::number(credits.number(2, i)));
-            x.element("TypeName", credits.text(3, i));
-            x.element("IMDbID", credits.text(4, i));
-            x.close("Credit");
-        }
-        x.close("Credits");
-        const QueryResult cast = db.query(
-            QStringLiteral(
-                "SELECT p.name, c.role, p.id, p.imdb FROM movie_cast c JOIN people p ON p.id = c.person_id "
-                "WHERE c.movie_id = ? ORDER BY c.position"),
-            {id});
-        x.open("Cast");
-        for (int i = 0; i < cast.rowCount(); ++i) {
-            x.open("CastItem");
-            x.element("CastName", doubled(cast.text(0, i)));
-            x.element("Role", doubled(cast.text(1, i)));
-            x.element("CastID", QString::number(cast.number(2, i)));
-            x.element("IMDb", cast.text(3, i));
-            x.close("CastItem");
-        }
-        x.close("Cast");
+        MovieLists::writeUpcs(x, db, id, "UPCName");
+        MovieLists::writeGenres(x, db, id, "GenID", "GenName");
+        MovieLists::writeCredits(x, db, id, "CreditNameID", "CreditName");
+        MovieLists::writeCast(x, db, id, "CastName", "CastID");
         x.close("Movie");
         x.close("Movies");
         answerXml(res, x);

@@ -6,6 +6,7 @@
 #include "mainwindow/MovieListModel.h"
 #include "mainwindow/frmMain.h"
 #include "store/Settings.h"
+#include "support/ListClick.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -119,7 +121,7 @@ private slots:
             QCOMPARE(
                 w.listModel().data(w.listModel().index(0, ListColumn::Media), Qt::DisplayRole).toString(),
                 QStringLiteral("Betamax"));
-            w.clickRow(0);
+            QVERIFY(clickListRow(w.list(), 0, ListColumn::MovieTitle));
             DetailPane& pane = w.pane();
             QCOMPARE(pane.txt(1)->text(), QStringLiteral("Fåglar över Sverige"));
             QCOMPARE(pane.cbo(18)->currentText(), QStringLiteral("Betamax"));
@@ -159,7 +161,7 @@ private slots:
         w.show();
         w.startUp();
         QCOMPARE(w.listModel().rowCount(), 1);
-        w.clickRow(0);
+        QVERIFY(clickListRow(w.list(), 0, ListColumn::MovieTitle));
         QCOMPARE(w.pane().txt(11)->text(), QStringLiteral("1999"));
         QCOMPARE(w.pane().cbo(18)->currentText(), QStringLiteral("Betamax"));
         QCOMPARE(credits(w.pane()).size(), 4);

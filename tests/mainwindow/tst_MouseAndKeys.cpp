@@ -3,6 +3,7 @@
 #include "mainwindow/frmMain.h"
 #include "model/Film.h"
 #include "store/Database.h"
+#include "support/ListClick.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
@@ -183,10 +184,7 @@ private:
         return -1;
     }
     void click(int r, Qt::KeyboardModifiers modifiers = {}) {
-        QTableView* list = m_w->list();
-        const QRect rect = list->visualRect(m_w->listModel().index(r, ListColumn::MovieTitle));
-        QVERIFY(list->viewport()->rect().contains(rect.center()));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
+        QVERIFY(clickListRow(m_w->list(), r, ListColumn::MovieTitle, modifiers));
     }
     QString shown() const { return m_w->pane().txt(1)->text(); }
     QList<int> selectedRows() const {
