@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <stdexcept>
 
 class tst_TextsAndSettings : public QObject {
     Q_OBJECT
@@ -74,6 +75,25 @@ private slots:
         after = true;
         QVERIFY(after);
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral("3001\r\rno such table: X\r\rDatabase\r\rfrmTest_Click")});
+    }
+
+    void connectedHandlersReport() {
+        ScriptedPrompter prompter;
+        QObject sender;
+        QObject receiver;
+        QString seen;
+        connectReported(&sender, &QObject::objectNameChanged, &receiver, QStringLiteral("frmTest_Name_Change"),
+                        [&](const QString& name) {
+                            seen = name;
+                            throw KestrovaError(3001, QStringLiteral("no such table: X"), QStringLiteral("Database"));
+                        });
+        connectReported(&sender, &QObject::objectNameChanged, &receiver, QStringLiteral("frmTest_Other"),
+                        std::function<void()>([] { throw std::runtime_error("out of range"); }));
+        sender.setObjectName(QStringLiteral("n1"));
+        QCOMPARE(seen, QStringLiteral("n1"));
+        QCOMPARE(prompter.texts(),
+                 (QStringList{QStringLiteral("3001\r\rno such table: X\r\rDatabase\r\rfrmTest_Name_Change"),
+                              QStringLiteral("440\r\rout of range\r\rKestrova\r\rfrmTest_Other")}));
     }
 
     void settingsDefaultsSaveAndRemove() {
