@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -160,7 +161,7 @@ void frmCredits::loadPeople() {
 }
 
 void frmCredits::showList() {
-    m_filling = true;
+    const QScopedValueRollback<bool> filling(m_filling, true);
     m_list->clear();
     for (const Credit& c : *m_credits) {
         auto* item = new QTreeWidgetItem(m_list, {c.CreditTypeName + QStringLiteral(" ") + c.CreditedPeopleName,
@@ -169,15 +170,15 @@ void frmCredits::showList() {
         item->setData(0, Qt::UserRole, c.ID);
     }
     m_list->setCurrentItem(nullptr);
-    m_filling = false;
 }
 
 void frmCredits::onRowChosen(QTreeWidgetItem* item) {
-    m_filling = true;
-    m_type->setCurrentIndex(std::max(0, m_type->findData(item->text(TypeID).toInt())));
-    m_person->setCurrentIndex(std::max(0, m_person->findData(item->text(PersonID).toInt())));
-    m_comment->setText(item->text(Comment));
-    m_filling = false;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_type->setCurrentIndex(std::max(0, m_type->findData(item->text(TypeID).toInt())));
+        m_person->setCurrentIndex(std::max(0, m_person->findData(item->text(PersonID).toInt())));
+        m_comment->setText(item->text(Comment));
+    }
     onPersonChosen();
     m_cmd[1]->setEnabled(false);
     m_cmd[2]->setEnabled(true);
@@ -196,13 +197,14 @@ void frmCredits::onPersonChosen() {
 }
 
 void frmCredits::Ny() {
-    m_filling = true;
-    m_list->setCurrentItem(nullptr);
-    m_list->clearSelection();
-    m_type->setCurrentIndex(0);
-    m_person->setCurrentIndex(0);
-    m_comment->clear();
-    m_filling = false;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_list->setCurrentItem(nullptr);
+        m_list->clearSelection();
+        m_type->setCurrentIndex(0);
+        m_person->setCurrentIndex(0);
+        m_comment->clear();
+    }
     m_cmd[1]->setEnabled(false);
     m_cmd[2]->setEnabled(false);
 }

@@ -91,11 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* addCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
-                        std::function<void()> command);
-    void buildMenus();
-    void buildToolbar();
-    void buildColumnMenu(QMenu* menu);
+    friend class MainCommands;
     void buildStatusBar();
     void InitieraKolumner();
     void SparaFormInstallningar();
@@ -120,6 +116,7 @@ private:
     void takeScreenshots();
 
     CollectionFile m_collection;
+    class MainCommands* m_commands = nullptr;
     DetailPane* m_pane = nullptr;
     MovieListModel* m_model = nullptr;
     MovieListView* m_list = nullptr;

@@ -1,0 +1,203 @@
+#include "mainwindow/frmMain.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// Closes each modal window the moment its own event loop runs: a zero timer after every show.
+class ModalCloser : public QObject {
+public:
+    ModalCloser() { qApp->installEventFilter(this); }
+    ~ModalCloser() override { qApp->removeEventFilter(this); }
+    QStringList closed;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            QTimer::singleShot(0, this, [this] { closeModal(); });
+        return false;
+    }
+
+private:
+    void closeModal() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        closed << modal->objectName();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+};
+
+// Answers every question the way that goes on (Yes, OK), or the way that leaves things (No), so a
+// command gets as far as the database; records everything as the scripted prompter does.
+class GoOnPrompter : public ScriptedPrompter {
+public:
+    bool goOn = true;
+    Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon) override {
+        if (buttons != Buttons::Ok && allAnswersUsed())
+            answer(goOn ? (buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes)
+                        : (buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No));
+        return ScriptedPrompter::ask(text, title, buttons, icon);
+    }
+    // The procedure names of the error reports so far ("number, description, source, procedure").
+    QStringList reports() const {
+        QStringList out;
+        for (const Call& c : calls) {
+            const QStringList parts = c.text.split(QStringLiteral("\r\r"));
+            if (c.kind == u"ask" && c.buttons == Buttons::Ok && parts.size() == 4)
+                out << parts.last();
+        }
+        return out;
+    }
+};
+
+// Every action of the menus and the toolbar, the recent files and Exit left out (Exit runs last).
+QList<QAction*> commandsOf(frmMain& w) {
+    QList<QAction*> out;
+    const auto walk = [&](auto&& self, const QList<QAction*>& actions) -> void {
+        for (QAction* a : actions) {
+            if (a->menu())
+                self(self, a->menu()->actions());
+            else if (!a->isSeparator() && !out.contains(a) && !a->objectName().startsWith(QStringLiteral("mnuRecent")) &&
+                     a->objectName() != u"mnuArkiv_Avsluta")
+                out << a;
+        }
+    };
+    walk(walk, w.menuBar()->actions());
+    walk(walk, w.findChild<QToolBar*>(QStringLiteral("tlbStd"))->actions());
+    return out;
+}
+
+} // namespace
+
+// The database goes away under the open window: every command and every combo box of the window
+// reports its failure through the error report, nothing escapes, and the program goes on working.
+class tst_ErrorBoundary : public QObject {
+    Q_OBJECT
+
+private slots:
+    void databaseGoneUnderTheWindow_data() {
+        QTest::addColumn<bool>("closeConnection");
+        QTest::newRow("connection closed") << true;
+        QTest::newRow("tables dropped") << false;
+    }
+
+    void databaseGoneUnderTheWindow() {
+        QFETCH(bool, closeConnection);
+        TestEnvironment env;
+        GoOnPrompter prompter;
+        const QString file = env.newCollection(QStringLiteral("real.ksv"));
+        frmMain w;
+        w.show();
+        w.startUp(file);
+        QVERIFY(w.windowTitle().endsWith(QStringLiteral("[real.ksv]")));
+        w.collection().db().execute(
+            QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, 'Alpha'), (2, 'Beta')"));
+        w.reloadCollection();
+        QCOMPARE(w.listModel().rowCount(), 2);
+        w.clickRow(0);
+        QVERIFY(w.action(QStringLiteral("mnuFilm_TaBort"))->isEnabled());
+        QVERIFY(prompter.reports().isEmpty());
+
+        Database& db = w.collection().db();
+        const auto breakDatabase = [&] {
+            if (closeConnection) {
+                db.close();
+                return;
+            }
+            if (!db.isOpen())
+                return;
+            for (const QString& table : db.tables())
+                db.execute(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+        };
+
+        ModalCloser closer;
+        QStringList escaped;
+        const auto fire = [&](const QString& what, auto&& body) {
+            breakDatabase();
+            try {
+                body();
+            } catch (const std::exception& e) {
+                escaped << what + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+            } catch (...) {
+                escaped << what;
+            }
+        };
+
+        // The combo boxes first, each moved as the user moves it: the keyboard changes the choice and
+        // activates it.
+        int combosChanged = 0;
+        for (QComboBox* combo : w.findChildren<QComboBox*>()) {
+            if (!combo->isEnabled() || combo->count() < 2)
+                continue;
+            const int before = combo->currentIndex();
+            fire(combo->objectName(), [&] {
+                QTest::keyClick(combo, before + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
+            });
+            combosChanged += combo->currentIndex() != before;
+            // What the combos changed would be offered for saving before every command below.
+            w.FixaKnappar({}, false);
+        }
+        QVERIFY2(combosChanged >= 10, qPrintable(QString::number(combosChanged)));
+
+        const QList<QAction*> commands = commandsOf(w);
+        QVERIFY2(commands.size() >= 60, qPrintable(QString::number(commands.size())));
+        int fired = 0;
+        for (QAction* a : commands) {
+            if (!a->isEnabled())
+                continue;
+            w.FixaKnappar({}, false);
+            fire(a->objectName(), [&] { a->trigger(); });
+            ++fired;
+        }
+        fire(QStringLiteral("mnuArkiv_Avsluta"), [&] { w.action(QStringLiteral("mnuArkiv_Avsluta"))->trigger(); });
+        QVERIFY2(escaped.isEmpty(), qPrintable(escaped.join(u'\n')));
+        QVERIFY(fired >= 40);
+
+        // The failures were reported, each under the procedure that failed.
+        const QStringList reports = prompter.reports();
+        QVERIFY2(reports.size() >= 10, qPrintable(reports.join(u'|')));
+        for (const QString& procedure : reports)
+            QVERIFY2(procedure.startsWith(QStringLiteral("frm")), qPrintable(procedure));
+        const QSet<QString> procedures(reports.begin(), reports.end());
+        for (const char* expected : {"frmMain_Sök", "frmMain_AdvancedSearch", "frmMain_GetRecommendedMovies",
+                                     "frmMain_SökUtlånadeFilmer", "frmMain_SökMarkeradeFörÖverspelning"})
+            QVERIFY2(procedures.contains(QString::fromUtf8(expected)), expected);
+
+        // Still usable: a new collection takes a movie as before.
+        prompter.goOn = false;
+        w.show();
+        const qsizetype reported = reports.size();
+        w.action(QStringLiteral("mnuArkiv_Ny"))->trigger();
+        QVERIFY(w.windowTitle().endsWith(QStringLiteral("[noname.ksv]")));
+        QVERIFY(db.isOpen());
+        w.action(QStringLiteral("mnuFilm_Rensa"))->trigger();
+        auto* title = w.pane().findChild<QLineEdit*>(QStringLiteral("txtStd_1"));
+        QVERIFY(title);
+        title->setFocus();
+        QTest::keyClicks(title, QStringLiteral("Gamma"));
+        w.action(QStringLiteral("mnuFilm_Spara"))->trigger();
+        QCOMPARE(w.listModel().rowCount(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT MovFilmNamn FROM Filmer")).toString(), QStringLiteral("Gamma"));
+        QVERIFY2(prompter.reports().size() == reported, qPrintable(prompter.reports().mid(reported).join(u'|')));
+    }
+};
+
+QTEST_MAIN(tst_ErrorBoundary)
+#include "tst_ErrorBoundary.moc"
