@@ -111,15 +111,16 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
     resize(620, 420);
     WindowFit::fitTitle(*this);
 
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (!m_filling && item)
-            onRowChosen(item);
-    });
-    connect(m_person, &QComboBox::activated, this, [this] { onPersonChosen(); });
+    connectReported(m_list, &QTreeWidget::currentItemChanged, this, QStringLiteral("frmCredits_lvwStd_ItemClick"),
+                    [this](QTreeWidgetItem* item) {
+                        if (!m_filling && item)
+                            onRowChosen(item);
+                    });
+    connectReported(m_person, &QComboBox::activated, this, QStringLiteral("frmCredits_cboPerson_Click"),
+                    &frmCredits::onPersonChosen);
     connect(m_type, &QComboBox::activated, this, [this] { m_cmd[1]->setEnabled(true); });
     connect(m_comment, &QLineEdit::textEdited, this, [this] { m_cmd[1]->setEnabled(true); });
-    connect(edit, &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmCredits_cmdEdit_Click"), [&] { editPeople(); }); });
+    connectReported(edit, &QPushButton::clicked, this, QStringLiteral("frmCredits_cmdEdit_Click"), &frmCredits::editPeople);
     const auto personPage = [this](bool imdb) {
         CreditedPeople p(m_db);
         if (!p.Finns(m_person->currentData().toInt()))
@@ -128,13 +129,14 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
         if (!url.isEmpty())
             WebPages::open(url);
     };
-    connect(m_imgIMDb, &QToolButton::clicked, this, [personPage] { personPage(true); });
-    connect(m_imgZEMAb, &QToolButton::clicked, this, [personPage] { personPage(false); });
-    connect(m_cmd[0], &QPushButton::clicked, this, [this] { Ny(); });
-    connect(m_cmd[1], &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmCredits_Spara"), [&] { Spara(); }); });
-    connect(m_cmd[2], &QPushButton::clicked, this, [this] { TaBort(); });
-    connect(m_cmd[3], &QPushButton::clicked, this, [this] { Töm(); });
+    connectReported(m_imgIMDb, &QToolButton::clicked, this, QStringLiteral("frmCredits_imgIMDb_Click"),
+                    [personPage] { personPage(true); });
+    connectReported(m_imgZEMAb, &QToolButton::clicked, this, QStringLiteral("frmCredits_imgZEMAb_Click"),
+                    [personPage] { personPage(false); });
+    connectReported(m_cmd[0], &QPushButton::clicked, this, QStringLiteral("frmCredits_Ny"), &frmCredits::Ny);
+    connectReported(m_cmd[1], &QPushButton::clicked, this, QStringLiteral("frmCredits_Spara"), &frmCredits::Spara);
+    connectReported(m_cmd[2], &QPushButton::clicked, this, QStringLiteral("frmCredits_TaBort"), &frmCredits::TaBort);
+    connectReported(m_cmd[3], &QPushButton::clicked, this, QStringLiteral("frmCredits_Töm"), &frmCredits::Töm);
     connect(m_cmd[4], &QPushButton::clicked, this, &QDialog::accept);
 
     runReported(QStringLiteral("frmCredits_Form_Load"), [&] {

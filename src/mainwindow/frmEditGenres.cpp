@@ -67,21 +67,20 @@ frmEditGenres::frmEditGenres(Database& db, std::function<void()> changed, QWidge
     resize(420, 440);
     WindowFit::fitTitle(*this);
 
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (!m_filling && item)
-            runReported(QStringLiteral("frmEditGenres_lvwStd_ItemClick"), [&] { onRowChosen(item); });
-    });
+    connectReported(m_list, &QTreeWidget::currentItemChanged, this, QStringLiteral("frmEditGenres_lvwStd_ItemClick"),
+                    [this](QTreeWidgetItem* item) {
+                        if (!m_filling && item)
+                            onRowChosen(item);
+                    });
     connect(m_name, &QLineEdit::textEdited, this, [this] { onEdited(); });
     connect(m_enabled, &QCheckBox::clicked, this, [this] { onEdited(); });
-    connect(m_cmd[0], &QPushButton::clicked, this, [this] { Ny(); });
-    connect(m_cmd[1], &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmEditGenres_Spara"), [&] { Spara(); }); });
-    connect(m_cmd[2], &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmEditGenres_TaBort"), [&] { TaBort(); }); });
-    connect(m_cmd[3], &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmEditGenres_Töm"), [&] { Töm(); }); });
+    connectReported(m_cmd[0], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Ny"), &frmEditGenres::Ny);
+    connectReported(m_cmd[1], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Spara"), &frmEditGenres::Spara);
+    connectReported(m_cmd[2], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_TaBort"), &frmEditGenres::TaBort);
+    connectReported(m_cmd[3], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Töm"), &frmEditGenres::Töm);
     connect(m_cmd[4], &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cmd[5], &QPushButton::clicked, this, [] { WebPages::open(WebPages::helpPage()); });
+    connectReported(m_cmd[5], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Hjälp"),
+                    [] { WebPages::open(WebPages::helpPage()); });
     runReported(QStringLiteral("frmEditGenres_Form_Load"), [&] { load(); });
     Ny();
 }

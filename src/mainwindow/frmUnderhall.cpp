@@ -200,43 +200,34 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     connect(m_imdb, &QLineEdit::textChanged, this, [this] { updatePictures(); });
     connect(m_zemab, &QLineEdit::textChanged, this, [this] { updatePictures(); });
     connect(m_importance, &QComboBox::activated, this, [this] { onEdited(); });
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    const auto chosen = [this](QTreeWidgetItem* item) {
         if (!m_filling && item)
-            runReported(QStringLiteral("frmEdit_lvwStd_ItemClick"), [&] { onRowChosen(item); });
+            onRowChosen(item);
+    };
+    connectReported(m_list, &QTreeWidget::currentItemChanged, this, QStringLiteral("frmEdit_lvwStd_ItemClick"), chosen);
+    connectReported(m_list, &QTreeWidget::itemClicked, this, QStringLiteral("frmEdit_lvwStd_Click"), chosen);
+    connectReported(m_imgIMDb, &QToolButton::clicked, this, QStringLiteral("frmEdit_imgIMDb_Click"), [this] {
+        const QString url = WebPages::imdbPerson(m_imdb->text().trimmed().remove(QStringLiteral("tt")));
+        if (!url.isEmpty())
+            WebPages::open(url);
     });
-    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (!m_filling && item)
-            runReported(QStringLiteral("frmEdit_lvwStd_Click"), [&] { onRowChosen(item); });
+    connectReported(m_imgZEMAb, &QToolButton::clicked, this, QStringLiteral("frmEdit_imgZEMAb_Click"), [this] {
+        const QString url = WebPages::servicePerson(m_zemab->text().trimmed());
+        if (!url.isEmpty())
+            WebPages::open(url);
     });
-    connect(m_imgIMDb, &QToolButton::clicked, this, [this] {
-        runReported(QStringLiteral("frmEdit_imgIMDb_Click"), [&] {
-            const QString url = WebPages::imdbPerson(m_imdb->text().trimmed().remove(QStringLiteral("tt")));
-            if (!url.isEmpty())
-                WebPages::open(url);
-        });
-    });
-    connect(m_imgZEMAb, &QToolButton::clicked, this, [this] {
-        runReported(QStringLiteral("frmEdit_imgZEMAb_Click"), [&] {
-            const QString url = WebPages::servicePerson(m_zemab->text().trimmed());
-            if (!url.isEmpty())
-                WebPages::open(url);
-        });
-    });
-    connect(m_cmd[0], &QPushButton::clicked, this, [this] { runReported(QStringLiteral("frmEdit_Ny"), [&] { Ny(); }); });
-    connect(m_cmd[1], &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmEdit_Spara"), [&] { Spara(); }); });
-    connect(m_cmd[2], &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmEdit_TaBort"), [&] { TaBort(); }); });
-    connect(m_cmd[3], &QPushButton::clicked, this, [this] { runReported(QStringLiteral("frmEdit_Töm"), [&] { Töm(); }); });
+    connectReported(m_cmd[0], &QPushButton::clicked, this, QStringLiteral("frmEdit_Ny"), &frmUnderhall::Ny);
+    connectReported(m_cmd[1], &QPushButton::clicked, this, QStringLiteral("frmEdit_Spara"), &frmUnderhall::Spara);
+    connectReported(m_cmd[2], &QPushButton::clicked, this, QStringLiteral("frmEdit_TaBort"), &frmUnderhall::TaBort);
+    connectReported(m_cmd[3], &QPushButton::clicked, this, QStringLiteral("frmEdit_Töm"), &frmUnderhall::Töm);
     connect(m_cmd[4], &QPushButton::clicked, this, [this] {
         if (m_hideOnly)
             hide();
         else
             accept();
     });
-    connect(m_cmd[5], &QPushButton::clicked, this, [] {
-        runReported(QStringLiteral("frmEdit_Hjälp"), [] { WebPages::open(WebPages::helpPage()); });
-    });
+    connectReported(m_cmd[5], &QPushButton::clicked, this, QStringLiteral("frmEdit_Hjälp"),
+                    [] { WebPages::open(WebPages::helpPage()); });
 
     runReported(QStringLiteral("frmEdit_Form_Load"), [&] { Ladda(); });
     m_cmd[0]->setEnabled(false);

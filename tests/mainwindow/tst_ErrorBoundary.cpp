@@ -1,3 +1,4 @@
+#include "mainwindow/MovieListModel.h"
 #include "mainwindow/frmMain.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
@@ -9,7 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSet>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -68,8 +69,8 @@ public:
 };
 
 // Every action of the menus and the toolbar, the recent files and Exit left out (Exit runs last).
-QList<QAction*> commandsOf(frmMain& w) {
-    QList<QAction*> out;
+QList<QPointer<QAction>> commandsOf(frmMain& w) {
+    QList<QPointer<QAction>> out;
     const auto walk = [&](auto&& self, const QList<QAction*>& actions) -> void {
         for (QAction* a : actions) {
             if (a->menu())
@@ -140,27 +141,36 @@ private slots:
             }
         };
 
-        // The combo boxes first, each moved as the user moves it: the keyboard changes the choice and
-        // activates it.
+        // The combo boxes first, each changed as the user changes it: the keyboard moves to another
+        // entry and activates it, or types into an editable one with nothing else to choose.
+        int changeable = 0;
         int combosChanged = 0;
         for (QComboBox* combo : w.findChildren<QComboBox*>()) {
-            if (!combo->isEnabled() || combo->count() < 2)
-                continue;
             const int before = combo->currentIndex();
+            const QString textBefore = combo->currentText();
+            const bool canChoose = combo->count() > (before < 0 ? 0 : 1);
+            if (!combo->isEnabled() || (!canChoose && !combo->isEditable()))
+                continue;
+            ++changeable;
             fire(combo->objectName(), [&] {
-                QTest::keyClick(combo, before + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
+                if (canChoose)
+                    QTest::keyClick(combo, before + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
+                else
+                    QTest::keyClicks(combo->lineEdit(), QStringLiteral("Zed"));
             });
-            combosChanged += combo->currentIndex() != before;
+            combosChanged += combo->currentIndex() != before || combo->currentText() != textBefore;
             // What the combos changed would be offered for saving before every command below.
             w.FixaKnappar({}, false);
         }
-        QVERIFY2(combosChanged >= 10, qPrintable(QString::number(combosChanged)));
+        QVERIFY2(changeable >= 8, qPrintable(QString::number(changeable)));
+        QCOMPARE(combosChanged, changeable);
 
-        const QList<QAction*> commands = commandsOf(w);
+        // A reload rebuilds the media submenu: its old items go.
+        const QList<QPointer<QAction>> commands = commandsOf(w);
         QVERIFY2(commands.size() >= 60, qPrintable(QString::number(commands.size())));
         int fired = 0;
         for (QAction* a : commands) {
-            if (!a->isEnabled())
+            if (!a || !a->isEnabled())
                 continue;
             w.FixaKnappar({}, false);
             fire(a->objectName(), [&] { a->trigger(); });
@@ -170,15 +180,17 @@ private slots:
         QVERIFY2(escaped.isEmpty(), qPrintable(escaped.join(u'\n')));
         QVERIFY(fired >= 40);
 
-        // The failures were reported, each under the procedure that failed.
+        // The failures were reported, each under the procedure that failed; the windows the commands
+        // opened came up and were closed again.
         const QStringList reports = prompter.reports();
-        QVERIFY2(reports.size() >= 10, qPrintable(reports.join(u'|')));
+        QVERIFY2(reports.size() >= 20, qPrintable(reports.join(u'|')));
         for (const QString& procedure : reports)
             QVERIFY2(procedure.startsWith(QStringLiteral("frm")), qPrintable(procedure));
-        const QSet<QString> procedures(reports.begin(), reports.end());
-        for (const char* expected : {"frmMain_Sök", "frmMain_AdvancedSearch", "frmMain_GetRecommendedMovies",
-                                     "frmMain_SökUtlånadeFilmer", "frmMain_SökMarkeradeFörÖverspelning"})
-            QVERIFY2(procedures.contains(QString::fromUtf8(expected)), expected);
+        for (const char* expected : {"frmMain_Sök", "frmCredits_Form_Load", "frmEdit_Form_Load", "frmEditGenres_Form_Load"})
+            QVERIFY2(reports.contains(QString::fromUtf8(expected)), expected);
+        for (const char* window : {"frmUnderhåll", "frmCredits", "frmEditGenres", "frmImportCSV", "frmAbout"})
+            QVERIFY2(closer.closed.contains(QString::fromUtf8(window)), window);
+        QVERIFY(!QApplication::activeModalWidget());
 
         // Still usable: a new collection takes a movie as before.
         prompter.goOn = false;
@@ -188,10 +200,12 @@ private slots:
         QVERIFY(w.windowTitle().endsWith(QStringLiteral("[noname.ksv]")));
         QVERIFY(db.isOpen());
         w.action(QStringLiteral("mnuFilm_Rensa"))->trigger();
-        auto* title = w.pane().findChild<QLineEdit*>(QStringLiteral("txtStd_1"));
+        auto* title = w.findChild<QLineEdit*>(QStringLiteral("txtStd_1"));
         QVERIFY(title);
         title->setFocus();
         QTest::keyClicks(title, QStringLiteral("Gamma"));
+        emit title->editingFinished();
+        QVERIFY(w.action(QStringLiteral("mnuFilm_Spara"))->isEnabled());
         w.action(QStringLiteral("mnuFilm_Spara"))->trigger();
         QCOMPARE(w.listModel().rowCount(), 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT MovFilmNamn FROM Filmer")).toString(), QStringLiteral("Gamma"));
