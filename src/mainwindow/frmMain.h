@@ -8,6 +8,7 @@
 #include <optional>
 
 class DetailPane;
+class MainCommands;
 class MovieListModel;
 class QAction;
 class QueryResult;
@@ -91,6 +92,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The menu and toolbar commands work on the window's own state.
     friend class MainCommands;
     void buildStatusBar();
     void InitieraKolumner();
@@ -116,7 +118,7 @@ private:
     void takeScreenshots();
 
     CollectionFile m_collection;
-    class MainCommands* m_commands = nullptr;
+    MainCommands* m_commands = nullptr;
     DetailPane* m_pane = nullptr;
     MovieListModel* m_model = nullptr;
     MovieListView* m_list = nullptr;

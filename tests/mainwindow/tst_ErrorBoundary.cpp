@@ -27,7 +27,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
             QTimer::singleShot(0, this, [this] { closeModal(); });
         return false;
     }
@@ -75,7 +76,8 @@ QList<QPointer<QAction>> commandsOf(frmMain& w) {
         for (QAction* a : actions) {
             if (a->menu())
                 self(self, a->menu()->actions());
-            else if (!a->isSeparator() && !out.contains(a) && !a->objectName().startsWith(QStringLiteral("mnuRecent")) &&
+            else if (!a->isSeparator() && !out.contains(a) &&
+                     !a->objectName().startsWith(QStringLiteral("mnuRecent")) &&
                      a->objectName() != u"mnuArkiv_Avsluta")
                 out << a;
         }
@@ -165,18 +167,25 @@ private slots:
         QVERIFY2(changeable >= 8, qPrintable(QString::number(changeable)));
         QCOMPARE(combosChanged, changeable);
 
-        // A reload rebuilds the media submenu: its old items go.
-        const QList<QPointer<QAction>> commands = commandsOf(w);
+        // The commands on the shown movie go first, while it is still shown; Save gets an edit to write,
+        // every other command a pane with nothing to ask about. A reload rebuilds the media submenu:
+        // its old items go.
+        QList<QPointer<QAction>> commands = commandsOf(w);
         QVERIFY2(commands.size() >= 60, qPrintable(QString::number(commands.size())));
+        for (const char* first : {"mnuFilm_TaBort", "mnuKopieraFilm", "mnuFilm_Spara"})
+            commands.move(commands.indexOf(w.action(QString::fromUtf8(first))), 0);
         int fired = 0;
-        for (QAction* a : commands) {
+        for (QAction* a : std::as_const(commands)) {
+            const bool save = a && a->objectName() == u"mnuFilm_Spara";
+            if (a)
+                w.FixaKnappar({}, save);
             if (!a || !a->isEnabled())
                 continue;
-            w.FixaKnappar({}, false);
             fire(a->objectName(), [&] { a->trigger(); });
             ++fired;
         }
-        fire(QStringLiteral("mnuArkiv_Avsluta"), [&] { w.action(QStringLiteral("mnuArkiv_Avsluta"))->trigger(); });
+        fire(QStringLiteral("mnuArkiv_Avsluta"),
+             [&] { w.action(QStringLiteral("mnuArkiv_Avsluta"))->trigger(); });
         QVERIFY2(escaped.isEmpty(), qPrintable(escaped.join(u'\n')));
         QVERIFY(fired >= 40);
 
@@ -186,9 +195,11 @@ private slots:
         QVERIFY2(reports.size() >= 20, qPrintable(reports.join(u'|')));
         for (const QString& procedure : reports)
             QVERIFY2(procedure.startsWith(QStringLiteral("frm")), qPrintable(procedure));
-        for (const char* expected : {"frmMain_Sök", "frmCredits_Form_Load", "frmEdit_Form_Load", "frmEditGenres_Form_Load"})
+        for (const char* expected : {"frmMain_SparaFilm", "frmMain_mnuFilm_TaBort_Click", "frmMain_Sök",
+                                     "frmCredits_Form_Load", "frmEdit_Form_Load", "frmEditGenres_Form_Load"})
             QVERIFY2(reports.contains(QString::fromUtf8(expected)), expected);
-        for (const char* window : {"frmUnderhåll", "frmCredits", "frmEditGenres", "frmImportCSV", "frmAbout"})
+        for (const char* window :
+             {"frmAskQuestion", "frmUnderhåll", "frmCredits", "frmEditGenres", "frmImportCSV", "frmAbout"})
             QVERIFY2(closer.closed.contains(QString::fromUtf8(window)), window);
         QVERIFY(!QApplication::activeModalWidget());
 
@@ -208,8 +219,10 @@ private slots:
         QVERIFY(w.action(QStringLiteral("mnuFilm_Spara"))->isEnabled());
         w.action(QStringLiteral("mnuFilm_Spara"))->trigger();
         QCOMPARE(w.listModel().rowCount(), 1);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT MovFilmNamn FROM Filmer")).toString(), QStringLiteral("Gamma"));
-        QVERIFY2(prompter.reports().size() == reported, qPrintable(prompter.reports().mid(reported).join(u'|')));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT MovFilmNamn FROM Filmer")).toString(),
+                 QStringLiteral("Gamma"));
+        QVERIFY2(prompter.reports().size() == reported,
+                 qPrintable(prompter.reports().mid(reported).join(u'|')));
     }
 };
 
