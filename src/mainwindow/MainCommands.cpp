@@ -62,11 +62,17 @@ Row command(const char* menu, const char* name, Row::Caption caption, const QKey
     return Row{Row::Command, menu, name, caption, key, handler, icon, flags};
 }
 
-Row separator(const char* menu) { return Row{Row::Separator, menu, nullptr, {}, {}, nullptr, {}, 0}; }
+Row separator(const char* menu) {
+    return Row{Row::Separator, menu, nullptr, {}, {}, nullptr, {}, 0};
+}
 
-Row recentFiles(const char* menu) { return Row{Row::RecentFiles, menu, nullptr, {}, {}, nullptr, {}, 0}; }
+Row recentFiles(const char* menu) {
+    return Row{Row::RecentFiles, menu, nullptr, {}, {}, nullptr, {}, 0};
+}
 
-Row listColumns(const char* menu) { return Row{Row::ListColumns, menu, nullptr, {}, {}, nullptr, {}, 0}; }
+Row listColumns(const char* menu) {
+    return Row{Row::ListColumns, menu, nullptr, {}, {}, nullptr, {}, 0};
+}
 
 // The menu bar in order. Commands without a window of their own yet are shown disabled, so the menus
 // keep their shape.
