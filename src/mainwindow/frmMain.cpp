@@ -73,6 +73,32 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
                                                 .working = [this](bool on) { setWorking(on); },
                                                 .reload = [this] { reloadCollection(); }}));
 
+    buildList();
+    buildPane();
+
+    auto* central = new QWidget;
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->addWidget(m_list, 1);
+    v->addWidget(m_pane, 0);
+    m_pane->setFixedHeight(340);
+    setCentralWidget(central);
+
+    m_commands = new MainCommands(*this);
+    m_commands->buildMenus();
+    m_commands->buildToolbar();
+    buildStatusBar();
+    // After the captions, as the language set-up does.
+    assignPaneToolTips(*m_pane);
+    InitieraKolumner();
+    FixaKnappar(false, false);
+    qApp->installEventFilter(this);
+    resize(654, 560);
+    applyMinimumSize();
+}
+
+// The movie list: sorted by a click on a column caption, the pane following the user's selection.
+void frmMain::buildList() {
     m_model = new MovieListModel(this);
     m_list = new MovieListView;
     m_list->setModel(m_model);
@@ -96,7 +122,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     // current row, and focus entering the list moves the current row without selecting anything.
     connectReported(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                     QStringLiteral("frmMain_lvwStd_ItemClick"), &frmMain::onUserSelection);
+}
 
+// The detail pane under the list: its edits enable Save, its title fills the first status panel.
+void frmMain::buildPane() {
     m_pane = new DetailPane(m_collection.db());
     connectReported(m_pane, &DetailPane::edited, this, QStringLiteral("frmMain_DetailPane_Change"),
                     [this] { FixaKnappar({}, true); });
@@ -108,26 +137,6 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     connectReported(m_pane->findChild<QPushButton*>(QStringLiteral("cmdCredits")), &QPushButton::clicked, this,
                     QStringLiteral("frmMain_cmdCredits_Click"), &frmMain::editCredits);
     m_pane->findChild<QPushButton*>(QStringLiteral("cmdCredits"))->setEnabled(true);
-
-    auto* central = new QWidget;
-    auto* v = new QVBoxLayout(central);
-    v->setContentsMargins(4, 2, 4, 2);
-    v->addWidget(m_list, 1);
-    v->addWidget(m_pane, 0);
-    m_pane->setFixedHeight(340);
-    setCentralWidget(central);
-
-    m_commands = new MainCommands(*this);
-    m_commands->buildMenus();
-    m_commands->buildToolbar();
-    buildStatusBar();
-    // After the captions, as the language set-up does.
-    assignPaneToolTips(*m_pane);
-    InitieraKolumner();
-    FixaKnappar(false, false);
-    qApp->installEventFilter(this);
-    resize(654, 560);
-    applyMinimumSize();
 }
 
 frmMain::~frmMain() {

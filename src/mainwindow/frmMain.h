@@ -94,6 +94,8 @@ protected:
 private:
     // The menu and toolbar commands work on the window's own state.
     friend class MainCommands;
+    void buildList();
+    void buildPane();
     void buildStatusBar();
     void InitieraKolumner();
     void SparaFormInstallningar();
