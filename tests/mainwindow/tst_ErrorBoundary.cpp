@@ -1,5 +1,6 @@
 #include "mainwindow/MovieListModel.h"
 #include "mainwindow/frmMain.h"
+#include "support/ListClick.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -166,6 +168,18 @@ private slots:
         }
         QVERIFY2(changeable >= 8, qPrintable(QString::number(changeable)));
         QCOMPARE(combosChanged, changeable);
+
+        // The list: another movie clicked, and a column caption clicked to sort by it.
+        bool clicked = false;
+        fire(QStringLiteral("lvwStd"), [&] { clicked = clickListRow(w.list(), 1); });
+        QVERIFY(clicked);
+        QHeaderView* header = w.list()->horizontalHeader();
+        fire(QStringLiteral("lvwStd header"), [&] {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        });
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QVERIFY(prompter.reports().contains(QStringLiteral("frmMain_lvwStd_ItemClick")));
 
         // The commands on the shown movie go first, while it is still shown; Save gets an edit to write,
         // every other command a pane with nothing to ask about. A reload rebuilds the media submenu:
