@@ -46,9 +46,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -901,10 +904,9 @@ qint32 DetailPane::lookupIdFor(QComboBox* combo, const LookupTable& table) {
         record.GetNextAvailableNumber();
         record.Save();
         record.Finns(typed);
-        const bool was = m_aktivera;
-        m_aktivera = false;
+        std::optional<QScopedValueRollback<bool>> quiet(std::in_place, m_aktivera, false);
         loadLookup(combo, table);
-        m_aktivera = was;
+        quiet.reset();
         emit lookupsChanged();
     }
     selectById(combo, record.ID);
@@ -946,8 +948,7 @@ void DetailPane::clearGroup(QButtonGroup* group) {
 }
 
 void DetailPane::VisaFilm() {
-    const bool was = m_aktivera;
-    m_aktivera = false;
+    const QScopedValueRollback<bool> quiet(m_aktivera, false);
     Film& f = *m_film;
     txt(12)->setText(QString::number(f.FilmNr()));
     txt(1)->setText(f.FilmNamn());
@@ -1025,7 +1026,6 @@ void DetailPane::VisaFilm() {
     showChildLists();
     m_originalOnTitleFocus = f.OriginalTitel().trimmed();
     rememberShown();
-    m_aktivera = was;
 }
 
 void DetailPane::showChildLists() {
@@ -1096,8 +1096,7 @@ void DetailPane::showCredits() {
 }
 
 void DetailPane::lookupEdited(int kind) {
-    const bool was = m_aktivera;
-    m_aktivera = false;
+    const QScopedValueRollback<bool> quiet(m_aktivera, false);
     const struct {
         int kind, combo;
         const LookupTable* table;
@@ -1152,7 +1151,6 @@ void DetailPane::lookupEdited(int kind) {
         m_credits->RefreshCollection();
         showCredits();
     }
-    m_aktivera = was;
 }
 
 void DetailPane::setCredits(std::unique_ptr<Credits> credits) {
@@ -1187,10 +1185,10 @@ void DetailPane::showGenres() {
 
 void DetailPane::RensaForm() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     m_film = std::make_unique<Film>(m_db);
     m_film->setNy(true);
-    const bool was = m_aktivera;
-    m_aktivera = false;
+    std::optional<QScopedValueRollback<bool>> quiet(std::in_place, m_aktivera, false);
     for (QLineEdit* e : std::as_const(m_txt))
         e->clear();
     for (QPlainTextEdit* m : std::as_const(m_memo))
@@ -1227,9 +1225,8 @@ void DetailPane::RensaForm() {
     applyMediaEnabling();
     m_originalOnTitleFocus.clear();
     rememberShown();
-    m_aktivera = was;
+    quiet.reset();
     showTab(TabFilm);
-    QApplication::restoreOverrideCursor();
 }
 
 void DetailPane::SättDefaultVärden() {
@@ -1262,8 +1259,7 @@ void DetailPane::SättDefaultVärden() {
 // Copying back
 
 void DetailPane::OverforInfoTillObjektet() {
-    const bool was = m_aktivera;
-    m_aktivera = false;
+    const QScopedValueRollback<bool> quiet(m_aktivera, false);
     Film& f = *m_film;
     f.setFilmNr(txt(12)->text().toInt());
     f.setFilmNamn(txt(1)->text());
@@ -1338,7 +1334,6 @@ void DetailPane::OverforInfoTillObjektet() {
     f.setInförskDatum(txt(7)->text());
     f.setSpecialFeatures(memo(18)->toPlainText());
     OverforInfoTillObjektet_ForUtskrift();
-    m_aktivera = was;
 }
 
 void DetailPane::OverforInfoTillObjektet_ForUtskrift() {
@@ -1525,16 +1520,14 @@ void DetailPane::onLentToggled(bool userAction) {
     }
     if (!userAction)
         return;
-    const bool was = m_aktivera;
     if (!lent) {
         cbo(4)->setCurrentIndex(0);
         cbo(4)->setEditText(QString());
         txt(6)->clear();
     } else if (m_film->PersonID() != 0) {
-        m_aktivera = false;
+        const QScopedValueRollback<bool> quiet(m_aktivera, false);
         selectById(cbo(4), m_film->PersonID());
         txt(6)->setText(m_film->UtlåningsDatum());
-        m_aktivera = was;
     }
 }
 
@@ -1589,8 +1582,7 @@ void DetailPane::applyMediaEnabling() {
 
 void DetailPane::onMediaActivated() {
     const QString media = mediaTypeName();
-    const bool was = m_aktivera;
-    m_aktivera = false;
+    const QScopedValueRollback<bool> quiet(m_aktivera, false);
     if (media == MediaRules::VHS) {
         HandleRecordingSpeed();
         selectById(cbo(1), m_film->BandLängdID());
@@ -1604,5 +1596,4 @@ void DetailPane::onMediaActivated() {
     loadMediaFil(MediaRules::hasFileType(media));
     loadMediaCodec(MediaRules::hasCodec(media));
     applyMediaEnabling();
-    m_aktivera = was;
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/MovieListView.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 MovieListView::MovieListView(QWidget* parent) : QTableView(parent) {
     setObjectName(QStringLiteral("lvwStd"));
@@ -40,9 +41,10 @@ void MovieListView::fill() {
             others += h->sectionSize(c);
     }
     const int spare = viewport()->width() - others - base;
-    m_filling = true;
-    h->resizeSection(m_fillColumn, base + std::max(0, spare));
-    m_filling = false;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        h->resizeSection(m_fillColumn, base + std::max(0, spare));
+    }
     m_baseWidth = base;
 }
 

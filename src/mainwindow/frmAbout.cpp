@@ -7,6 +7,7 @@
 #include "store/Prompter.h"
 #include "store/Version.h"
 
+#include <QScopeGuard>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -109,12 +110,10 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     m_site->setFont(bold);
     m_site->setGeometry(0, textHeight, kWidth, kButtonHeight);
     m_site->setAutoDefault(false);
-    connect(m_site, &QPushButton::clicked, this, [] {
-        runReported(QStringLiteral("frmAbout_cmdStd_Click"), [] {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            WebPages::open(WebPages::productSite());
-            QApplication::restoreOverrideCursor();
-        });
+    connectReported(m_site, &QPushButton::clicked, this, QStringLiteral("frmAbout_cmdStd_Click"), [] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        WebPages::open(WebPages::productSite());
     });
 
     runReported(QStringLiteral("frmAbout_Form_Load"), [&] {

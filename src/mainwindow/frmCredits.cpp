@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -110,15 +111,16 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
     resize(620, 420);
     WindowFit::fitTitle(*this);
 
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (!m_filling && item)
-            onRowChosen(item);
-    });
-    connect(m_person, &QComboBox::activated, this, [this] { onPersonChosen(); });
+    connectReported(m_list, &QTreeWidget::currentItemChanged, this, QStringLiteral("frmCredits_lvwStd_ItemClick"),
+                    [this](QTreeWidgetItem* item) {
+                        if (!m_filling && item)
+                            onRowChosen(item);
+                    });
+    connectReported(m_person, &QComboBox::activated, this, QStringLiteral("frmCredits_cboPerson_Click"),
+                    &frmCredits::onPersonChosen);
     connect(m_type, &QComboBox::activated, this, [this] { m_cmd[1]->setEnabled(true); });
     connect(m_comment, &QLineEdit::textEdited, this, [this] { m_cmd[1]->setEnabled(true); });
-    connect(edit, &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmCredits_cmdEdit_Click"), [&] { editPeople(); }); });
+    connectReported(edit, &QPushButton::clicked, this, QStringLiteral("frmCredits_cmdEdit_Click"), &frmCredits::editPeople);
     const auto personPage = [this](bool imdb) {
         CreditedPeople p(m_db);
         if (!p.Finns(m_person->currentData().toInt()))
@@ -127,13 +129,14 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
         if (!url.isEmpty())
             WebPages::open(url);
     };
-    connect(m_imgIMDb, &QToolButton::clicked, this, [personPage] { personPage(true); });
-    connect(m_imgZEMAb, &QToolButton::clicked, this, [personPage] { personPage(false); });
-    connect(m_cmd[0], &QPushButton::clicked, this, [this] { Ny(); });
-    connect(m_cmd[1], &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmCredits_Spara"), [&] { Spara(); }); });
-    connect(m_cmd[2], &QPushButton::clicked, this, [this] { TaBort(); });
-    connect(m_cmd[3], &QPushButton::clicked, this, [this] { Töm(); });
+    connectReported(m_imgIMDb, &QToolButton::clicked, this, QStringLiteral("frmCredits_imgIMDb_Click"),
+                    [personPage] { personPage(true); });
+    connectReported(m_imgZEMAb, &QToolButton::clicked, this, QStringLiteral("frmCredits_imgZEMAb_Click"),
+                    [personPage] { personPage(false); });
+    connectReported(m_cmd[0], &QPushButton::clicked, this, QStringLiteral("frmCredits_Ny"), &frmCredits::Ny);
+    connectReported(m_cmd[1], &QPushButton::clicked, this, QStringLiteral("frmCredits_Spara"), &frmCredits::Spara);
+    connectReported(m_cmd[2], &QPushButton::clicked, this, QStringLiteral("frmCredits_TaBort"), &frmCredits::TaBort);
+    connectReported(m_cmd[3], &QPushButton::clicked, this, QStringLiteral("frmCredits_Töm"), &frmCredits::Töm);
     connect(m_cmd[4], &QPushButton::clicked, this, &QDialog::accept);
 
     runReported(QStringLiteral("frmCredits_Form_Load"), [&] {
@@ -160,7 +163,7 @@ void frmCredits::loadPeople() {
 }
 
 void frmCredits::showList() {
-    m_filling = true;
+    const QScopedValueRollback<bool> filling(m_filling, true);
     m_list->clear();
     for (const Credit& c : *m_credits) {
         auto* item = new QTreeWidgetItem(m_list, {c.CreditTypeName + QStringLiteral(" ") + c.CreditedPeopleName,
@@ -169,15 +172,15 @@ void frmCredits::showList() {
         item->setData(0, Qt::UserRole, c.ID);
     }
     m_list->setCurrentItem(nullptr);
-    m_filling = false;
 }
 
 void frmCredits::onRowChosen(QTreeWidgetItem* item) {
-    m_filling = true;
-    m_type->setCurrentIndex(std::max(0, m_type->findData(item->text(TypeID).toInt())));
-    m_person->setCurrentIndex(std::max(0, m_person->findData(item->text(PersonID).toInt())));
-    m_comment->setText(item->text(Comment));
-    m_filling = false;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_type->setCurrentIndex(std::max(0, m_type->findData(item->text(TypeID).toInt())));
+        m_person->setCurrentIndex(std::max(0, m_person->findData(item->text(PersonID).toInt())));
+        m_comment->setText(item->text(Comment));
+    }
     onPersonChosen();
     m_cmd[1]->setEnabled(false);
     m_cmd[2]->setEnabled(true);
@@ -196,13 +199,14 @@ void frmCredits::onPersonChosen() {
 }
 
 void frmCredits::Ny() {
-    m_filling = true;
-    m_list->setCurrentItem(nullptr);
-    m_list->clearSelection();
-    m_type->setCurrentIndex(0);
-    m_person->setCurrentIndex(0);
-    m_comment->clear();
-    m_filling = false;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_list->setCurrentItem(nullptr);
+        m_list->clearSelection();
+        m_type->setCurrentIndex(0);
+        m_person->setCurrentIndex(0);
+        m_comment->clear();
+    }
     m_cmd[1]->setEnabled(false);
     m_cmd[2]->setEnabled(false);
 }

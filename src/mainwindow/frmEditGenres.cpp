@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QScopedValueRollback>
 
 namespace {
 QString yesNo(bool b) { return b ? QStringLiteral("Yes") : QStringLiteral("No"); }
@@ -66,27 +67,26 @@ frmEditGenres::frmEditGenres(Database& db, std::function<void()> changed, QWidge
     resize(420, 440);
     WindowFit::fitTitle(*this);
 
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (!m_filling && item)
-            runReported(QStringLiteral("frmEditGenres_lvwStd_ItemClick"), [&] { onRowChosen(item); });
-    });
+    connectReported(m_list, &QTreeWidget::currentItemChanged, this, QStringLiteral("frmEditGenres_lvwStd_ItemClick"),
+                    [this](QTreeWidgetItem* item) {
+                        if (!m_filling && item)
+                            onRowChosen(item);
+                    });
     connect(m_name, &QLineEdit::textEdited, this, [this] { onEdited(); });
     connect(m_enabled, &QCheckBox::clicked, this, [this] { onEdited(); });
-    connect(m_cmd[0], &QPushButton::clicked, this, [this] { Ny(); });
-    connect(m_cmd[1], &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmEditGenres_Spara"), [&] { Spara(); }); });
-    connect(m_cmd[2], &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmEditGenres_TaBort"), [&] { TaBort(); }); });
-    connect(m_cmd[3], &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmEditGenres_Töm"), [&] { Töm(); }); });
+    connectReported(m_cmd[0], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Ny"), &frmEditGenres::Ny);
+    connectReported(m_cmd[1], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Spara"), &frmEditGenres::Spara);
+    connectReported(m_cmd[2], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_TaBort"), &frmEditGenres::TaBort);
+    connectReported(m_cmd[3], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Töm"), &frmEditGenres::Töm);
     connect(m_cmd[4], &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cmd[5], &QPushButton::clicked, this, [] { WebPages::open(WebPages::helpPage()); });
+    connectReported(m_cmd[5], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Hjälp"),
+                    [] { WebPages::open(WebPages::helpPage()); });
     runReported(QStringLiteral("frmEditGenres_Form_Load"), [&] { load(); });
     Ny();
 }
 
 void frmEditGenres::load() {
-    m_filling = true;
+    const QScopedValueRollback<bool> filling(m_filling, true);
     m_list->clear();
     const QueryResult rows = Genres(m_db).GetGenres();
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -96,17 +96,17 @@ void frmEditGenres::load() {
         item->setData(0, Qt::UserRole, qint32(rows.number(QStringLiteral("genID"), r)));
     }
     m_list->setCurrentItem(nullptr);
-    m_filling = false;
 }
 
 void frmEditGenres::onRowChosen(QTreeWidgetItem* item) {
-    m_filling = true;
-    m_name->setText(item->text(0));
-    m_enabled->setChecked(item->text(1) == u"Yes");
-    const bool system = item->text(2) == u"Yes";
-    m_lock->setVisible(system);
-    m_name->setEnabled(!system);
-    m_filling = false;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_name->setText(item->text(0));
+        m_enabled->setChecked(item->text(1) == u"Yes");
+        const bool system = item->text(2) == u"Yes";
+        m_lock->setVisible(system);
+        m_name->setEnabled(!system);
+    }
     m_cmd[0]->setEnabled(true);
     m_cmd[1]->setEnabled(false);
     m_cmd[2]->setEnabled(true);
@@ -118,14 +118,15 @@ void frmEditGenres::onEdited() {
 }
 
 void frmEditGenres::Ny() {
-    m_filling = true;
-    m_list->setCurrentItem(nullptr);
-    m_list->clearSelection();
-    m_lock->hide();
-    m_name->setEnabled(true);
-    m_name->clear();
-    m_enabled->setChecked(true);
-    m_filling = false;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_list->setCurrentItem(nullptr);
+        m_list->clearSelection();
+        m_lock->hide();
+        m_name->setEnabled(true);
+        m_name->clear();
+        m_enabled->setChecked(true);
+    }
     m_name->setFocus();
     m_cmd[1]->setEnabled(false);
     m_cmd[2]->setEnabled(false);
@@ -156,14 +157,13 @@ void frmEditGenres::Spara() {
         genre.Name = name;
         genre.Enabled = m_enabled->isChecked();
         genre.SaveNew();
-        m_filling = true;
+        const QScopedValueRollback<bool> filling(m_filling, true);
         auto* item = new QTreeWidgetItem(m_list, {name, yesNo(genre.Enabled), yesNo(false)});
         item->setData(0, Qt::UserRole, genre.ID);
         m_list->scrollToItem(item);
         m_list->setCurrentItem(nullptr);
         m_list->clearSelection();
         m_name->clear();
-        m_filling = false;
     } else {
         const qint32 id = row->data(0, Qt::UserRole).toInt();
         if (Film(m_db).FinnsFilmMedGenre(id)) {
@@ -182,11 +182,12 @@ void frmEditGenres::Spara() {
             genre.Name = name;
         genre.Enabled = m_enabled->isChecked();
         genre.Update();
-        m_filling = true;
-        row->setText(0, genre.Name);
-        row->setText(1, yesNo(genre.Enabled));
-        m_list->setCurrentItem(row);
-        m_filling = false;
+        {
+            const QScopedValueRollback<bool> filling(m_filling, true);
+            row->setText(0, genre.Name);
+            row->setText(1, yesNo(genre.Enabled));
+            m_list->setCurrentItem(row);
+        }
         m_list->setFocus();
     }
     if (m_changed)

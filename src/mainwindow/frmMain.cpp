@@ -2,16 +2,13 @@
 
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/Icons.h"
+#include "mainwindow/MainCommands.h"
 #include "mainwindow/MovieListModel.h"
 #include "mainwindow/MovieListView.h"
 #include "mainwindow/PaneToolTips.h"
 #include "mainwindow/WebPages.h"
-#include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAskQuestion.h"
 #include "mainwindow/frmWorking.h"
-#include "exchange/ui/ExportDialog.h"
-#include "exchange/ui/frmImportCSV.h"
-#include "online/ui/frmZEMAContributorSettings.h"
 #include "model/Credit.h"
 #include "model/Actor.h"
 #include "model/Film.h"
@@ -28,7 +25,6 @@
 #include "upgrade/UpgradeCollection.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -38,7 +34,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -48,7 +43,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,6 +73,32 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
                                                 .working = [this](bool on) { setWorking(on); },
                                                 .reload = [this] { reloadCollection(); }}));
 
+    buildList();
+    buildPane();
+
+    auto* central = new QWidget;
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->addWidget(m_list, 1);
+    v->addWidget(m_pane, 0);
+    m_pane->setFixedHeight(340);
+    setCentralWidget(central);
+
+    m_commands = new MainCommands(*this);
+    m_commands->buildMenus();
+    m_commands->buildToolbar();
+    buildStatusBar();
+    // After the captions, as the language set-up does.
+    assignPaneToolTips(*m_pane);
+    InitieraKolumner();
+    FixaKnappar(false, false);
+    qApp->installEventFilter(this);
+    resize(654, 560);
+    applyMinimumSize();
+}
+
+// The movie list: sorted by a click on a column caption, the pane following the user's selection.
+void frmMain::buildList() {
     m_model = new MovieListModel(this);
     m_list = new MovieListView;
     m_list->setModel(m_model);
@@ -91,46 +111,32 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     m_list->horizontalHeader()->setSortIndicatorShown(true);
     m_list->horizontalHeader()->setHighlightSections(false);
     m_list->horizontalHeader()->setStretchLastSection(false);
-    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        runReported(QStringLiteral("frmMain_lvwStd_ColumnClick"), [&] {
-            if (c == m_sortColumn)
-                m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-            m_sortColumn = c;
-            sortList();
-        });
-    });
+    connectReported(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                    QStringLiteral("frmMain_lvwStd_ColumnClick"), [this](int c) {
+                        if (c == m_sortColumn)
+                            m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+                        m_sortColumn = c;
+                        sortList();
+                    });
     // The pane follows the selection as the user makes it: a mouse press selects after it moved the
     // current row, and focus entering the list moves the current row without selecting anything.
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { onUserSelection(); });
+    connectReported(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                    QStringLiteral("frmMain_lvwStd_ItemClick"), &frmMain::onUserSelection);
+}
 
+// The detail pane under the list: its edits enable Save, its title fills the first status panel.
+void frmMain::buildPane() {
     m_pane = new DetailPane(m_collection.db());
-    connect(m_pane, &DetailPane::edited, this, [this] { FixaKnappar({}, true); });
-    connect(m_pane, &DetailPane::titleChanged, this, [this](const QString& t) { m_panels[0]->setText(t); });
-    connect(m_pane, &DetailPane::lookupsChanged, this, [this] { refreshListNames(); });
+    connectReported(m_pane, &DetailPane::edited, this, QStringLiteral("frmMain_DetailPane_Change"),
+                    [this] { FixaKnappar({}, true); });
+    connectReported(m_pane, &DetailPane::titleChanged, this, QStringLiteral("frmMain_DetailPane_TitleChange"),
+                    [this](const QString& t) { m_panels[0]->setText(t); });
+    connectReported(m_pane, &DetailPane::lookupsChanged, this, QStringLiteral("frmMain_DetailPane_LookupsChange"),
+                    &frmMain::refreshListNames);
     m_pane->setChangedHandler([this] { m_collection.setChanged(); });
-    connect(m_pane->findChild<QPushButton*>(QStringLiteral("cmdCredits")), &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmMain_cmdCredits_Click"), [&] { editCredits(); }); });
+    connectReported(m_pane->findChild<QPushButton*>(QStringLiteral("cmdCredits")), &QPushButton::clicked, this,
+                    QStringLiteral("frmMain_cmdCredits_Click"), &frmMain::editCredits);
     m_pane->findChild<QPushButton*>(QStringLiteral("cmdCredits"))->setEnabled(true);
-
-    auto* central = new QWidget;
-    auto* v = new QVBoxLayout(central);
-    v->setContentsMargins(4, 2, 4, 2);
-    v->addWidget(m_list, 1);
-    v->addWidget(m_pane, 0);
-    m_pane->setFixedHeight(340);
-    setCentralWidget(central);
-
-    buildMenus();
-    buildToolbar();
-    buildStatusBar();
-    // After the captions, as the language set-up does.
-    assignPaneToolTips(*m_pane);
-    InitieraKolumner();
-    FixaKnappar(false, false);
-    qApp->installEventFilter(this);
-    resize(654, 560);
-    applyMinimumSize();
 }
 
 frmMain::~frmMain() {
@@ -139,281 +145,7 @@ frmMain::~frmMain() {
 
 QTableView* frmMain::list() const { return m_list; }
 
-// Menus and toolbar
-
-QAction* frmMain::addCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
-                             std::function<void()> command) {
-    QAction* a = menu->addAction(caption);
-    const QString objectName = QString::fromUtf8(name);
-    a->setObjectName(objectName);
-    if (!key.isEmpty())
-        a->setShortcut(key);
-    if (command) {
-        connect(a, &QAction::triggered, this, [objectName, command] {
-            runReported(QStringLiteral("frmMain_") + objectName + QStringLiteral("_Click"), command);
-        });
-    } else {
-        // Its window is not part of this program yet; shown so the menu keeps its shape.
-        a->setEnabled(false);
-    }
-    m_actions.insert(objectName, a);
-    return a;
-}
-
-void frmMain::buildMenus() {
-    const auto menu = [&](QMenu* parent, const char* name, const QString& caption) {
-        QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
-        m->setObjectName(QString::fromUtf8(name));
-        return m;
-    };
-    using K = QKeySequence;
-
-    QMenu* file = menu(nullptr, "mnuArkiv", HämtaText(0));
-    addCommand(file, "mnuArkiv_Ny", HämtaText(10), K(Qt::Key_F2), [this] {
-        if (!KollaOmSparaFilm())
-            return;
-        m_collection.New();
-    });
-    addCommand(file, "mnuArkiv_Öppna", HämtaText(11), K(Qt::Key_F3), [this] {
-        if (!KollaOmSparaFilm())
-            return;
-        m_collection.Open();
-        m_pane->RensaForm();
-        FixaKnappar(false, false);
-        clearSelection();
-        showCount();
-    });
-    addCommand(file, "mnuArkiv_SparaProjekt", HämtaText(12), K(Qt::Key_F4), [this] { m_collection.Save(); })
-        ->setEnabled(false);
-    addCommand(file, "mnuArkiv_SparaProjektSom", HämtaText(13), K(Qt::Key_F5), [this] { m_collection.SaveAs(); });
-    file->addSeparator();
-    addCommand(file, "mnuFilm_Print", HämtaText(41), K(Qt::CTRL | Qt::Key_P), nullptr);
-    addCommand(file, "mnuPrintDVDCover", QStringLiteral("Print DVD cover"), {}, nullptr);
-    QMenu* exportMenu = menu(file, "mnuExportera", HämtaText(52));
-    addCommand(exportMenu, "mnuExporteraXML", QStringLiteral("XML"), {}, [this] {
-        frmExportXML dialog(m_collection.db(), this);
-        dialog.exec();
-    });
-    addCommand(exportMenu, "mnuExporteraCSV", QStringLiteral("CSV"), {}, [this] {
-        frmExportCSV dialog(m_collection.db(), this);
-        dialog.exec();
-    });
-    QMenu* importMenu = menu(file, "mnuImportera", QStringLiteral("Import"));
-    addCommand(importMenu, "mnuImporteraCSV", QStringLiteral("CSV"), {}, [this] {
-        // The import ends by clearing the pane.
-        if (!KollaOmSparaFilm())
-            return;
-        // No parent: a window of the main window would be greyed out while the import disables it.
-        WorkingWindowProgress working;
-        frmImportCSV::MainWindowHooks hooks;
-        hooks.reload = [this] {
-            reloadCollection();
-            clearForNewCollection();
-        };
-        hooks.movieAdded = [this](qint32) {
-            ++mintAntalFilmer;
-            m_panels[1]->setText(QStringLiteral("%1 / %2").arg(m_model->rowCount()).arg(mintAntalFilmer));
-        };
-        frmImportCSV wizard(m_collection, working, hooks, this);
-        wizard.exec();
-    });
-    file->addSeparator();
-    addCommand(file, "mnuProjekt_Språk", HämtaText(44), {}, nullptr)->setVisible(false);
-    addCommand(file, "mnuDatabaseMaintenance", QStringLiteral("Database maintenance"), {}, nullptr)
-        ->setVisible(false);
-    addCommand(file, "mnuProjekt_Inställningar", HämtaText(28), K(Qt::Key_F6), nullptr);
-    file->addSeparator();
-    for (int i = 0; i < 8; ++i) {
-        m_recent[i] = file->addAction(QString());
-        m_recent[i]->setObjectName(QStringLiteral("mnuRecent%1").arg(i + 1));
-        m_recent[i]->setVisible(false);
-        connect(m_recent[i], &QAction::triggered, this, [this, i] {
-            runReported(QStringLiteral("frmMain_mnuRecent_Click"), [&] {
-                if (!KollaOmSparaFilm())
-                    return;
-                // The entry's own stored slot: after an emptied entry the visible places move up.
-                m_collection.mnuRecent(m_recent[i]->data().toInt());
-                m_pane->RensaForm();
-                FixaKnappar(false, false);
-                clearSelection();
-                showCount();
-            });
-        });
-    }
-    m_recentSeparator = file->addSeparator();
-    m_recentSeparator->setObjectName(QStringLiteral("mnuSeparator7"));
-    m_recentSeparator->setVisible(false);
-    addCommand(file, "mnuArkiv_Avsluta", HämtaText(14), {}, [this] { close(); });
-
-    QMenu* zema = menu(nullptr, "mnuZEMA", QStringLiteral("Z&EMAb"));
-    addCommand(zema, "mnuZEMA_DownloadMovieData", QStringLiteral("ZEMAb Downloader"), K(Qt::Key_F7), nullptr);
-    addCommand(zema, "mnuZEMA_SendMovieData", QStringLiteral("ZEMAb Administrator"), K(Qt::Key_F8), nullptr);
-    addCommand(zema, "mnuZEMAbThumbnails", QStringLiteral("ZEMAb Thumbnails"), K(Qt::Key_F9), nullptr);
-    addCommand(zema, "mnuZEMA_ContributorSettings", QStringLiteral("ZEMAb User Manager"), {}, [this] {
-        frmZEMAContributorSettings dlg(this);
-        dlg.exec();
-    });
-    QMenu* online = menu(zema, "mnuZEMAbOnlineMovieCollection", QStringLiteral("ZEMAb Online Movie Collection"));
-    addCommand(online, "mnuUploadMovieList", QStringLiteral("Upload your movie list to ZEMAb"), {}, nullptr);
-    addCommand(online, "mnuDeleteMovieList", QStringLiteral("Delete your movie list from ZEMAb"), {}, nullptr);
-    addCommand(online, "mnuViewMovieList", QStringLiteral("View your movie collection online"), {}, nullptr);
-    QMenu* backup = menu(zema, "mnuZEMAbOnlineBackup", QStringLiteral("ZEMAb Online Backup"));
-    addCommand(backup, "mnuOnlineBackup", QStringLiteral("Backup your KSV-file online"), {}, nullptr);
-    addCommand(backup, "mnuOnlineRestore", QStringLiteral("Restore your KSV-file from online backup"), {}, nullptr);
-    QMenu* tools = menu(zema, "mnuZEMAbTools", QStringLiteral("ZEMAb Tools"));
-    addCommand(tools, "mnuThumbnailGenerator", QStringLiteral("Thumbnail generator"), {}, nullptr);
-    QMenu* stats = menu(zema, "mnuZEMAbStats", QStringLiteral("ZEMAb Statistics"));
-    const struct {
-        const char* caption;
-        int view;
-    } top100[] = {{"Top 100 collected movies", 6}, {"Top 100 movie collectors", 5}, {"Top 100 movie uploaders", 1},
-                  {"Top 100 movie updaters", 2},   {"Top 100 UPC uploaders", 3},    {"Top 100 Image Uploaders", 4}};
-    for (int i = 0; i < 6; ++i) {
-        const QString url = WebPages::serviceSite() + QStringLiteral("/stats.asp?viewall=%1").arg(top100[i].view);
-        addCommand(stats, QStringLiteral("mnuTop100_%1").arg(i).toUtf8().constData(),
-                   QString::fromLatin1(top100[i].caption), {}, [this, url] { openPage(url); });
-    }
-    addCommand(zema, "mnuZEMAb_VisitOnTheWeb", QStringLiteral("www.zemab.org"), {},
-               [this] { openPage(WebPages::serviceSite()); });
-    addCommand(zema, "mnuZEMAbSupporter", QStringLiteral("Become a ZEMAb Supporter"), {},
-               [this] { openPage(WebPages::serviceSite() + QStringLiteral("/supporter.asp")); });
-
-    QMenu* edit = menu(nullptr, "mnuRedigera", HämtaText(1));
-    addCommand(edit, "mnuEditCredits", QStringLiteral("Edit credits"), K(Qt::Key_F11), [this] { editCredits(); });
-    edit->addSeparator();
-    const struct {
-        const char* caption;
-        int text;
-        QKeySequence key;
-    } editors[] = {{nullptr, 47, K(Qt::CTRL | Qt::Key_F1)},  {nullptr, 51, K(Qt::CTRL | Qt::Key_F2)},
-                   {nullptr, 36, K(Qt::CTRL | Qt::Key_F3)},  {"Edit genres", -1, K(Qt::CTRL | Qt::Key_F4)},
-                   {nullptr, 33, K(Qt::CTRL | Qt::Key_F5)},  {nullptr, 48, K(Qt::CTRL | Qt::Key_F6)},
-                   {nullptr, 50, K(Qt::CTRL | Qt::Key_F7)},  {nullptr, 32, K(Qt::CTRL | Qt::Key_F8)},
-                   {nullptr, 49, K(Qt::CTRL | Qt::Key_F9)},  {nullptr, 31, K(Qt::CTRL | Qt::Key_F11)},
-                   {nullptr, 35, K(Qt::CTRL | Qt::Key_F12)}, {nullptr, 34, K(Qt::SHIFT | Qt::Key_F1)},
-                   {"Edit credited people", -1, K(Qt::SHIFT | Qt::Key_F2)}};
-    for (int i = 0; i < 13; ++i) {
-        const QString caption = editors[i].caption ? QString::fromLatin1(editors[i].caption) : HämtaText(editors[i].text);
-        static const int kinds[] = {8, 12, 1, 0, 7, 0, 11, 6, 10, 2, 4, 3, 13};
-        const int kind = kinds[i];
-        std::function<void()> command;
-        if (kind)
-            command = [this, kind] { openLookupEditor(kind); };
-        else if (i == 3)
-            command = [this] { openGenreEditor(); };
-        QAction* a = addCommand(edit, QStringLiteral("mnuUnderhåll_%1").arg(i).toUtf8().constData(), caption,
-                                editors[i].key, command);
-        if (i == 5 || i == 8)
-            a->setVisible(false);
-    }
-    edit->addSeparator();
-    addCommand(edit, "mnuRedigera_KlippUt", HämtaText(16), K(Qt::CTRL | Qt::Key_X), [this] { clipboardCommand(0); });
-    addCommand(edit, "mnuRedigera_Kopiera", HämtaText(15), K(Qt::CTRL | Qt::Key_C), [this] { clipboardCommand(1); });
-    addCommand(edit, "mnuRedigera_KlistraIn", HämtaText(17), K(Qt::CTRL | Qt::Key_V), [this] { clipboardCommand(2); });
-
-    QMenu* view = menu(nullptr, "mnuVisa", HämtaText(2));
-    buildColumnMenu(menu(view, "mnuListColumns", QStringLiteral("List columns")));
-    QMenu* icons = menu(view, "mnuVisa_Listikoner", HämtaText(18));
-    auto* iconGroup = new QActionGroup(this);
-    const struct {
-        const char* name;
-        int text;
-        MovieListModel::IconMode mode;
-    } modes[] = {{"mnuVisa_Listikoner_Utlånade", 20, MovieListModel::IconMode::LentOut},
-                 {"mnuVisa_Listikoner_Överspelning", 21, MovieListModel::IconMode::Replacement},
-                 {"mnuVisa_Listikoner_Inga", 22, MovieListModel::IconMode::None}};
-    for (const auto& m : modes) {
-        const auto mode = m.mode;
-        QAction* a = addCommand(icons, m.name, HämtaText(m.text), {}, [this, mode] {
-            m_model->setIconMode(mode);
-            clearSelection();
-        });
-        a->setCheckable(true);
-        a->setChecked(mode == MovieListModel::IconMode::LentOut);
-        iconGroup->addAction(a);
-    }
-    addCommand(view, "mnuVisa_Sökalternativ_VisaAllaFilmer", QStringLiteral("Show all movies"),
-               K(Qt::CTRL | Qt::Key_M), [this] { VisaAllaFilmer(); });
-    QMenu* show = menu(view, "mnuShowMovies", QStringLiteral("Show movies..."));
-    addCommand(show, "mnuShowMovies_Recommended", QStringLiteral("Recommended"), K(Qt::CTRL | Qt::Key_R),
-               [this] { runFilter(Filter::Recommended); });
-    addCommand(show, "mnuVisa_Sökalternativ_VisaUtlånadeFilmer", QStringLiteral("Lent out"), K(Qt::CTRL | Qt::Key_O),
-               [this] { runFilter(Filter::LentOut); });
-    addCommand(show, "mnuVisa_Sökalternativ_MarkeradeFörÖverspelning", QStringLiteral("Marked for replacement"),
-               K(Qt::CTRL | Qt::Key_Q), [this] { runFilter(Filter::Replacement); });
-    m_mediaMenu = menu(show, "mnuShowMedia", QStringLiteral("With media..."));
-
-    QMenu* movie = menu(nullptr, "mnuFilm", HämtaText(4));
-    addCommand(movie, "mnuFilm_Rensa", HämtaText(37), K(Qt::CTRL | Qt::Key_E), [this] { RensaFilm(); });
-    addCommand(movie, "mnuFilm_TaBort", HämtaText(38), K(Qt::CTRL | Qt::Key_D), [this] { TaBortFilm(); });
-    addCommand(movie, "mnuFilm_Spara", HämtaText(39), K(Qt::CTRL | Qt::Key_S), [this] { SparaFilm(false); });
-    movie->addSeparator();
-    addCommand(movie, "mnuAvanceradSökning", HämtaText(53), K(Qt::CTRL | Qt::Key_A), [this] { AdvancedSearch(); });
-    addCommand(movie, "mnuSnabbSökning", HämtaText(54), K(Qt::CTRL | Qt::Key_F), [this] { Sök(); });
-    addCommand(movie, "mnuRandomMovie", QStringLiteral("Random movie"), K(Qt::CTRL | Qt::Key_W), [this] { RandomMovie(); });
-    addCommand(movie, "mnuKopieraFilm", QStringLiteral("Duplicate movie"), K(Qt::CTRL | Qt::Key_K),
-               [this] { KopieraFilm(); })
-        ->setEnabled(false);
-    movie->addSeparator();
-    addCommand(movie, "mnuEditPathToMovie", QStringLiteral("Edit path to movie"), {}, nullptr);
-    addCommand(movie, "mnuPlayMovie", QStringLiteral("Play movie"), {}, nullptr);
-
-    QMenu* help = menu(nullptr, "mnuHjälp", HämtaText(5));
-    addCommand(help, "mnuHjälp_Hjälp", HämtaText(216), K(Qt::Key_F1),
-               [this] { openPage(WebPages::helpPage()); });
-    addCommand(help, "mnuHjälp_DagensTips", HämtaText(215), {}, [this] { showTips(true); });
-    QAction* upgrade = addCommand(help, "mnuCheckForNewVersion", QStringLiteral("Check for new version on startup"),
-                                  {}, [this] {
-                                      Settings::save(kSettings, QStringLiteral("AutoUpgrade"),
-                                                     action(QStringLiteral("mnuCheckForNewVersion"))->isChecked()
-                                                         ? QStringLiteral("1")
-                                                         : QStringLiteral("0"));
-                                  });
-    upgrade->setCheckable(true);
-    addCommand(help, "mnuPleaseDonate", QStringLiteral("Please donate"), {},
-               [this] { openPage(WebPages::productSite() + QStringLiteral("/donate.asp")); });
-    addCommand(help, "mnuNewsletter", QStringLiteral("Join newsletter"), {},
-               [this] { openPage(WebPages::productSite() + QStringLiteral("/newsletter.asp")); })
-        ->setVisible(false);
-    QMenu* surf = menu(help, "mnuHjälp_SurfaTill", HämtaText(190));
-    addCommand(surf, "mnuSurfaTill_Produkt", QStringLiteral("www.kestrova.org"), {}, [this] { openPage(WebPages::productSite()); });
-    addCommand(surf, "mnuSurfaTill_Tillverkare", QStringLiteral("www.qelsoftware.org"), {},
-               [this] { openPage(WebPages::makerSite()); });
-    surf->addSeparator();
-    addCommand(surf, "mnuSurfaTill_ZEMAb", QStringLiteral("www.zemab.org"), {}, [this] { openPage(WebPages::serviceSite()); });
-    help->addSeparator();
-    addCommand(help, "mnuHjälp_Om", HämtaText(43), K(Qt::Key_F12), [this] {
-        frmAbout about(this);
-        about.exec();
-    });
-}
-
-void frmMain::buildColumnMenu(QMenu* menu) {
-    for (int i = 0; i < ListColumn::Count; ++i) {
-        QAction* a = menu->addAction(QString::fromUtf8(ListColumn::info(i).caption));
-        a->setObjectName(QStringLiteral("mnuListColumnItem_%1").arg(i));
-        a->setCheckable(true);
-        a->setChecked(true);
-        connect(a, &QAction::triggered, this, [this, i](bool checked) {
-            runReported(QStringLiteral("frmMain_mnuListColumnItem_Click"), [&] { setColumnShown(i, checked); });
-        });
-        m_columnItems << a;
-    }
-    menu->addSeparator();
-    // "Show all" and "Show none" leave the New and Online columns as they are.
-    QAction* all = menu->addAction(QStringLiteral("Show all"));
-    all->setObjectName(QStringLiteral("mnuListColumnItems_ShowAll"));
-    connect(all, &QAction::triggered, this, [this] {
-        for (int i = 0; i <= ListColumn::Online - 2; ++i)
-            setColumnShown(i, true);
-    });
-    QAction* none = menu->addAction(QStringLiteral("Show none"));
-    none->setObjectName(QStringLiteral("mnuListColumnItems_ShowNone"));
-    connect(none, &QAction::triggered, this, [this] {
-        for (int i = 0; i <= ListColumn::Online - 2; ++i)
-            setColumnShown(i, i == 0);
-    });
-}
+// Menus, toolbar and status bar
 
 void frmMain::setColumnShown(int column, bool shown) {
     QHeaderView* h = m_list->horizontalHeader();
@@ -424,75 +156,6 @@ void frmMain::setColumnShown(int column, bool shown) {
         h->hideSection(column);
     }
     m_columnItems[column]->setChecked(shown);
-}
-
-void frmMain::buildToolbar() {
-    m_toolbar = addToolBar(QStringLiteral("Toolbar"));
-    m_toolbar->setObjectName(QStringLiteral("tlbStd"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setIconSize(QSize(16, 16));
-    const struct {
-        const char* action; // nullptr: a separator
-        const char* tip;
-        const char* theme; // the freedesktop name; ours stands in where the theme has none
-        const char* own;
-    } buttons[] = {
-        {"mnuArkiv_Avsluta", "Exit  (ALT+F4)", "application-exit", "exit"},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"mnuArkiv_Ny", "Start a new database  (F2)", "document-new", "document-new"},
-        {"mnuArkiv_Öppna", "Open database  (F3)", "document-open", "document-open"},
-        {"mnuArkiv_SparaProjekt", "Save database  (F4)", "document-save", "document-save"},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"mnuRedigera_KlippUt", "Cut to clipboard  (CTRL+X)", "edit-cut", "edit-cut"},
-        {"mnuRedigera_Kopiera", "Copy to clipboard  (CTRL+C)", "edit-copy", "edit-copy"},
-        {"mnuRedigera_KlistraIn", "Paste from clipboard  (CTRL+V)", "edit-paste", "edit-paste"},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"mnuFilm_Rensa", "Enter new movie  (CTRL+E)", "list-add", "movie-new"},
-        {"mnuFilm_TaBort", "Delete movie from database  (CTRL+D)", "edit-delete", "movie-delete"},
-        {"mnuFilm_Spara", "Save movie to database  (CTRL+S)", "document-save-as", "movie-save"},
-        {"mnuSnabbSökning", "Perform a fast search  (CTRL+F)", "edit-find", "edit-find"},
-        {"mnuAvanceradSökning", "Advanced search  (CTRL+A)", "view-filter", "search-advanced"},
-        {"mnuFilm_Print", "Print  (CTRL+P)", "document-print", "document-print"},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"mnuZEMA_DownloadMovieData", "ZEMAb Downloader (F7)", "go-down", "service-download"},
-        {"mnuZEMA_SendMovieData", "ZEMAb Administrator (F8)", "go-up", "service-upload"},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"mnuProjekt_Inställningar", "Options  (F6)", "preferences-system", "preferences"},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"mnuHjälp_Hjälp", "Help  (F1)", "help-browser", "help"},
-    };
-    for (const auto& b : buttons) {
-        if (!b.action) {
-            m_toolbar->addSeparator();
-            continue;
-        }
-        QAction* a = action(QString::fromUtf8(b.action));
-        a->setIcon(Icons::themed(b.theme, b.own));
-        a->setToolTip(QString::fromLatin1(b.tip));
-        m_toolbar->addAction(a);
-    }
-    // Menu commands without a button get their pictures too, each its own; nullptr: no theme name fits.
-    const struct {
-        const char* name; // a command, or a submenu
-        const char* theme;
-        const char* own;
-    } menuIcons[] = {
-        {"mnuPrintDVDCover", "media-optical", "disc"},
-        {"mnuImportera", "document-import", "import"},
-        {"mnuExportera", "document-export", "export"},
-        {"mnuVisa_Sökalternativ_VisaAllaFilmer", "view-list-details", "view-list"},
-        {"mnuRandomMovie", nullptr, "random"},
-        {"mnuKopieraFilm", nullptr, "duplicate"},
-        {"mnuHjälp_DagensTips", "help-hint", "tip"},
-        {"mnuHjälp_Om", "help-about", "about"},
-    };
-    for (const auto& m : menuIcons) {
-        const QString name = QString::fromUtf8(m.name);
-        QAction* a = action(name);
-        if (!a)
-            a = findChild<QMenu*>(name)->menuAction();
-        a->setIcon(m.theme ? Icons::themed(m.theme, m.own) : Icons::own(m.own));
-    }
 }
 
 void frmMain::buildStatusBar() {
@@ -762,7 +425,7 @@ void frmMain::sortList() {
 }
 
 void frmMain::selectRow(int row) {
-    m_programmaticSelection = true;
+    const QScopedValueRollback<bool> quiet(m_programmaticSelection, true);
     if (row < 0) {
         m_list->selectionModel()->clear();
     } else {
@@ -770,7 +433,6 @@ void frmMain::selectRow(int row) {
         m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_list->scrollTo(index);
     }
-    m_programmaticSelection = false;
 }
 
 void frmMain::clearSelection() {
@@ -945,9 +607,8 @@ void frmMain::TaBortFilm() {
     film.TaBort(id);
     const int row = m_model->rowOfMovie(id);
     if (row >= 0) {
-        m_programmaticSelection = true;
+        const QScopedValueRollback<bool> quiet(m_programmaticSelection, true);
         m_model->removeMovieRow(row);
-        m_programmaticSelection = false;
     }
     m_collection.setChanged();
     showCount();

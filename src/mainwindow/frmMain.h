@@ -8,6 +8,7 @@
 #include <optional>
 
 class DetailPane;
+class MainCommands;
 class MovieListModel;
 class QAction;
 class QueryResult;
@@ -91,11 +92,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* addCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
-                        std::function<void()> command);
-    void buildMenus();
-    void buildToolbar();
-    void buildColumnMenu(QMenu* menu);
+    // The menu and toolbar commands work on the window's own state.
+    friend class MainCommands;
+    void buildList();
+    void buildPane();
     void buildStatusBar();
     void InitieraKolumner();
     void SparaFormInstallningar();
@@ -120,6 +120,7 @@ private:
     void takeScreenshots();
 
     CollectionFile m_collection;
+    MainCommands* m_commands = nullptr;
     DetailPane* m_pane = nullptr;
     MovieListModel* m_model = nullptr;
     MovieListView* m_list = nullptr;

@@ -99,7 +99,8 @@ void frmMain::LaddaMedia() {
             QAction* a = m_mediaMenu->addAction(types.text(1, r));
             a->setObjectName(QStringLiteral("mnuShowMediaItem_%1").arg(r));
             a->setData(id);
-            connect(a, &QAction::triggered, this, [this, id] { runFilter(Filter::WithMedia, id); });
+            connectReported(a, &QAction::triggered, this, QStringLiteral("frmMain_mnuShowMediaItem_Click"),
+                            [this, id] { runFilter(Filter::WithMedia, id); });
         }
         m_mediaMenu->setEnabled(!m_mediaMenu->isEmpty());
     });

@@ -41,13 +41,11 @@ frmSelect::frmSelect(Database& db, Variant variant, int typ, QList<Entry> curren
     edit->setObjectName(QStringLiteral("cmdEdit"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(edit, &QPushButton::clicked, this, [this] {
-        runReported(objectName() + QStringLiteral("_cmdEdit_Click"), [&] {
-            frmUnderhall editor(m_db, editorKind(), m_changed, this);
-            editor.exec();
-            m_lookupsEdited = true;
-            load();
-        });
+    connectReported(edit, &QPushButton::clicked, this, objectName() + QStringLiteral("_cmdEdit_Click"), [this] {
+        frmUnderhall editor(m_db, editorKind(), m_changed, this);
+        editor.exec();
+        m_lookupsEdited = true;
+        load();
     });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(edit);

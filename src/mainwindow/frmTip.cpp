@@ -10,6 +10,7 @@
 #include "store/TextTable.h"
 #include "store/Windows1252.h"
 
+#include <QScopeGuard>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -98,15 +99,12 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(next, &QPushButton::clicked, this, [this] { NextTip(); });
-    connect(m_show, &QCheckBox::clicked, this, [this](bool on) {
-        Settings::save(kSettings, kShowTips, on ? QStringLiteral("1") : QStringLiteral("0"));
-    });
-    connect(m_subscribe, &QPushButton::clicked, this, [] {
-        runReported(QStringLiteral("frmTip_cmdSubscribe"), [] {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            WebPages::open(QStringLiteral("mailto:") + WebPages::newsletterAddress());
-            QApplication::restoreOverrideCursor();
-        });
+    connectReported(m_show, &QCheckBox::clicked, this, QStringLiteral("frmTip_chkLoadTipsAtStartup_Click"),
+                    [](bool on) { Settings::save(kSettings, kShowTips, on ? QStringLiteral("1") : QStringLiteral("0")); });
+    connectReported(m_subscribe, &QPushButton::clicked, this, QStringLiteral("frmTip_cmdSubscribe"), [] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        WebPages::open(QStringLiteral("mailto:") + WebPages::newsletterAddress());
     });
 
     m_show->setChecked(shownAtStartup());

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -199,43 +200,34 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     connect(m_imdb, &QLineEdit::textChanged, this, [this] { updatePictures(); });
     connect(m_zemab, &QLineEdit::textChanged, this, [this] { updatePictures(); });
     connect(m_importance, &QComboBox::activated, this, [this] { onEdited(); });
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    const auto chosen = [this](QTreeWidgetItem* item) {
         if (!m_filling && item)
-            runReported(QStringLiteral("frmEdit_lvwStd_ItemClick"), [&] { onRowChosen(item); });
+            onRowChosen(item);
+    };
+    connectReported(m_list, &QTreeWidget::currentItemChanged, this, QStringLiteral("frmEdit_lvwStd_ItemClick"), chosen);
+    connectReported(m_list, &QTreeWidget::itemClicked, this, QStringLiteral("frmEdit_lvwStd_Click"), chosen);
+    connectReported(m_imgIMDb, &QToolButton::clicked, this, QStringLiteral("frmEdit_imgIMDb_Click"), [this] {
+        const QString url = WebPages::imdbPerson(m_imdb->text().trimmed().remove(QStringLiteral("tt")));
+        if (!url.isEmpty())
+            WebPages::open(url);
     });
-    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (!m_filling && item)
-            runReported(QStringLiteral("frmEdit_lvwStd_Click"), [&] { onRowChosen(item); });
+    connectReported(m_imgZEMAb, &QToolButton::clicked, this, QStringLiteral("frmEdit_imgZEMAb_Click"), [this] {
+        const QString url = WebPages::servicePerson(m_zemab->text().trimmed());
+        if (!url.isEmpty())
+            WebPages::open(url);
     });
-    connect(m_imgIMDb, &QToolButton::clicked, this, [this] {
-        runReported(QStringLiteral("frmEdit_imgIMDb_Click"), [&] {
-            const QString url = WebPages::imdbPerson(m_imdb->text().trimmed().remove(QStringLiteral("tt")));
-            if (!url.isEmpty())
-                WebPages::open(url);
-        });
-    });
-    connect(m_imgZEMAb, &QToolButton::clicked, this, [this] {
-        runReported(QStringLiteral("frmEdit_imgZEMAb_Click"), [&] {
-            const QString url = WebPages::servicePerson(m_zemab->text().trimmed());
-            if (!url.isEmpty())
-                WebPages::open(url);
-        });
-    });
-    connect(m_cmd[0], &QPushButton::clicked, this, [this] { runReported(QStringLiteral("frmEdit_Ny"), [&] { Ny(); }); });
-    connect(m_cmd[1], &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmEdit_Spara"), [&] { Spara(); }); });
-    connect(m_cmd[2], &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmEdit_TaBort"), [&] { TaBort(); }); });
-    connect(m_cmd[3], &QPushButton::clicked, this, [this] { runReported(QStringLiteral("frmEdit_Töm"), [&] { Töm(); }); });
+    connectReported(m_cmd[0], &QPushButton::clicked, this, QStringLiteral("frmEdit_Ny"), &frmUnderhall::Ny);
+    connectReported(m_cmd[1], &QPushButton::clicked, this, QStringLiteral("frmEdit_Spara"), &frmUnderhall::Spara);
+    connectReported(m_cmd[2], &QPushButton::clicked, this, QStringLiteral("frmEdit_TaBort"), &frmUnderhall::TaBort);
+    connectReported(m_cmd[3], &QPushButton::clicked, this, QStringLiteral("frmEdit_Töm"), &frmUnderhall::Töm);
     connect(m_cmd[4], &QPushButton::clicked, this, [this] {
         if (m_hideOnly)
             hide();
         else
             accept();
     });
-    connect(m_cmd[5], &QPushButton::clicked, this, [] {
-        runReported(QStringLiteral("frmEdit_Hjälp"), [] { WebPages::open(WebPages::helpPage()); });
-    });
+    connectReported(m_cmd[5], &QPushButton::clicked, this, QStringLiteral("frmEdit_Hjälp"),
+                    [] { WebPages::open(WebPages::helpPage()); });
 
     runReported(QStringLiteral("frmEdit_Form_Load"), [&] { Ladda(); });
     m_cmd[0]->setEnabled(false);
@@ -266,9 +258,10 @@ void frmUnderhall::setSelectedItem(qint32 id) {
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_list->topLevelItem(i);
         if (id && item->data(0, Qt::UserRole).toInt() == id) {
-            m_filling = true;
-            m_list->setCurrentItem(item);
-            m_filling = false;
+            {
+                const QScopedValueRollback<bool> filling(m_filling, true);
+                m_list->setCurrentItem(item);
+            }
             onRowChosen(item);
             m_name->setCursorPosition(m_name->text().size());
             m_cmd[0]->setEnabled(true);
@@ -279,7 +272,7 @@ void frmUnderhall::setSelectedItem(qint32 id) {
 }
 
 void frmUnderhall::Ladda() {
-    m_filling = true;
+    const QScopedValueRollback<bool> filling(m_filling, true);
     m_list->clear();
     if (m_kind == Actors) {
         ::Actors actors(m_db);
@@ -305,7 +298,6 @@ void frmUnderhall::Ladda() {
     }
     m_list->setCurrentItem(nullptr);
     m_list->clearSelection();
-    m_filling = false;
 }
 
 void frmUnderhall::lockName(bool locked) {
@@ -317,17 +309,18 @@ void frmUnderhall::lockName(bool locked) {
 }
 
 void frmUnderhall::onRowChosen(QTreeWidgetItem* item) {
-    m_filling = true;
-    m_cmd[0]->setEnabled(true);
-    m_cmd[1]->setEnabled(false);
-    m_name->setText(item->text(0));
-    if (hasIds()) {
-        m_zemab->setText(item->text(1));
-        m_imdb->setText(item->text(2));
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_cmd[0]->setEnabled(true);
+        m_cmd[1]->setEnabled(false);
+        m_name->setText(item->text(0));
+        if (hasIds()) {
+            m_zemab->setText(item->text(1));
+            m_imdb->setText(item->text(2));
+        }
+        if (m_kind == Actors)
+            m_importance->setCurrentIndex(std::clamp(item->text(3).toInt(), 0, 9));
     }
-    if (m_kind == Actors)
-        m_importance->setCurrentIndex(std::clamp(item->text(3).toInt(), 0, 9));
-    m_filling = false;
     lockName(false);
     if (m_kind >= MediaKind && m_kind <= AudioFormats) {
         Record record(m_db, *info(m_kind).table);
@@ -364,11 +357,12 @@ void frmUnderhall::Ny() {
     m_cmd[2]->setEnabled(false);
     m_list->setCurrentItem(nullptr);
     m_list->clearSelection();
-    m_filling = true;
-    m_name->clear();
-    m_imdb->clear();
-    m_zemab->clear();
-    m_filling = false;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_name->clear();
+        m_imdb->clear();
+        m_zemab->clear();
+    }
     lockName(false);
     m_name->setFocus();
 }
@@ -403,98 +397,116 @@ void frmUnderhall::Spara() {
     QTreeWidgetItem* row = m_list->currentItem();
     if (row && !row->isSelected())
         row = nullptr;
-    const KindInfo& k = info(m_kind);
-    const auto duplicate = [&] {
-        Prompter::current().message(QString::fromUtf8(k.duplicate));
-        m_name->setFocus();
-    };
-    qint32 id = row ? row->data(0, Qt::UserRole).toInt() : 0;
+    const qint32 chosen = row ? row->data(0, Qt::UserRole).toInt() : 0;
+    const std::optional<qint32> id = m_kind == Actors               ? saveActor(row, name, chosen)
+                                     : m_kind == CreditedPeopleKind ? saveCreditedPerson(row, name, chosen)
+                                                                    : saveRecord(row, name, chosen);
+    if (!id)
+        return;
+    markChanged();
+    showSaved(row, name, *id);
+}
 
-    if (m_kind == Actors) {
-        if (!checkIMDb())
-            return;
-        Actor actor(m_db);
+void frmUnderhall::sayDuplicate() {
+    Prompter::current().message(QString::fromUtf8(info(m_kind).duplicate));
+    m_name->setFocus();
+}
+
+std::optional<qint32> frmUnderhall::saveActor(QTreeWidgetItem* row, const QString& name, qint32 id) {
+    if (!checkIMDb())
+        return std::nullopt;
+    Actor actor(m_db);
+    actor.IMDbID = m_imdb->text();
+    actor.Importance = m_importance->currentIndex();
+    actor.ActNyttNamn = name;
+    if (row) {
+        if (row->text(0) != name && actor.Finns(name)) {
+            sayDuplicate();
+            return std::nullopt;
+        }
+        actor.ActNamn = row->text(0);
         actor.IMDbID = m_imdb->text();
         actor.Importance = m_importance->currentIndex();
-        actor.ActNyttNamn = name;
-        if (row) {
-            if (row->text(0) != name && actor.Finns(name)) {
-                duplicate();
-                return;
-            }
-            actor.ActNamn = row->text(0);
-            actor.IMDbID = m_imdb->text();
-            actor.Importance = m_importance->currentIndex();
-            actor.Ny = false;
-        } else {
-            if (actor.Finns(name)) {
-                duplicate();
-                return;
-            }
-            actor.IMDbID = m_imdb->text();
-            actor.Importance = m_importance->currentIndex();
-            id = actor.GetNextAvailableNumber();
-            actor.Ny = true;
-        }
-        actor.Save();
-    } else if (m_kind == CreditedPeopleKind) {
-        if (!checkIMDb())
-            return;
-        CreditedPeople person(m_db);
-        if (!row) {
-            if (person.FinnsMedNamn(name)) {
-                duplicate();
-                return;
-            }
-            id = person.GetAvailableID();
-            person.Insert(id, name, m_zemab->text().trimmed(), m_imdb->text());
-            m_latestAddition = id;
-        } else {
-            person.Update(id, name, m_imdb->text(), m_zemab->text().trimmed());
-        }
+        actor.Ny = false;
     } else {
-        Record record(m_db, *k.table);
-        if (record.Finns(name)) {
-            duplicate();
-            return;
+        if (actor.Finns(name)) {
+            sayDuplicate();
+            return std::nullopt;
         }
-        record.NyttNamn = name;
-        if (row) {
-            record.Namn = row->text(0);
-            record.Ny = false;
-        } else {
-            record.Ny = true;
-            id = record.GetNextAvailableNumber();
-        }
-        record.Save();
+        actor.IMDbID = m_imdb->text();
+        actor.Importance = m_importance->currentIndex();
+        id = actor.GetNextAvailableNumber();
+        actor.Ny = true;
     }
-    markChanged();
+    actor.Save();
+    return id;
+}
 
-    m_filling = true;
-    const bool added = !row;
-    if (added) {
-        row = new QTreeWidgetItem(m_list);
-        row->setData(0, Qt::UserRole, id);
-    }
-    row->setText(0, name);
-    if (hasIds()) {
-        row->setText(2, m_imdb->text());
-        row->setText(1, m_zemab->text().trimmed());
-    }
-    if (m_kind == Actors)
-        row->setText(3, QString::number(m_importance->currentIndex()));
-    m_list->scrollToItem(row);
-    if (added) {
-        m_list->setCurrentItem(nullptr);
-        m_list->clearSelection();
-        m_name->clear();
-        m_imdb->clear();
-        m_name->setFocus();
+std::optional<qint32> frmUnderhall::saveCreditedPerson(QTreeWidgetItem* row, const QString& name, qint32 id) {
+    if (!checkIMDb())
+        return std::nullopt;
+    CreditedPeople person(m_db);
+    if (!row) {
+        if (person.FinnsMedNamn(name)) {
+            sayDuplicate();
+            return std::nullopt;
+        }
+        id = person.GetAvailableID();
+        person.Insert(id, name, m_zemab->text().trimmed(), m_imdb->text());
+        m_latestAddition = id;
     } else {
-        m_list->setCurrentItem(row);
-        m_list->setFocus();
+        person.Update(id, name, m_imdb->text(), m_zemab->text().trimmed());
     }
-    m_filling = false;
+    return id;
+}
+
+std::optional<qint32> frmUnderhall::saveRecord(QTreeWidgetItem* row, const QString& name, qint32 id) {
+    Record record(m_db, *info(m_kind).table);
+    if (record.Finns(name)) {
+        sayDuplicate();
+        return std::nullopt;
+    }
+    record.NyttNamn = name;
+    if (row) {
+        record.Namn = row->text(0);
+        record.Ny = false;
+    } else {
+        record.Ny = true;
+        id = record.GetNextAvailableNumber();
+    }
+    record.Save();
+    return id;
+}
+
+// The list after a save: a new row at the end with the form emptied for the next, or the edited row
+// chosen again.
+void frmUnderhall::showSaved(QTreeWidgetItem* row, const QString& name, qint32 id) {
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        const bool added = !row;
+        if (added) {
+            row = new QTreeWidgetItem(m_list);
+            row->setData(0, Qt::UserRole, id);
+        }
+        row->setText(0, name);
+        if (hasIds()) {
+            row->setText(2, m_imdb->text());
+            row->setText(1, m_zemab->text().trimmed());
+        }
+        if (m_kind == Actors)
+            row->setText(3, QString::number(m_importance->currentIndex()));
+        m_list->scrollToItem(row);
+        if (added) {
+            m_list->setCurrentItem(nullptr);
+            m_list->clearSelection();
+            m_name->clear();
+            m_imdb->clear();
+            m_name->setFocus();
+        } else {
+            m_list->setCurrentItem(row);
+            m_list->setFocus();
+        }
+    }
     m_cmd[3]->setEnabled(true);
     m_cmd[0]->setEnabled(true);
     m_cmd[2]->setEnabled(true);
@@ -557,13 +569,14 @@ void frmUnderhall::TaBort() {
         record.Remove();
     }
     markChanged();
-    m_filling = true;
-    delete row;
-    m_list->setCurrentItem(nullptr);
-    m_list->clearSelection();
-    m_name->clear();
-    m_imdb->clear();
-    m_filling = false;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        delete row;
+        m_list->setCurrentItem(nullptr);
+        m_list->clearSelection();
+        m_name->clear();
+        m_imdb->clear();
+    }
     m_cmd[2]->setEnabled(false);
     m_name->setFocus();
 }
@@ -595,11 +608,12 @@ void frmUnderhall::Töm() {
     }
     markChanged();
     Ladda();
-    m_filling = true;
-    m_name->clear();
-    m_imdb->clear();
-    m_zemab->clear();
-    m_filling = false;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_name->clear();
+        m_imdb->clear();
+        m_zemab->clear();
+    }
     m_cmd[0]->setEnabled(true);
     m_cmd[1]->setEnabled(false);
     m_cmd[2]->setEnabled(false);

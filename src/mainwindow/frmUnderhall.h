@@ -54,6 +54,12 @@ private:
     void lockName(bool locked);
     bool checkIMDb();
     bool inUse(qint32 id, const QString& name);
+    // The save of each kind; the saved row's number, or none when nothing was saved.
+    std::optional<qint32> saveActor(QTreeWidgetItem* row, const QString& name, qint32 id);
+    std::optional<qint32> saveCreditedPerson(QTreeWidgetItem* row, const QString& name, qint32 id);
+    std::optional<qint32> saveRecord(QTreeWidgetItem* row, const QString& name, qint32 id);
+    void sayDuplicate();
+    void showSaved(QTreeWidgetItem* row, const QString& name, qint32 id);
     void markChanged();
     bool hasIds() const { return m_kind == Actors || m_kind == CreditedPeopleKind; }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <QScopedValueRollback>
 
 frmWorking::frmWorking(int workingEntry, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -81,9 +82,8 @@ void frmWorking::setProgress(int minimum, int maximum, int value) {
 }
 
 void frmWorking::finish() {
-    m_finishing = true;
+    const QScopedValueRollback<bool> finishing(m_finishing, true);
     close();
-    m_finishing = false;
 }
 
 void frmWorking::closeEvent(QCloseEvent* event) {

@@ -126,10 +126,11 @@ frmImportCSV::frmImportCSV(CollectionFile& collection, WorkingProgress& working,
 
     connect(m_fileName, &QLineEdit::textEdited, this, &frmImportCSV::fileNameEdited);
     connect(browseButton, &QPushButton::clicked, this, &frmImportCSV::browse);
-    connect(m_fields, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { assignColumn(item); });
+    connectReported(m_fields, &QTreeWidget::itemClicked, this, QStringLiteral("frmImportCSV_lvwFields_Click"),
+                    &frmImportCSV::assignColumn);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_back, &QPushButton::clicked, this,
-            [this] { runReported(QStringLiteral("frmImportCSV_cmdStd_Click"), [&] { showStep(1); }); });
+    connectReported(m_back, &QPushButton::clicked, this, QStringLiteral("frmImportCSV_cmdStd_Click"),
+                    [this] { showStep(1); });
     connect(m_next, &QPushButton::clicked, this, &frmImportCSV::next);
     connect(m_finish, &QPushButton::clicked, this, &frmImportCSV::finish);
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <functional>
 #include <map>
@@ -58,101 +59,10 @@ void setColour(QLabel* label, const QColor& c) {
 frmZEMAContributorSettings::frmZEMAContributorSettings(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmZEMAContributorSettings"));
     setWindowTitle(QStringLiteral("ZEMAb User Manager"));
-
-    const QString captions[OptionCount] = {QStringLiteral("I would like to register for free."),
-                                           QStringLiteral("I would like to enter my login information."),
-                                           QStringLiteral("I have forgot my login and/or password."),
-                                           QStringLiteral("Please resend my activation link."),
-                                           QStringLiteral("View user info."),
-                                           QStringLiteral("View user statistics."),
-                                           QStringLiteral("I would like to change my password.")};
-
-    auto* options = new QVBoxLayout;
-    for (int i = 0; i < OptionCount; ++i) {
-        m_options[i] = new QRadioButton(captions[i]);
-        m_options[i]->setObjectName(QStringLiteral("optStd_%1").arg(i));
-        connect(m_options[i], &QRadioButton::clicked, this, [this, i] { showFrame(i); });
-        options->addWidget(m_options[i]);
-    }
-    options->addStretch();
-
-    const auto makeFrame = [this](int i, QLayout* content) {
-        auto* w = new QWidget;
-        w->setObjectName(QStringLiteral("fraStd_%1").arg(i));
-        w->setLayout(content);
-        w->hide();
-        m_frames[i] = w;
-    };
-
-    m_name = textBox("txtName");
-    m_email = textBox("txtEMail");
-    m_login = textBox("txtLogin");
-    m_password = textBox("txtPassword", true);
-    m_confirm = textBox("txtConfirmPassword", true);
-    auto* cmdRegister = button("cmdRegister", QStringLiteral("Register"));
-    auto* reg = new QFormLayout;
-    reg->addRow(QStringLiteral("Real name"), m_name);
-    reg->addRow(QStringLiteral("E-mail"), m_email);
-    reg->addRow(QStringLiteral("User name"), m_login);
-    reg->addRow(QStringLiteral("Password"), m_password);
-    reg->addRow(QStringLiteral("Confirm password"), m_confirm);
-    reg->addRow(QString(), cmdRegister);
-    makeFrame(Register, reg);
-    connect(cmdRegister, &QPushButton::clicked, this,
-            [this, cmdRegister] { runOperation(cmdRegister, [this] { cmdRegister_Click(); }); });
-
-    m_verifyLogin = textBox("txtVerifyLogin");
-    m_verifyPassword = textBox("txtVerifyPassword", true);
-    auto* cmdVerify = button("cmdVerify", QStringLiteral("Verify and save"));
-    auto* verify = new QFormLayout;
-    verify->addRow(QStringLiteral("Login name"), m_verifyLogin);
-    verify->addRow(QStringLiteral("Password"), m_verifyPassword);
-    verify->addRow(QString(), cmdVerify);
-    makeFrame(EnterLogin, verify);
-    connect(cmdVerify, &QPushButton::clicked, this,
-            [this, cmdVerify] { runOperation(cmdVerify, [this] { cmdVerify_Click(); }); });
-
-    m_forgotEmail = textBox("txtForgotEMail");
-    auto* cmdForgot = button("cmdForgot", QStringLiteral("Mail me my account information"));
-    auto* forgot = new QFormLayout;
-    forgot->addRow(QStringLiteral("E-mail address"), m_forgotEmail);
-    forgot->addRow(QString(), cmdForgot);
-    makeFrame(Forgot, forgot);
-    connect(cmdForgot, &QPushButton::clicked, this,
-            [this, cmdForgot] { runOperation(cmdForgot, [this] { cmdForgot_Click(); }); });
-
-    m_resendEmail = textBox("txtResendEMail");
-    auto* cmdResend = button("cmdResend", QStringLiteral("Please resend my activation link"));
-    auto* resend = new QFormLayout;
-    resend->addRow(QStringLiteral("E-mail address"), m_resendEmail);
-    resend->addRow(QString(), cmdResend);
-    makeFrame(Resend, resend);
-    connect(cmdResend, &QPushButton::clicked, this,
-            [this, cmdResend] { runOperation(cmdResend, [this] { cmdResend_Click(); }); });
-
-    m_infoName = textBox("txtInfoName");
-    m_infoEmail = textBox("txtInfoEMail");
-    m_infoLogin = textBox("txtInfoLogin");
-    m_infoPassword = textBox("txtInfoPassword", true);
-    for (QLineEdit* e : {m_infoName, m_infoEmail, m_infoLogin, m_infoPassword})
-        e->setReadOnly(true);
-    auto* cmdRemove = button("cmdRemove", QStringLiteral("Remove login information"));
-    auto* info = new QFormLayout;
-    info->addRow(QStringLiteral("Real name"), m_infoName);
-    info->addRow(QStringLiteral("E-mail"), m_infoEmail);
-    info->addRow(QStringLiteral("Login name"), m_infoLogin);
-    info->addRow(QStringLiteral("Password"), m_infoPassword);
-    info->addRow(QString(), cmdRemove);
-    makeFrame(UserInfo, info);
-    connect(cmdRemove, &QPushButton::clicked, this,
-            [this, cmdRemove] { runOperation(cmdRemove, [this] { cmdRemove_Click(); }); });
-
-    for (int i : {Statistics, ChangePassword}) {
-        auto* l = new QVBoxLayout;
-        l->addWidget(new QLabel(QStringLiteral("Coming soon!")));
-        l->addStretch();
-        makeFrame(i, l);
-    }
+    QLayout* options = buildOptions();
+    buildAccountFrames();
+    buildMailFrames();
+    buildInfoFrames();
 
     auto* frames = new QVBoxLayout;
     for (QWidget* f : m_frames)
@@ -163,6 +73,118 @@ frmZEMAContributorSettings::frmZEMAContributorSettings(QWidget* parent) : QDialo
     top->addLayout(options);
     top->addLayout(frames, 1);
 
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(top, 1);
+    root->addLayout(buildFooter());
+    showStoredLogin();
+}
+
+QLayout* frmZEMAContributorSettings::buildOptions() {
+    const QString captions[OptionCount] = {QStringLiteral("I would like to register for free."),
+                                           QStringLiteral("I would like to enter my login information."),
+                                           QStringLiteral("I have forgot my login and/or password."),
+                                           QStringLiteral("Please resend my activation link."),
+                                           QStringLiteral("View user info."),
+                                           QStringLiteral("View user statistics."),
+                                           QStringLiteral("I would like to change my password.")};
+    auto* options = new QVBoxLayout;
+    for (int i = 0; i < OptionCount; ++i) {
+        m_options[i] = new QRadioButton(captions[i]);
+        m_options[i]->setObjectName(QStringLiteral("optStd_%1").arg(i));
+        connect(m_options[i], &QRadioButton::clicked, this, [this, i] { showFrame(i); });
+        options->addWidget(m_options[i]);
+    }
+    options->addStretch();
+    return options;
+}
+
+void frmZEMAContributorSettings::makeFrame(int option, QLayout* content) {
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("fraStd_%1").arg(option));
+    w->setLayout(content);
+    w->hide();
+    m_frames[option] = w;
+}
+
+QPushButton* frmZEMAContributorSettings::operationButton(const char* name, const QString& caption,
+                                                         void (frmZEMAContributorSettings::*operation)()) {
+    QPushButton* b = button(name, caption);
+    connectReported(b, &QPushButton::clicked, this,
+                    QStringLiteral("frmZEMAContributorSettings_") + b->objectName() + QStringLiteral("_Click"),
+                    [this, b, operation] { runOperation(b, [this, operation] { (this->*operation)(); }); });
+    return b;
+}
+
+// Register and Enter login.
+void frmZEMAContributorSettings::buildAccountFrames() {
+    m_name = textBox("txtName");
+    m_email = textBox("txtEMail");
+    m_login = textBox("txtLogin");
+    m_password = textBox("txtPassword", true);
+    m_confirm = textBox("txtConfirmPassword", true);
+    auto* reg = new QFormLayout;
+    reg->addRow(QStringLiteral("Real name"), m_name);
+    reg->addRow(QStringLiteral("E-mail"), m_email);
+    reg->addRow(QStringLiteral("User name"), m_login);
+    reg->addRow(QStringLiteral("Password"), m_password);
+    reg->addRow(QStringLiteral("Confirm password"), m_confirm);
+    reg->addRow(QString(), operationButton("cmdRegister", QStringLiteral("Register"),
+                                           &frmZEMAContributorSettings::cmdRegister_Click));
+    makeFrame(Register, reg);
+
+    m_verifyLogin = textBox("txtVerifyLogin");
+    m_verifyPassword = textBox("txtVerifyPassword", true);
+    auto* verify = new QFormLayout;
+    verify->addRow(QStringLiteral("Login name"), m_verifyLogin);
+    verify->addRow(QStringLiteral("Password"), m_verifyPassword);
+    verify->addRow(QString(), operationButton("cmdVerify", QStringLiteral("Verify and save"),
+                                              &frmZEMAContributorSettings::cmdVerify_Click));
+    makeFrame(EnterLogin, verify);
+}
+
+// Forgot and Resend: an e-mail address each.
+void frmZEMAContributorSettings::buildMailFrames() {
+    m_forgotEmail = textBox("txtForgotEMail");
+    auto* forgot = new QFormLayout;
+    forgot->addRow(QStringLiteral("E-mail address"), m_forgotEmail);
+    forgot->addRow(QString(), operationButton("cmdForgot", QStringLiteral("Mail me my account information"),
+                                              &frmZEMAContributorSettings::cmdForgot_Click));
+    makeFrame(Forgot, forgot);
+
+    m_resendEmail = textBox("txtResendEMail");
+    auto* resend = new QFormLayout;
+    resend->addRow(QStringLiteral("E-mail address"), m_resendEmail);
+    resend->addRow(QString(), operationButton("cmdResend", QStringLiteral("Please resend my activation link"),
+                                              &frmZEMAContributorSettings::cmdResend_Click));
+    makeFrame(Resend, resend);
+}
+
+// User info, and the two options still to come.
+void frmZEMAContributorSettings::buildInfoFrames() {
+    m_infoName = textBox("txtInfoName");
+    m_infoEmail = textBox("txtInfoEMail");
+    m_infoLogin = textBox("txtInfoLogin");
+    m_infoPassword = textBox("txtInfoPassword", true);
+    for (QLineEdit* e : {m_infoName, m_infoEmail, m_infoLogin, m_infoPassword})
+        e->setReadOnly(true);
+    auto* info = new QFormLayout;
+    info->addRow(QStringLiteral("Real name"), m_infoName);
+    info->addRow(QStringLiteral("E-mail"), m_infoEmail);
+    info->addRow(QStringLiteral("Login name"), m_infoLogin);
+    info->addRow(QStringLiteral("Password"), m_infoPassword);
+    info->addRow(QString(), operationButton("cmdRemove", QStringLiteral("Remove login information"),
+                                            &frmZEMAContributorSettings::cmdRemove_Click));
+    makeFrame(UserInfo, info);
+
+    for (int i : {Statistics, ChangePassword}) {
+        auto* l = new QVBoxLayout;
+        l->addWidget(new QLabel(QStringLiteral("Coming soon!")));
+        l->addStretch();
+        makeFrame(i, l);
+    }
+}
+
+QLayout* frmZEMAContributorSettings::buildFooter() {
     auto* caption = new QLabel(QStringLiteral("Current user:"));
     m_currentUser = new QLabel;
     m_currentUser->setObjectName(QStringLiteral("lblCurrentUser"));
@@ -175,11 +197,10 @@ frmZEMAContributorSettings::frmZEMAContributorSettings(QWidget* parent) : QDialo
     bottom->addSpacing(8);
     bottom->addWidget(m_currentUser);
     bottom->addSpacing(13);
+    return bottom;
+}
 
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(top, 1);
-    root->addLayout(bottom);
-
+void frmZEMAContributorSettings::showStoredLogin() {
     const OnlineAccount::Stored stored = OnlineAccount::ReadUserLogin();
     if (!stored.login.isEmpty()) {
         showFrame(UserInfo);
@@ -221,21 +242,16 @@ void frmZEMAContributorSettings::UpdateUserInfo(const QString& login, const QStr
     setColour(m_currentUser, QColor(0, 128, 0));
 }
 
-// The network wait holds back user input; the button stays off and the pointer busy until done.
+// The network wait holds back user input; the button stays off and the pointer busy until done, also
+// when the operation fails (its error is reported after both are back).
 void frmZEMAContributorSettings::runOperation(QPushButton* b, const std::function<void()>& operation) {
     b->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        operation();
-    } catch (const KestrovaError& e) {
+    const auto restore = qScopeGuard([b] {
         QApplication::restoreOverrideCursor();
-        Felrapport(e, QStringLiteral("frmZEMAContributorSettings_") + b->objectName() +
-                          QStringLiteral("_Click"));
         b->setEnabled(true);
-        return;
-    }
-    QApplication::restoreOverrideCursor();
-    b->setEnabled(true);
+    });
+    operation();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -22,6 +23,16 @@ public:
 
 private:
     QWidget* frame(int option);
+    QLayout* buildOptions();
+    void makeFrame(int option, QLayout* content);
+    // A button whose operation runs through runOperation and the error report.
+    QPushButton* operationButton(const char* name, const QString& caption,
+                                 void (frmZEMAContributorSettings::*operation)());
+    void buildAccountFrames();
+    void buildMailFrames();
+    void buildInfoFrames();
+    QLayout* buildFooter();
+    void showStoredLogin();
     void runOperation(QPushButton* button, const std::function<void()>& operation);
     void UpdateUserInfo(const QString& login, const QString& name, const QString& email);
     void showNoUser();

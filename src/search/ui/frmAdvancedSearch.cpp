@@ -53,9 +53,12 @@ frmAdvancedSearch::frmAdvancedSearch(Criterias& criterias, Database& db, const s
     for (QPushButton* b : {m_add, remove, resetButton, m_search, exit})
         row->addWidget(b);
     layout->addLayout(row);
-    connect(m_add, &QPushButton::clicked, this, &frmAdvancedSearch::addCriterion);
-    connect(remove, &QPushButton::clicked, this, &frmAdvancedSearch::deleteCriterion);
-    connect(resetButton, &QPushButton::clicked, this, &frmAdvancedSearch::reset);
+    connectReported(m_add, &QPushButton::clicked, this, QStringLiteral("frmAdvancedSearch_cmdAdd_Click"),
+                    &frmAdvancedSearch::addCriterion);
+    connectReported(remove, &QPushButton::clicked, this, QStringLiteral("frmAdvancedSearch_cmdDelete_Click"),
+                    &frmAdvancedSearch::deleteCriterion);
+    connectReported(resetButton, &QPushButton::clicked, this, QStringLiteral("frmAdvancedSearch_cmdReset_Click"),
+                    &frmAdvancedSearch::reset);
     connect(m_search, &QPushButton::clicked, this, [this] {
         m_doSearch = true;
         QDialog::accept();

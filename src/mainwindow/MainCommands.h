@@ -1,0 +1,103 @@
+#pragma once
+
+#include "mainwindow/MovieListModel.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class frmMain;
+class QAction;
+class QMenu;
+
+// The main window's menu and toolbar commands. The menus and the toolbar are described by tables
+// (MainCommands.cpp) and built from them; every command runs through the error report under the
+// procedure name "frmMain_<object name>_Click".
+class MainCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit MainCommands(frmMain& window);
+
+    // The menu bar, then the toolbar and the pictures of the menu commands.
+    void buildMenus();
+    void buildToolbar();
+
+    // File
+    void newCollection();
+    void openCollection();
+    void saveCollection();
+    void saveCollectionAs();
+    void exportXML();
+    void exportCSV();
+    void importCSV();
+    void openRecent(int index);
+    void exit();
+    // ZEMAb
+    void contributorSettings();
+    void top100Collected();
+    void top100Collectors();
+    void top100Uploaders();
+    void top100Updaters();
+    void top100UPCUploaders();
+    void top100ImageUploaders();
+    void visitService();
+    void becomeSupporter();
+    // Edit
+    void editCredits();
+    void editActors();
+    void editAudioFormats();
+    void editBorrowers();
+    void editGenres();
+    void editLanguages();
+    void editPictureFormats();
+    void editAgeRatings();
+    void editRegions();
+    void editSubtitles();
+    void editTapeLengths();
+    void editTapeTypes();
+    void editCreditedPeople();
+    void cut();
+    void copy();
+    void paste();
+    // View
+    void iconsLentOut();
+    void iconsReplacement();
+    void iconsNone();
+    void showAllMovies();
+    void showRecommended();
+    void showLentOut();
+    void showReplacement();
+    void showAllColumns();
+    void showNoColumns();
+    // Movie
+    void clearMovie();
+    void deleteMovie();
+    void saveMovie();
+    void advancedSearch();
+    void quickSearch();
+    void randomMovie();
+    void duplicateMovie();
+    // Help
+    void help();
+    void tipOfTheDay();
+    void checkForNewVersion();
+    void donate();
+    void newsletter();
+    void visitProduct();
+    void visitMaker();
+    void visitServiceFromHelp();
+    void about();
+
+    struct Row;
+
+private:
+    QMenu* addMenu(QMenu* parent, const Row& row);
+    QAction* addCommand(QMenu* menu, const Row& row);
+    void addRecentFiles(QMenu* menu);
+    void addListColumns(QMenu* menu);
+    void setIconMode(MovieListModel::IconMode mode);
+    void top100(int view);
+
+    frmMain& w;
+    QHash<QString, QMenu*> m_menus;
+};
