@@ -84,9 +84,9 @@ void DetailPane::loadChildLists() {
     m_credits = std::make_unique<Credits>(m_db);
     const QueryResult credits = lists.GetCredits(nr);
     for (int r = 0; r < credits.rowCount(); ++r)
-        m_credits->Add(qint32(credits.number(0, r)), qint32(credits.number(1, r)), qint32(credits.number(2, r)),
-                       qint32(credits.number(3, r)), credits.text(4, r), credits.text(5, r), credits.text(6, r),
-                       credits.text(7, r), credits.text(8, r));
+        m_credits->Add(qint32(credits.number(0, r)), qint32(credits.number(1, r)),
+                       qint32(credits.number(2, r)), qint32(credits.number(3, r)), credits.text(4, r),
+                       credits.text(5, r), credits.text(6, r), credits.text(7, r), credits.text(8, r));
 
     m_subtitles = std::make_unique<Undertexter>(m_db);
     fillNamed(*m_subtitles, lists.HämtaUndertexterna(nr));
@@ -112,8 +112,8 @@ void DetailPane::showCredits() {
     QTreeWidget* list = m_filmPage->credits;
     list->clear();
     for (const Credit& c : *m_credits) {
-        auto* item =
-            new QTreeWidgetItem(list, {c.CreditTypeName + QStringLiteral(" ") + c.CreditedPeopleName, c.Comment});
+        auto* item = new QTreeWidgetItem(
+            list, {c.CreditTypeName + QStringLiteral(" ") + c.CreditedPeopleName, c.Comment});
         item->setData(0, Qt::UserRole, c.ID);
     }
 }
@@ -252,7 +252,8 @@ void DetailPane::applySelection(int variant, int typ, const QList<frmSelect::Ent
                                 const QList<frmSelect::Entry>& chosen) {
     const auto v = frmSelect::Variant(variant);
     const auto has = [&](qint32 id) {
-        return std::any_of(current.begin(), current.end(), [id](const frmSelect::Entry& e) { return e.id == id; });
+        return std::any_of(current.begin(), current.end(),
+                           [id](const frmSelect::Entry& e) { return e.id == id; });
     };
     bool changed = false;
     for (int i = chosen.size() - 1; i >= 0; --i) {

@@ -97,7 +97,8 @@ Field option(QButtonGroup* group, const char* codes, int otherwise, TextGet get,
             }};
 }
 
-Field grade(GradesPage* page, GradesPage::Scale scale, IdGet get, IdSet set, FlagGet dontKnow, FlagSet setDontKnow) {
+Field grade(GradesPage* page, GradesPage::Scale scale, IdGet get, IdSet set, FlagGet dontKnow,
+            FlagSet setDontKnow) {
     return {page->scales[scale].dontKnow,
             [=](const Film& f) { page->setGrade(scale, (f.*get)(), (f.*dontKnow)()); },
             [=](Film& f) {
@@ -123,7 +124,8 @@ Field movieNo(QLineEdit* box) {
 
 // The index on the media: a number, 0 shown blank.
 Field index(QLineEdit* box) {
-    return {box, [=](const Film& f) { box->setText(f.Ordning() == 0 ? QString() : QString::number(f.Ordning())); },
+    return {box,
+            [=](const Film& f) { box->setText(f.Ordning() == 0 ? QString() : QString::number(f.Ordning())); },
             [=](Film& f) {
                 const QString index = box->text().trimmed();
                 f.setOrdning(index.isEmpty() ? 0 : index.toInt());
@@ -165,8 +167,8 @@ void FilmBinder::addFilmFields() {
         grade(g, GradesPage::Grade, &Film::Betyg, &Film::setBetyg, &Film::VetEjBetyg, &Film::setVetEjBetyg),
         grade(g, GradesPage::Quality, &Film::Kvalitet, &Film::setKvalitet, &Film::VetEjKvalitet,
               &Film::setVetEjKvalitet),
-        grade(g, GradesPage::SoundQuality, &Film::LjudKvalitet, &Film::setLjudKvalitet, &Film::VetEjLjudKvalitet,
-              &Film::setVetEjLjudKvalitet),
+        grade(g, GradesPage::SoundQuality, &Film::LjudKvalitet, &Film::setLjudKvalitet,
+              &Film::VetEjLjudKvalitet, &Film::setVetEjLjudKvalitet),
         text(p->runtime, &Film::FilmLängd, &Film::setFilmLängd),
         entry(m_pages.info->tapeLength, &Film::BandLängdID, &Film::setBandLängdID),
         lookup(m_pages.info->tapeType, LookupTables::Bandtyper, &Film::BandTypID, &Film::setBandTypID),
@@ -176,8 +178,10 @@ void FilmBinder::addFilmFields() {
         mediaEntry(p->mediaCodec, &Film::MediaCodecID, &Film::setMediaCodecID),
         lookup(m_pages.loan->borrower, LookupTables::Personer, &Film::PersonID, &Film::setPersonID),
         entry(p->region, &Film::RegionID, &Film::setRegionID, false),
-        lookup(m_pages.info->pictureFormat, LookupTables::Bildformat, &Film::BildformatID, &Film::setBildformatID),
-        lookup(m_pages.info->soundFormat, LookupTables::Ljudformat, &Film::LjudformatID, &Film::setLjudformatID),
+        lookup(m_pages.info->pictureFormat, LookupTables::Bildformat, &Film::BildformatID,
+               &Film::setBildformatID),
+        lookup(m_pages.info->soundFormat, LookupTables::Ljudformat, &Film::LjudformatID,
+               &Film::setLjudformatID),
         lookup(p->ageLimit, LookupTables::Aldersgranser, &Film::ÅldersgränsID, &Film::setÅldersgränsID),
         lookup(m_pages.info->dubbed, LookupTables::Dubbningar, &Film::DubbadID, &Film::setDubbadID),
         index(p->index),
@@ -222,7 +226,8 @@ void FilmBinder::addDetailFields() {
         flag(i->commercialStop, &Film::PausVidReklam, &Film::setPausVidReklam),
         option(i->format, "PNS", 1, &Film::Format, &Film::setFormat),
         // The speed is shown by the recording-speed rule and kept only while it can be chosen.
-        {i->speed->button(0), {},
+        {i->speed->button(0),
+         {},
          [i](Film& f) {
              if (i->speed->buttons().first()->isEnabled())
                  f.setShortPlay(i->speed->checkedId() == 0);

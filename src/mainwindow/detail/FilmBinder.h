@@ -35,7 +35,8 @@ struct PanePages {
 class FilmBinder {
 public:
     // lookupAdded runs after a name typed into a lookup combo was added to its table.
-    FilmBinder(Database& db, PaneControls& controls, const PanePages& pages, std::function<void()> lookupAdded);
+    FilmBinder(Database& db, PaneControls& controls, const PanePages& pages,
+               std::function<void()> lookupAdded);
     ~FilmBinder();
     FilmBinder(const FilmBinder&) = delete;
     FilmBinder& operator=(const FilmBinder&) = delete;

@@ -1,8 +1,8 @@
 #include "mainwindow/detail/FilmPage.h"
 
 #include "mainwindow/Icons.h"
-#include "mainwindow/detail/PaneControls.h"
 #include "mainwindow/MediaRules.h"
+#include "mainwindow/detail/PaneControls.h"
 #include "mainwindow/frmUPCExamples.h"
 #include "model/Media.h"
 #include "store/Felrapport.h"
@@ -105,7 +105,8 @@ QLayout* FilmPage::buildLists() {
     genres->setSelectionMode(QAbstractItemView::NoSelection);
     credits = listView(QStringLiteral("lvwCredits"), {QStringLiteral("Credits"), QStringLiteral("Comment")},
                        {2400, 2400});
-    cast = listView(QStringLiteral("lvwActors"), {QStringLiteral("Actor"), QStringLiteral("Role")}, {1950, 1950});
+    cast = listView(QStringLiteral("lvwActors"), {QStringLiteral("Actor"), QStringLiteral("Role")},
+                    {1950, 1950});
     // The genre and credits lists are narrower than their columns' old widths: the columns share the
     // list's width, so neither the second caption nor a sideways scroll bar gets in the way.
     // Their columns always fit, so a sideways scroll bar would only take a row's height.
@@ -124,7 +125,8 @@ QLayout* FilmPage::buildLists() {
     editGenres = button(QStringLiteral("cmdGenres"), QStringLiteral("Edit genres"));
     editCredits = button(QStringLiteral("cmdCredits"), QStringLiteral("Edit credits"));
     addActor = button(QStringLiteral("cmdActorAdd"), QStringLiteral("+"), QStringLiteral("Add actor(s)"));
-    removeActor = button(QStringLiteral("cmdActorRemove"), QStringLiteral("-"), QStringLiteral("Remove actor(s)"));
+    removeActor =
+        button(QStringLiteral("cmdActorRemove"), QStringLiteral("-"), QStringLiteral("Remove actor(s)"));
     editRole = button(QStringLiteral("cmdActorRole"), QStringLiteral("R"), QStringLiteral("Edit role"));
     lists->addLayout(head(QStringLiteral("Genre"), {editGenres}), 0, 0);
     lists->addWidget(genres, 1, 0);
@@ -191,7 +193,9 @@ void FilmPage::onUPCLeft() {
         Prompter::current().message(QStringLiteral("UPC-code must be a numeric value"));
 }
 
-QString FilmPage::mediaName() const { return media->currentText().trimmed(); }
+QString FilmPage::mediaName() const {
+    return media->currentText().trimmed();
+}
 
 void FilmPage::loadMediaLists(Database& db) {
     const QString name = mediaName();

@@ -70,7 +70,9 @@ void GradesPage::setGrade(Scale scale, qint32 value, bool dontKnow) {
         group->button(value)->setChecked(true);
 }
 
-qint32 GradesPage::grade(Scale scale) const { return std::max(0, scales[scale].group->checkedId()); }
+qint32 GradesPage::grade(Scale scale) const {
+    return std::max(0, scales[scale].group->checkedId());
+}
 
 void GradesPage::applyDontKnow(Scale scale, qint32 grade) {
     QButtonGroup* group = scales[scale].group;

@@ -132,17 +132,16 @@ QLayout* InfoPage::buildOptions(PaneControls& c) {
         return std::pair{box, l};
     };
     auto [formatBox, fl] = frame(QStringLiteral("Format"), QStringLiteral("opbFormat"),
-                                 {QStringLiteral("PAL"), QStringLiteral("NTSC"), QStringLiteral("SECAM")}, format,
-                                 QStringLiteral("frmMain_opbFormat_Click"));
+                                 {QStringLiteral("PAL"), QStringLiteral("NTSC"), QStringLiteral("SECAM")},
+                                 format, QStringLiteral("frmMain_opbFormat_Click"));
     fl->setAlignment(Qt::AlignTop);
     auto [speedBox, sl] = frame(HämtaText(127), QStringLiteral("opbInspelningsHastighet"),
                                 {QStringLiteral("Standardplay"), QStringLiteral("Longplay")}, speed,
                                 QStringLiteral("frmMain_opbInspelningsHastighet_Click"));
     sl->setAlignment(Qt::AlignTop);
-    auto [recordingBox, recl] =
-        frame(HämtaText(122), QStringLiteral("opbInspelning"),
-              {HämtaText(123), HämtaText(124), QStringLiteral("Commercial channel")}, recording,
-              QStringLiteral("frmMain_opbInspelning_Click"));
+    auto [recordingBox, recl] = frame(HämtaText(122), QStringLiteral("opbInspelning"),
+                                      {HämtaText(123), HämtaText(124), QStringLiteral("Commercial channel")},
+                                      recording, QStringLiteral("frmMain_opbInspelning_Click"));
     recl->addWidget(commercialStop = c.makeChk(4, QStringLiteral("Commercial stop")));
     recl->addStretch();
     connectReported(recording, &QButtonGroup::idClicked, this, QStringLiteral("frmMain_opbInspelning_Click"),
@@ -159,7 +158,9 @@ QLayout* InfoPage::buildOptions(PaneControls& c) {
     return options;
 }
 
-void InfoPage::applyRecordingRule() { commercialStop->setEnabled(recording->checkedId() == 2); }
+void InfoPage::applyRecordingRule() {
+    commercialStop->setEnabled(recording->checkedId() == 2);
+}
 
 void InfoPage::onReplacementClicked(QCheckBox* clicked) {
     if (!clicked->isChecked())

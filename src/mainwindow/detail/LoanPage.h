@@ -13,7 +13,7 @@ class LoanPage : public QWidget {
 public:
     explicit LoanPage(PaneControls& controls);
 
-    QCheckBox* lent = nullptr;      // chkStd_3
-    QComboBox* borrower = nullptr;  // cboStd_4
-    QLineEdit* lentDate = nullptr;  // txtStd_6
+    QCheckBox* lent = nullptr;     // chkStd_3
+    QComboBox* borrower = nullptr; // cboStd_4
+    QLineEdit* lentDate = nullptr; // txtStd_6
 };

@@ -68,11 +68,12 @@ QComboBox* PaneControls::makeCbo(int n, bool editable) {
     c->setMinimumContentsLength(8);
     m_cbo.insert(n, c);
     if (editable) {
-        connectReported(c, &QComboBox::editTextChanged, this, QStringLiteral("frmMain_cboStd_Change"), [this, c] {
-            if (m_active)
-                c->setProperty("touched", true);
-            emit changed();
-        });
+        connectReported(c, &QComboBox::editTextChanged, this, QStringLiteral("frmMain_cboStd_Change"),
+                        [this, c] {
+                            if (m_active)
+                                c->setProperty("touched", true);
+                            emit changed();
+                        });
     } else {
         connectReported(c, &QComboBox::activated, this, QStringLiteral("frmMain_cboStd_Click"), [this, c] {
             c->setProperty("touched", true);
@@ -87,7 +88,8 @@ QCheckBox* PaneControls::makeChk(int n, const QString& caption) {
     auto* c = new QCheckBox(caption);
     c->setObjectName(QStringLiteral("chkStd_%1").arg(n));
     m_chk.insert(n, c);
-    connectReported(c, &QCheckBox::clicked, this, QStringLiteral("frmMain_chkStd_Click"), [this] { emit changed(); });
+    connectReported(c, &QCheckBox::clicked, this, QStringLiteral("frmMain_chkStd_Click"),
+                    [this] { emit changed(); });
     return c;
 }
 
@@ -125,7 +127,7 @@ void PaneControls::clearAll() {
             c->setCurrentIndex(-1);
         if (c->isEditable())
             c->setEditText(c->currentIndex() >= 0 && c->currentText().trimmed().isEmpty() ? QString()
-                                                                                         : c->currentText());
+                                                                                          : c->currentText());
     }
     for (QCheckBox* c : std::as_const(m_chk))
         c->setChecked(false);
@@ -192,8 +194,8 @@ bool allDigits(const QString& s) {
 }
 
 QString tidyDate(const QString& input) {
-    if (input.isEmpty() ||
-        !std::all_of(input.begin(), input.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; }))
+    if (input.isEmpty() || !std::all_of(input.begin(), input.end(),
+                                        [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; }))
         return input;
     QString out;
     if (input.size() == 6 && allDigits(input)) {
@@ -221,7 +223,8 @@ void tidyDateOnLeave(QLineEdit* box) {
 }
 
 QString setting(const char* name, const char* defaultValue) {
-    return Settings::read(QStringLiteral("Settings"), QString::fromLatin1(name), QString::fromLatin1(defaultValue));
+    return Settings::read(QStringLiteral("Settings"), QString::fromLatin1(name),
+                          QString::fromLatin1(defaultValue));
 }
 
 void fillCombo(QComboBox* combo, const QueryResult& rows, int idColumn, int nameColumn, bool blankFirst) {
@@ -252,7 +255,9 @@ void selectById(QComboBox* combo, qint32 id, bool firstWhenMissing) {
     combo->setCurrentIndex(i >= 0 ? i : (firstWhenMissing && combo->count() ? 0 : -1));
 }
 
-qint32 chosenId(const QComboBox* combo) { return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt(); }
+qint32 chosenId(const QComboBox* combo) {
+    return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();
+}
 
 qint32 searchId(const QComboBox* combo) {
     if (!combo->property("touched").toBool())
