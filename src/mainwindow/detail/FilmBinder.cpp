@@ -6,7 +6,7 @@
 #include "mainwindow/detail/LoanPage.h"
 #include "mainwindow/detail/MiscPage.h"
 #include "mainwindow/detail/PaneControls.h"
-#include "mainwindow/detail/SmallPages.h"
+#include "mainwindow/detail/SpecialPage.h"
 #include "model/Film.h"
 #include "model/LookupRecord.h"
 #include "store/TextTable.h"

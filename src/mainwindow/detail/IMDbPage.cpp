@@ -1,4 +1,4 @@
-#include "mainwindow/detail/SmallPages.h"
+#include "mainwindow/detail/IMDbPage.h"
 
 #include "mainwindow/detail/PaneControls.h"
 #include "store/TextTable.h"
@@ -6,16 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-SpecialPage::SpecialPage(PaneControls& c) {
-    auto* v = new QVBoxLayout(this);
-    features = c.makeMemo(18, 1000, false);
-    v->addWidget(c.makeLabel(HämtaText(213), features));
-    v->addWidget(features);
-}
 
 IMDbPage::IMDbPage() {
     auto* v = new QVBoxLayout(this);
