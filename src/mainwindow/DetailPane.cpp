@@ -4,11 +4,11 @@
 #include "mainwindow/detail/FilmBinder.h"
 #include "mainwindow/detail/FilmPage.h"
 #include "mainwindow/detail/GradesPage.h"
+#include "mainwindow/detail/IMDbPage.h"
 #include "mainwindow/detail/InfoPage.h"
 #include "mainwindow/detail/LoanPage.h"
 #include "mainwindow/detail/MiscPage.h"
 #include "mainwindow/detail/PaneControls.h"
-#include "mainwindow/detail/IMDbPage.h"
 #include "mainwindow/detail/SpecialPage.h"
 #include "mainwindow/frmSelect.h"
 #include "model/Actor.h"
@@ -99,7 +99,8 @@ void DetailPane::connectBehaviours() {
                     [this] { onDontKnowClicked(GradesPage::Quality, m_film->Kvalitet()); });
     connectReported(m_gradesPage->scales[GradesPage::SoundQuality].dontKnow, &QCheckBox::clicked, this, click,
                     [this] { onDontKnowClicked(GradesPage::SoundQuality, m_film->LjudKvalitet()); });
-    connectReported(m_infoPage->original, &QCheckBox::clicked, this, click, &DetailPane::HandleRecordingSpeed);
+    connectReported(m_infoPage->original, &QCheckBox::clicked, this, click,
+                    &DetailPane::HandleRecordingSpeed);
     connectReported(m_filmPage->media, &QComboBox::activated, this, QStringLiteral("frmMain_cboStd_Click"),
                     &DetailPane::onMediaActivated);
 }
@@ -119,11 +120,11 @@ void DetailPane::connectDialogs() {
     wire(m_infoPage->addSpoken, &DetailPane::selectDialog, 2, frmSelect::Add);
     wire(m_infoPage->removeSpoken, &DetailPane::selectDialog, 2, frmSelect::Remove);
     m_filmPage->editGenres->setEnabled(true);
-    connectReported(m_filmPage->editGenres, &QPushButton::clicked, this, QStringLiteral("frmMain_cmdGenres_Click"),
-                    &DetailPane::editGenres);
+    connectReported(m_filmPage->editGenres, &QPushButton::clicked, this,
+                    QStringLiteral("frmMain_cmdGenres_Click"), &DetailPane::editGenres);
     // Enabled while a cast row is chosen.
-    connectReported(m_filmPage->editRole, &QPushButton::clicked, this, QStringLiteral("frmMain_cmdActorRole_Click"),
-                    &DetailPane::editRole);
+    connectReported(m_filmPage->editRole, &QPushButton::clicked, this,
+                    QStringLiteral("frmMain_cmdActorRole_Click"), &DetailPane::editRole);
 }
 
 void DetailPane::setCustomCaptions(const std::array<QString, 6>& captions) {
@@ -133,10 +134,18 @@ void DetailPane::setCustomCaptions(const std::array<QString, 6>& captions) {
 
 // Controls by number
 
-QLineEdit* DetailPane::txt(int n) const { return m_controls->txt(n); }
-QPlainTextEdit* DetailPane::memo(int n) const { return m_controls->memo(n); }
-QComboBox* DetailPane::cbo(int n) const { return m_controls->cbo(n); }
-QCheckBox* DetailPane::chk(int n) const { return m_controls->chk(n); }
+QLineEdit* DetailPane::txt(int n) const {
+    return m_controls->txt(n);
+}
+QPlainTextEdit* DetailPane::memo(int n) const {
+    return m_controls->memo(n);
+}
+QComboBox* DetailPane::cbo(int n) const {
+    return m_controls->cbo(n);
+}
+QCheckBox* DetailPane::chk(int n) const {
+    return m_controls->chk(n);
+}
 
 QString DetailPane::text(int n) const {
     if (QLineEdit* e = txt(n))
@@ -146,12 +155,24 @@ QString DetailPane::text(int n) const {
     return {};
 }
 
-qint32 DetailPane::movieNumber() const { return m_binder->movieNumber(); }
-bool DetailPane::aktivera() const { return m_controls->active(); }
-int DetailPane::lastFocusedTextBox() const { return m_controls->lastFocusedTextBox(); }
-QTreeWidget* DetailPane::castList() const { return m_filmPage->cast; }
-QTreeWidget* DetailPane::creditList() const { return m_filmPage->credits; }
-QString DetailPane::tidyDate(const QString& input) { return PaneWidgets::tidyDate(input); }
+qint32 DetailPane::movieNumber() const {
+    return m_binder->movieNumber();
+}
+bool DetailPane::aktivera() const {
+    return m_controls->active();
+}
+int DetailPane::lastFocusedTextBox() const {
+    return m_controls->lastFocusedTextBox();
+}
+QTreeWidget* DetailPane::castList() const {
+    return m_filmPage->cast;
+}
+QTreeWidget* DetailPane::creditList() const {
+    return m_filmPage->credits;
+}
+QString DetailPane::tidyDate(const QString& input) {
+    return PaneWidgets::tidyDate(input);
+}
 
 // Combo boxes
 
@@ -168,8 +189,8 @@ void DetailPane::loadLookups() {
     fillLookup(m_db, f.region, LookupTables::Regioner, false);
     Editions editions(m_db);
     const QueryResult e = editions.GetEditions();
-    fillCombo(f.edition, e, e.columnIndex(QStringLiteral("editionID")), e.columnIndex(QStringLiteral("editionName")),
-              true);
+    fillCombo(f.edition, e, e.columnIndex(QStringLiteral("editionID")),
+              e.columnIndex(QStringLiteral("editionName")), true);
     Medium media(m_db);
     fillCombo(f.media, media.HämtaMediaTyp(), 0, 1, true);
     f.mediaFile->clear();
@@ -334,13 +355,21 @@ bool DetailPane::KollaFält() {
 
 // Names for the list row
 
-QString DetailPane::borrowerName() const { return m_loanPage->borrower->currentText().trimmed(); }
+QString DetailPane::borrowerName() const {
+    return m_loanPage->borrower->currentText().trimmed();
+}
 QString DetailPane::regionName() const {
     return m_filmPage->region->currentIndex() >= 0 ? m_filmPage->region->currentText() : QString();
 }
-QString DetailPane::mediaTypeName() const { return m_filmPage->mediaName(); }
-QString DetailPane::mediaFileName() const { return m_filmPage->mediaFile->currentText().trimmed(); }
-QString DetailPane::mediaCodecName() const { return m_filmPage->mediaCodec->currentText().trimmed(); }
+QString DetailPane::mediaTypeName() const {
+    return m_filmPage->mediaName();
+}
+QString DetailPane::mediaFileName() const {
+    return m_filmPage->mediaFile->currentText().trimmed();
+}
+QString DetailPane::mediaCodecName() const {
+    return m_filmPage->mediaCodec->currentText().trimmed();
+}
 
 // Tabs
 
@@ -348,9 +377,9 @@ void DetailPane::showTab(int i, bool focusField) {
     m_tabs->setCurrentIndex(i);
     if (!focusField)
         return;
-    QWidget* const first[] = {m_filmPage->title,       m_infoPage->recording->button(0),
+    QWidget* const first[] = {m_filmPage->title,         m_infoPage->recording->button(0),
                               m_gradesPage->recommended, m_loanPage->lent,
-                              m_miscPage->room,         m_specialPage->features};
+                              m_miscPage->room,          m_specialPage->features};
     if (i >= 0 && i < int(std::size(first)) && first[i]->isEnabled())
         first[i]->setFocus();
 }
@@ -376,7 +405,8 @@ bool DetailPane::eventFilter(QObject* watched, QEvent* event) {
 void DetailPane::onTitleEdited(const QString& text) {
     emit titleChanged(text);
     m_imdbPage->search->setText(text);
-    if (m_controls->active() && m_originalOnTitleFocus.isEmpty() && setting("OrgtitelFranFilmnamn", "1") != u"0")
+    if (m_controls->active() && m_originalOnTitleFocus.isEmpty() &&
+        setting("OrgtitelFranFilmnamn", "1") != u"0")
         m_filmPage->originalTitle->setText(text);
 }
 
