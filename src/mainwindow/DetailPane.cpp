@@ -93,12 +93,20 @@ void DetailPane::connectBehaviours() {
     const QString click = QStringLiteral("frmMain_chkStd_Click");
     connectReported(m_filmPage->title, &QLineEdit::textChanged, this, change, &DetailPane::onTitleEdited);
     connectReported(m_loanPage->lent, &QCheckBox::clicked, this, click, [this] { onLentToggled(true); });
-    connectReported(m_gradesPage->scales[GradesPage::Grade].dontKnow, &QCheckBox::clicked, this, click,
-                    [this] { onDontKnowClicked(GradesPage::Grade, m_film->Betyg()); });
-    connectReported(m_gradesPage->scales[GradesPage::Quality].dontKnow, &QCheckBox::clicked, this, click,
-                    [this] { onDontKnowClicked(GradesPage::Quality, m_film->Kvalitet()); });
-    connectReported(m_gradesPage->scales[GradesPage::SoundQuality].dontKnow, &QCheckBox::clicked, this, click,
-                    [this] { onDontKnowClicked(GradesPage::SoundQuality, m_film->LjudKvalitet()); });
+    // Clearing "don't know" offers the stored grade, or for a new movie the default.
+    const struct {
+        GradesPage::Scale scale;
+        qint32 (Film::*stored)() const;
+    } grades[] = {{GradesPage::Scale::Grade, &Film::Betyg},
+                  {GradesPage::Scale::Quality, &Film::Kvalitet},
+                  {GradesPage::Scale::SoundQuality, &Film::LjudKvalitet}};
+    for (const auto& g : grades) {
+        connectReported(m_gradesPage->scale(g.scale).dontKnow, &QCheckBox::clicked, this, click, [this, g] {
+            const qint32 stored = ((*m_film).*g.stored)();
+            const qint32 value = stored != 0 ? stored : (m_controls->active() ? m_defaultGrade : 0);
+            m_gradesPage->applyDontKnow(g.scale, value);
+        });
+    }
     connectReported(m_infoPage->original, &QCheckBox::clicked, this, click,
                     &DetailPane::HandleRecordingSpeed);
     connectReported(m_filmPage->media, &QComboBox::activated, this, QStringLiteral("frmMain_cboStd_Click"),
@@ -291,7 +299,7 @@ void DetailPane::SättDefaultVärden() {
         m_binder->setMovieNumber(m_film->CalculateNextAvailableMovieNr());
     const QString format = setting("FormatPAL", "P");
     m_infoPage->format->button(format == u"N" ? 1 : format == u"S" ? 2 : 0)->setChecked(true);
-    for (auto scale : {GradesPage::Grade, GradesPage::Quality, GradesPage::SoundQuality})
+    for (auto scale : {GradesPage::Scale::Grade, GradesPage::Scale::Quality, GradesPage::Scale::SoundQuality})
         m_gradesPage->setGrade(scale, 0, true);
     m_miscPage->color->button(0)->setChecked(true);
     m_infoPage->original->setChecked(true);
@@ -426,11 +434,6 @@ void DetailPane::onLentToggled(bool userAction) {
         selectById(loan.borrower, m_film->PersonID());
         loan.lentDate->setText(m_film->UtlåningsDatum());
     }
-}
-
-void DetailPane::onDontKnowClicked(int scale, qint32 recordValue) {
-    const qint32 value = recordValue != 0 ? recordValue : (m_controls->active() ? m_defaultGrade : 0);
-    m_gradesPage->applyDontKnow(GradesPage::Scale(scale), value);
 }
 
 void DetailPane::HandleRecordingSpeed() {

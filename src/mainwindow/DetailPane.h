@@ -147,7 +147,6 @@ private:
     // Field behaviours that join pages or need the movie.
     void onTitleEdited(const QString& text);
     void onLentToggled(bool userAction);
-    void onDontKnowClicked(int scale, qint32 recordValue);
     void onMediaActivated();
     void applyMediaEnabling();
 

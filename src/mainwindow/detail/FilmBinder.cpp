@@ -99,11 +99,11 @@ Field option(QButtonGroup* group, const char* codes, int otherwise, TextGet get,
 
 Field grade(GradesPage* page, GradesPage::Scale scale, IdGet get, IdSet set, FlagGet dontKnow,
             FlagSet setDontKnow) {
-    return {page->scales[scale].dontKnow,
+    return {page->scale(scale).dontKnow,
             [=](const Film& f) { page->setGrade(scale, (f.*get)(), (f.*dontKnow)()); },
             [=](Film& f) {
                 (f.*set)(page->grade(scale));
-                (f.*setDontKnow)(page->scales[scale].dontKnow->isChecked());
+                (f.*setDontKnow)(page->scale(scale).dontKnow->isChecked());
             }};
 }
 
@@ -164,10 +164,11 @@ void FilmBinder::addFilmFields() {
         text(p->title, &Film::FilmNamn, &Film::setFilmNamn),
         movieNo(p->movieNo),
         text(p->upc, &Film::UPC, &Film::setUPC),
-        grade(g, GradesPage::Grade, &Film::Betyg, &Film::setBetyg, &Film::VetEjBetyg, &Film::setVetEjBetyg),
-        grade(g, GradesPage::Quality, &Film::Kvalitet, &Film::setKvalitet, &Film::VetEjKvalitet,
+        grade(g, GradesPage::Scale::Grade, &Film::Betyg, &Film::setBetyg, &Film::VetEjBetyg,
+              &Film::setVetEjBetyg),
+        grade(g, GradesPage::Scale::Quality, &Film::Kvalitet, &Film::setKvalitet, &Film::VetEjKvalitet,
               &Film::setVetEjKvalitet),
-        grade(g, GradesPage::SoundQuality, &Film::LjudKvalitet, &Film::setLjudKvalitet,
+        grade(g, GradesPage::Scale::SoundQuality, &Film::LjudKvalitet, &Film::setLjudKvalitet,
               &Film::VetEjLjudKvalitet, &Film::setVetEjLjudKvalitet),
         text(p->runtime, &Film::FilmLängd, &Film::setFilmLängd),
         entry(m_pages.info->tapeLength, &Film::BandLängdID, &Film::setBandLängdID),

@@ -34,19 +34,19 @@ GradesPage::GradesPage(PaneControls& c) {
         layout->setContentsMargins(6, 4, 6, 4);
         layout->setHorizontalSpacing(2);
         const QString name = QString::fromLatin1(f.name);
-        GradeScale& scale = scales[s];
-        scale.group = c.makeGroup(this, QStringLiteral("frmMain_%1_Click").arg(name));
+        GradeScale& entry = scales[s];
+        entry.group = c.makeGroup(this, QStringLiteral("frmMain_%1_Click").arg(name));
         // Labels "10" .. "1" from left to right; button n is grade n.
         for (int grade = 10; grade >= 1; --grade) {
             auto* b = PaneWidgets::radio(QStringLiteral("%1_%2").arg(name).arg(grade), QString());
-            scale.group->addButton(b, grade);
+            entry.group->addButton(b, grade);
             auto* caption = new QLabel(QString::number(grade));
             caption->setAlignment(Qt::AlignHCenter);
             layout->addWidget(caption, 0, 10 - grade, Qt::AlignHCenter);
             layout->addWidget(b, 1, 10 - grade, Qt::AlignHCenter);
         }
-        scale.dontKnow = c.makeChk(f.dontKnow, HämtaText(145));
-        layout->addWidget(scale.dontKnow, 0, 10, 2, 1);
+        entry.dontKnow = c.makeChk(f.dontKnow, HämtaText(145));
+        layout->addWidget(entry.dontKnow, 0, 10, 2, 1);
         v->addWidget(box);
     }
     v->addStretch();
@@ -59,9 +59,9 @@ GradesPage::GradesPage(PaneControls& c) {
     h->addLayout(commentColumn, 1);
 }
 
-void GradesPage::setGrade(Scale scale, qint32 value, bool dontKnow) {
-    QButtonGroup* group = scales[scale].group;
-    scales[scale].dontKnow->setChecked(dontKnow);
+void GradesPage::setGrade(Scale which, qint32 value, bool dontKnow) {
+    QButtonGroup* group = scale(which).group;
+    scale(which).dontKnow->setChecked(dontKnow);
     PaneWidgets::clearGroup(group);
     for (QAbstractButton* b : group->buttons())
         b->setEnabled(!dontKnow);
@@ -70,13 +70,13 @@ void GradesPage::setGrade(Scale scale, qint32 value, bool dontKnow) {
         group->button(value)->setChecked(true);
 }
 
-qint32 GradesPage::grade(Scale scale) const {
-    return std::max(0, scales[scale].group->checkedId());
+qint32 GradesPage::grade(Scale which) const {
+    return std::max(0, scale(which).group->checkedId());
 }
 
-void GradesPage::applyDontKnow(Scale scale, qint32 grade) {
-    QButtonGroup* group = scales[scale].group;
-    const bool dontKnow = scales[scale].dontKnow->isChecked();
+void GradesPage::applyDontKnow(Scale which, qint32 grade) {
+    QButtonGroup* group = scale(which).group;
+    const bool dontKnow = scale(which).dontKnow->isChecked();
     PaneWidgets::clearGroup(group);
     for (QAbstractButton* b : group->buttons())
         b->setEnabled(!dontKnow);

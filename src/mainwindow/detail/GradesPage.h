@@ -13,7 +13,7 @@ class QPlainTextEdit;
 class GradesPage : public QWidget {
     Q_OBJECT
 public:
-    enum Scale { Grade = 0, Quality, SoundQuality };
+    enum class Scale { Grade, Quality, SoundQuality };
     struct GradeScale {
         QButtonGroup* group = nullptr; // opbBetyg_n, opbKvalitet_n, opbLjudkvalitet_n: button n is grade n
         QCheckBox* dontKnow = nullptr; // chkStd_6, 7, 8
@@ -24,6 +24,8 @@ public:
     QCheckBox* recommended = nullptr; // chkStd_2
     QCheckBox* seen = nullptr;        // chkStd_5
     std::array<GradeScale, 3> scales{};
+    GradeScale& scale(Scale s) { return scales[size_t(s)]; }
+    const GradeScale& scale(Scale s) const { return scales[size_t(s)]; }
     QPlainTextEdit* comment = nullptr; // txtStd_16
 
     // Shows a stored grade; 0 or a grade out of range chooses none.
