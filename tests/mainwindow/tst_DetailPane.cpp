@@ -79,23 +79,22 @@ void fillEveryField(Film& f, DetailPane& pane, Database& db, const QString& medi
     f.setHylla(QStringLiteral("3"));
     f.setKommentar(QStringLiteral("Comment\nline two"));
     f.setSpecialFeatures(QStringLiteral("Features"));
-    // The flags alternate, and swap between the rows.
-    void (Film::*const flags[])(bool) = {&Film::setOnline,
-                                         &Film::setNewFlag,
-                                         &Film::setEnhancedForWidescreenTVs,
-                                         &Film::setDigitallyMastered,
-                                         &Film::setUtlånad,
-                                         &Film::setOklippt,
-                                         &Film::setRecommended,
-                                         &Film::setSettFilmen,
-                                         &Film::setPausVidReklam,
-                                         &Film::setGåva,
-                                         &Film::setÖverspKlar,
-                                         &Film::setÖverspEv,
-                                         &Film::setÖverspIgen,
-                                         &Film::setVetEjLjudKvalitet};
-    for (size_t i = 0; i < std::size(flags); ++i)
-        (f.*flags[i])((i % 2 == 0) != odd);
+    bool flag = odd;
+    const auto next = [&flag] { return flag = !flag; };
+    f.setOnline(next());
+    f.setNewFlag(next());
+    f.setEnhancedForWidescreenTVs(next());
+    f.setDigitallyMastered(next());
+    f.setUtlånad(next());
+    f.setOklippt(next());
+    f.setRecommended(next());
+    f.setSettFilmen(next());
+    f.setPausVidReklam(next());
+    f.setGåva(next());
+    f.setÖverspKlar(next());
+    f.setÖverspEv(next());
+    f.setÖverspIgen(next());
+    f.setVetEjLjudKvalitet(next());
     f.setOriginal(false); // a recording speed only for a copy
 }
 
