@@ -115,18 +115,19 @@ void DetailPane::connectBehaviours() {
 
 // The list dialogs behind the pane's buttons.
 void DetailPane::connectDialogs() {
-    const auto wire = [this](QPushButton* b, void (DetailPane::*run)(int, int), int variant, int typ) {
+    using Variant = frmSelect::Variant;
+    const auto wire = [this](QPushButton* b, Variant variant, int typ) {
         b->setEnabled(true);
         connectReported(b, &QPushButton::clicked, this,
                         QStringLiteral("frmMain_") + b->objectName() + QStringLiteral("_Click"),
-                        [this, run, variant, typ] { (this->*run)(variant, typ); });
+                        [this, variant, typ] { selectDialog(int(variant), typ); });
     };
-    wire(m_filmPage->addActor, &DetailPane::selectDialog, 0, frmSelect::Add);
-    wire(m_filmPage->removeActor, &DetailPane::selectDialog, 0, frmSelect::Remove);
-    wire(m_infoPage->addSubtitles, &DetailPane::selectDialog, 1, frmSelect::Add);
-    wire(m_infoPage->removeSubtitles, &DetailPane::selectDialog, 1, frmSelect::Remove);
-    wire(m_infoPage->addSpoken, &DetailPane::selectDialog, 2, frmSelect::Add);
-    wire(m_infoPage->removeSpoken, &DetailPane::selectDialog, 2, frmSelect::Remove);
+    wire(m_filmPage->addActor, Variant::Cast, frmSelect::Add);
+    wire(m_filmPage->removeActor, Variant::Cast, frmSelect::Remove);
+    wire(m_infoPage->addSubtitles, Variant::Subtitles, frmSelect::Add);
+    wire(m_infoPage->removeSubtitles, Variant::Subtitles, frmSelect::Remove);
+    wire(m_infoPage->addSpoken, Variant::SpokenLanguages, frmSelect::Add);
+    wire(m_infoPage->removeSpoken, Variant::SpokenLanguages, frmSelect::Remove);
     m_filmPage->editGenres->setEnabled(true);
     connectReported(m_filmPage->editGenres, &QPushButton::clicked, this,
                     QStringLiteral("frmMain_cmdGenres_Click"), &DetailPane::editGenres);
