@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "mainwindow/frmSelect.h"
+
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -10,24 +11,29 @@ class Actors;
 class Credits;
 class Database;
 class Film;
-class QAbstractButton;
-class QButtonGroup;
+class FilmBinder;
+class FilmPage;
+class GradesPage;
+class IMDbPage;
+class InfoPage;
+class LoanPage;
+class MiscPage;
+class PaneControls;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QRadioButton;
 class QTabWidget;
 class QTreeWidget;
+class SpecialPage;
 class SpokenLanguages;
 class Undertexter;
-struct LookupTable;
 struct SökVärden;
 
 // The detail pane: seven pages in the tab control tabStd that show and edit one movie (mobjFilm) and
-// its cast, credits, subtitles, spoken languages and genres. Controls carry the names of the old
-// control arrays with the index after an underscore: txtStd_1, cboStd_18, chkStd_3, opbBetyg_7.
+// its cast, credits, subtitles, spoken languages and genres. Each page builds its own controls; the
+// binder maps the movie to them and back. Controls carry the names of the old control arrays with the
+// index after an underscore: txtStd_1, cboStd_18, chkStd_3, opbBetyg_7.
 class DetailPane : public QWidget {
     Q_OBJECT
 public:
@@ -43,12 +49,22 @@ public:
     Undertexter& subtitles() { return *m_subtitles; }
     SpokenLanguages& spokenLanguages() { return *m_spoken; }
 
-    QLineEdit* txt(int n) const { return m_txt.value(n); }
-    QPlainTextEdit* memo(int n) const { return m_memo.value(n); }
-    QComboBox* cbo(int n) const { return m_cbo.value(n); }
-    QCheckBox* chk(int n) const { return m_chk.value(n); }
+    FilmPage& filmPage() const { return *m_filmPage; }
+    InfoPage& infoPage() const { return *m_infoPage; }
+    GradesPage& gradesPage() const { return *m_gradesPage; }
+    LoanPage& loanPage() const { return *m_loanPage; }
+    MiscPage& miscPage() const { return *m_miscPage; }
+
+    // A control by the number in its object name (txt(3) is txtStd_3); nullptr when there is none.
+    QLineEdit* txt(int n) const;
+    QPlainTextEdit* memo(int n) const;
+    QComboBox* cbo(int n) const;
+    QCheckBox* chk(int n) const;
     // Text of a text box or multi-line box.
     QString text(int n) const;
+
+    // The number of the movie shown, or the number a new movie gets when saved (0 while none is known).
+    qint32 movieNumber() const;
 
     // Reloads every lookup combo from the open collection (the loaders LaddaBandtyper ...).
     void loadLookups();
@@ -77,22 +93,22 @@ public:
     QString mediaFileName() const;
     QString mediaCodecName() const;
 
-    bool aktivera() const { return m_aktivera; }
+    bool aktivera() const;
 
     // SparaUndanSenasteSökVärden: the fast search's values as the pane holds them. A combo takes part
     // only when the user chose or typed in it since the pane was shown or cleared, so the defaults of a
     // cleared pane never restrict a search.
     SökVärden searchValues() const;
     // The text box (its index) that last had focus; -1 before any.
-    int lastFocusedTextBox() const { return m_lastFocusedTextBox; }
+    int lastFocusedTextBox() const;
     // The cast, credits, subtitles, spoken-languages and genre displays, redrawn from the lists.
     void showCast();
     void showCredits();
     void showSubtitles();
     void showSpokenLanguages();
     void showGenres();
-    QTreeWidget* castList() const { return m_lvwActors; }
-    QTreeWidget* creditList() const { return m_lvwCredits; }
+    QTreeWidget* castList() const;
+    QTreeWidget* creditList() const;
     // After the lookup editor of this kind closed: its combo reloaded showing the text it showed before
     // (its first entry when that text is gone), and the movie's lists that name its rows refreshed.
     void lookupEdited(int kind);
@@ -119,49 +135,20 @@ signals:
 
 private:
     void buildPages();
-    QWidget* buildFilmPage();
-    QWidget* buildInfoPage();
-    QWidget* buildBetygPage();
-    QWidget* buildLoanPage();
-    QWidget* buildDiversePage();
-    QWidget* buildSpecialPage();
-    QWidget* buildIMDbPage();
-    QLineEdit* makeTxt(int n, int maxLength);
-    QPlainTextEdit* makeMemo(int n, int maxLength, bool readOnly);
-    QComboBox* makeCbo(int n, bool editable);
-    QCheckBox* makeChk(int n, const QString& caption);
-    QLabel* makeLabel(const QString& caption, QWidget* buddy);
-    QButtonGroup* makeGradeGroup(const QString& name, QWidget* frame, QCheckBox* dontKnow);
-
-    void loadLookup(QComboBox* combo, const LookupTable& table, bool blankFirst = true);
-    void loadCombo(QComboBox* combo, const class QueryResult& rows, int idColumn, int nameColumn, bool blankFirst);
-    void loadMediaFil(bool load);
-    void loadMediaCodec(bool load);
-    static void selectById(QComboBox* combo, qint32 id, bool firstWhenMissing = true);
-    static qint32 chosenId(const QComboBox* combo);
-    // The search value of a combo: 0 unless touched; a typed text counts when it names an entry.
-    static qint32 searchId(const QComboBox* combo);
-    qint32 lookupIdFor(QComboBox* combo, const LookupTable& table);
-    void rememberShown();
-
-    void showChildLists();
-    void setGrade(QButtonGroup* group, QCheckBox* dontKnow, qint32 value, bool dontKnowChecked);
-    static void clearGroup(QButtonGroup* group);
+    void connectBehaviours();
+    void connectDialogs();
+    void loadChildLists();
+    void applySelection(int variant, int typ, const QList<frmSelect::Entry>& current,
+                        const QList<frmSelect::Entry>& chosen);
+    void refreshLookupCombo(int kind);
+    void refreshChildLists(int kind);
     void markEdited();
 
-    // Field behaviours.
+    // Field behaviours that join pages or need the movie.
     void onTitleEdited(const QString& text);
-    void onIMDbLeft();
-    void onZEMAbLeft();
-    void onUPCLeft();
-    void onDateLeft(int n);
     void onLentToggled(bool userAction);
-    void onDontKnowToggled(QButtonGroup* group, QCheckBox* box, qint32 recordValue);
-    void onReplacementClicked(int n);
-    void onRecordingChanged();
     void onMediaActivated();
     void applyMediaEnabling();
-    void updateLinkPicture(QLabel* picture, const QString& text);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -172,29 +159,17 @@ private:
     std::unique_ptr<Undertexter> m_subtitles;
     std::unique_ptr<SpokenLanguages> m_spoken;
 
+    PaneControls* m_controls = nullptr;
     QTabWidget* m_tabs = nullptr;
-    QHash<int, QLineEdit*> m_txt;
-    QHash<int, QPlainTextEdit*> m_memo;
-    QHash<int, QComboBox*> m_cbo;
-    QHash<int, QCheckBox*> m_chk;
-    QHash<QWidget*, QLabel*> m_labels;
-    std::array<QLabel*, 6> m_customLabels{};
-    QButtonGroup* m_format = nullptr;
-    QButtonGroup* m_speed = nullptr;
-    QButtonGroup* m_recording = nullptr;
-    QButtonGroup* m_color = nullptr;
-    QButtonGroup* m_betyg = nullptr;
-    QButtonGroup* m_kvalitet = nullptr;
-    QButtonGroup* m_ljudkvalitet = nullptr;
-    QTreeWidget* m_lvwActors = nullptr;
-    QTreeWidget* m_lvwCredits = nullptr;
-    QTreeWidget* m_lvwGenres = nullptr;
-    QLabel* m_imgIMDb = nullptr;
-    QLabel* m_imgZEMAb = nullptr;
-    QLineEdit* m_imdbSearch = nullptr;
-    bool m_aktivera = true;
+    FilmPage* m_filmPage = nullptr;
+    InfoPage* m_infoPage = nullptr;
+    GradesPage* m_gradesPage = nullptr;
+    LoanPage* m_loanPage = nullptr;
+    MiscPage* m_miscPage = nullptr;
+    SpecialPage* m_specialPage = nullptr;
+    IMDbPage* m_imdbPage = nullptr;
+    std::unique_ptr<FilmBinder> m_binder;
     std::function<void()> m_changed;
-    int m_lastFocusedTextBox = -1;
     QString m_originalOnTitleFocus;
     // Defaults of a new movie's grades, picture and sound quality.
     int m_defaultGrade = 5;

@@ -36,7 +36,7 @@ void frmMain::openGenreEditor() {
 
 void frmMain::editCredits() {
     Film& film = m_pane->film();
-    const qint32 movieID = film.Ny() ? m_pane->txt(12)->text().toInt() : film.FilmNr();
+    const qint32 movieID = film.Ny() ? m_pane->movieNumber() : film.FilmNr();
     frmCredits dialog(m_collection.db(), m_pane->credits(), m_pane->txt(1)->text(), movieID,
                       [this] { m_collection.setChanged(); }, this);
     if (dialog.exec() != QDialog::Accepted)

@@ -1,6 +1,8 @@
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/MovieListModel.h"
 #include "mainwindow/frmMain.h"
+#include "model/Film.h"
+#include "model/Media.h"
 #include "store/Settings.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
@@ -15,6 +17,157 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+
+namespace {
+
+// A movie with a value in every field the pane shows. The ids are the last entries of the pane's lists,
+// so each differs from a fresh movie's 0; the flags alternate, and swap between odd and even.
+void fillEveryField(Film& f, DetailPane& pane, Database& db, const QString& media, bool odd) {
+    const auto last = [&](int n) {
+        QComboBox* c = pane.cbo(n);
+        return c->itemData(c->count() - 1).toInt();
+    };
+    const auto lastRow = [](const QueryResult& rows) { return qint32(rows.number(0, rows.rowCount() - 1)); };
+    Medium lists(db);
+    const bool files = media != u"VHS";
+    f.setNy(false);
+    f.setFilmNr(4711);
+    f.setFilmNamn(QStringLiteral("Title"));
+    f.setBandNr(QStringLiteral("B-7"));
+    f.setUPC(QStringLiteral("123456789012"));
+    f.setBetyg(7);
+    f.setVetEjBetyg(odd);
+    f.setKvalitet(3);
+    f.setVetEjKvalitet(!odd);
+    f.setLjudKvalitet(odd ? 1 : 10);
+    f.setFilmLängd(QStringLiteral("95"));
+    f.setBandLängdID(last(1));
+    f.setBandTypID(last(2));
+    f.setMediaTypID(pane.cbo(18)->itemData(pane.cbo(18)->findText(media)).toInt());
+    f.setMediaFilID(files ? lastRow(lists.HämtaMediaFil()) : 0);
+    f.setMediaCodecID(files ? lastRow(lists.HämtaMediaCodec()) : 0);
+    f.setPersonID(last(4));
+    f.setRegionID(last(9));
+    f.setBildformatID(last(10));
+    f.setLjudformatID(last(11));
+    f.setÅldersgränsID(last(5));
+    f.setDubbadID(last(7));
+    f.setEditionID(last(0));
+    f.setEditionName(pane.cbo(0)->itemText(pane.cbo(0)->count() - 1));
+    f.setDiscs(3);
+    f.setOrdning(2);
+    f.setProduktionsÅr(QStringLiteral("1987"));
+    f.setOriginalTitel(QStringLiteral("Original"));
+    f.setTagline(QStringLiteral("Tag"));
+    f.setIMDbID(QStringLiteral("0123456"));
+    f.setZEMAbID(QStringLiteral("0000042"));
+    f.setCustom1(QStringLiteral("c1"));
+    f.setCustom2(QStringLiteral("c2"));
+    f.setCustom3(QStringLiteral("c3"));
+    f.setCustom4(QStringLiteral("c4"));
+    f.setCustom5(QStringLiteral("c5"));
+    f.setCustom6(QStringLiteral("c6"));
+    f.setInspelning(odd ? QStringLiteral("T") : QStringLiteral("R"));
+    f.setFormat(odd ? QStringLiteral("S") : QStringLiteral("N"));
+    f.setFärg(odd ? QStringLiteral("S") : QStringLiteral("E"));
+    f.setShortPlay(odd);
+    f.setUtlåningsDatum(QStringLiteral("2020-01-02"));
+    f.setInköpsPris(QStringLiteral("12.50"));
+    f.setInförskDatum(QStringLiteral("2019-05-06"));
+    f.setRum(QStringLiteral("Attic"));
+    f.setPlats(QStringLiteral("Box"));
+    f.setHylla(QStringLiteral("3"));
+    f.setKommentar(QStringLiteral("Comment\nline two"));
+    f.setSpecialFeatures(QStringLiteral("Features"));
+    bool flag = odd;
+    const auto next = [&flag] { return flag = !flag; };
+    f.setOnline(next());
+    f.setNewFlag(next());
+    f.setEnhancedForWidescreenTVs(next());
+    f.setDigitallyMastered(next());
+    f.setUtlånad(next());
+    f.setOklippt(next());
+    f.setRecommended(next());
+    f.setSettFilmen(next());
+    f.setPausVidReklam(next());
+    f.setGåva(next());
+    f.setÖverspKlar(next());
+    f.setÖverspEv(next());
+    f.setÖverspIgen(next());
+    f.setVetEjLjudKvalitet(next());
+    f.setOriginal(false); // a recording speed only for a copy
+}
+
+void compareEveryField(const Film& f, const Film& shown, bool withSpeed) {
+#define SAME(field) QCOMPARE(f.field(), shown.field())
+    SAME(FilmNr);
+    SAME(FilmNamn);
+    SAME(BandNr);
+    SAME(UPC);
+    SAME(Betyg);
+    SAME(VetEjBetyg);
+    SAME(Kvalitet);
+    SAME(VetEjKvalitet);
+    SAME(LjudKvalitet);
+    SAME(VetEjLjudKvalitet);
+    SAME(FilmLängd);
+    SAME(BandLängdID);
+    SAME(BandTypID);
+    SAME(MediaTypID);
+    SAME(MediaFilID);
+    SAME(MediaCodecID);
+    SAME(PersonID);
+    SAME(RegionID);
+    SAME(BildformatID);
+    SAME(LjudformatID);
+    SAME(ÅldersgränsID);
+    SAME(DubbadID);
+    SAME(EditionID);
+    SAME(EditionName);
+    SAME(Discs);
+    SAME(Ordning);
+    SAME(ProduktionsÅr);
+    SAME(OriginalTitel);
+    SAME(Tagline);
+    SAME(IMDbID);
+    SAME(ZEMAbID);
+    SAME(Custom1);
+    SAME(Custom2);
+    SAME(Custom3);
+    SAME(Custom4);
+    SAME(Custom5);
+    SAME(Custom6);
+    SAME(Inspelning);
+    SAME(Format);
+    SAME(Färg);
+    SAME(UtlåningsDatum);
+    SAME(InköpsPris);
+    SAME(InförskDatum);
+    SAME(Rum);
+    SAME(Plats);
+    SAME(Hylla);
+    SAME(Kommentar);
+    SAME(SpecialFeatures);
+    SAME(Online);
+    SAME(NewFlag);
+    SAME(EnhancedForWidescreenTVs);
+    SAME(DigitallyMastered);
+    SAME(Utlånad);
+    SAME(Oklippt);
+    SAME(Original);
+    SAME(Recommended);
+    SAME(SettFilmen);
+    SAME(PausVidReklam);
+    SAME(Gåva);
+    SAME(ÖverspKlar);
+    SAME(ÖverspEv);
+    SAME(ÖverspIgen);
+    if (withSpeed)
+        SAME(ShortPlay);
+#undef SAME
+}
+
+} // namespace
 
 // The detail pane's field behaviours, driven through the real window.
 class tst_DetailPane : public QObject {
@@ -246,6 +399,33 @@ private slots:
         QCOMPARE(pane().tabs()->currentIndex(), int(DetailPane::TabLoan));
         QTest::keyClick(m_w, Qt::Key_L, Qt::AltModifier);
         QVERIFY(pane().chk(3)->hasFocus());
+    }
+
+    // Every field of a movie through the real controls and back: a field the table shows but never
+    // reads (or reads from another control) comes back different.
+    void everyFieldThroughTheControls_data() {
+        QTest::addColumn<QString>("media");
+        QTest::addColumn<bool>("odd");
+        QTest::newRow("VHS, long play") << "VHS" << false;
+        QTest::newRow("VHS, short play") << "VHS" << true;
+        QTest::newRow("DVD-R with file type and codec") << "DVD-R" << false;
+    }
+    void everyFieldThroughTheControls() {
+        QFETCH(QString, media);
+        QFETCH(bool, odd);
+        Database& db = m_w->collection().db();
+        Film shown(db);
+        fillEveryField(shown, pane(), db, media, odd);
+        fillEveryField(pane().film(), pane(), db, media, odd);
+
+        pane().VisaFilm();
+        pane().film() = Film(db);
+        pane().OverforInfoTillObjektet();
+        compareEveryField(pane().film(), shown, media == u"VHS");
+        if (QTest::currentTestFailed())
+            return;
+        // Shown, not edited: Save stays off.
+        QVERIFY(!m_w->action(QStringLiteral("mnuFilm_Spara"))->isEnabled());
     }
 };
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+
+// The IMDb page: the title to look for; browsing from the page is not offered.
+class IMDbPage : public QWidget {
+    Q_OBJECT
+public:
+    IMDbPage();
+
+    QLineEdit* search = nullptr; // txtIMDbTitle, follows the title box
+};

@@ -1,0 +1,15 @@
+#include "mainwindow/detail/SpecialPage.h"
+
+#include "mainwindow/detail/PaneControls.h"
+#include "store/TextTable.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+SpecialPage::SpecialPage(PaneControls& c) {
+    auto* v = new QVBoxLayout(this);
+    features = c.makeMemo(18, 1000, false);
+    v->addWidget(c.makeLabel(HämtaText(213), features));
+    v->addWidget(features);
+}
