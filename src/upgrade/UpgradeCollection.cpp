@@ -12,7 +12,6 @@
 #include "store/Database.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
-#include "store/Prompter.h"
 #include "store/Version.h"
 #include "upgrade/OldFormat.h"
 
@@ -21,7 +20,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QUrl>
 
 #include <array>
 
@@ -1006,13 +1004,12 @@ QStringList writeConverted(const OldData& old, Database& db, Progress& progress)
     return titleExtensions;
 }
 
-void showTitleExtensions(const QStringList& lines) {
+void showTitleExtensions(const QStringList& lines, CollectionQuestions& questions) {
     const QString question =
         QStringLiteral("The 'Title Extension' field has been replaced with the fields 'Edition' "
                        "and 'Discs'.\nTitle Extension data has to be re-entered manually.\n\n"
                        "Do you want to view a list of your used Title Extensions?");
-    if (Prompter::current().ask(question, Prompter::defaultTitle(), Prompter::Buttons::YesNo,
-                                Prompter::Icon::Question) != Prompter::Answer::Yes)
+    if (!questions.viewList(question))
         return;
     const QString path = Paths::inProgramFolder(QStringLiteral("titleextensions.txt"));
     AtomicFile::writeWith(
@@ -1024,12 +1021,13 @@ void showTitleExtensions(const QStringList& lines) {
                                     kSource);
         },
         AtomicFile::Durability::Unsynced);
-    Prompter::current().openUrl(QUrl::fromLocalFile(path).toString());
+    questions.showFile(path);
 }
 
 } // namespace
 
-bool UpgradeCollection(CollectionFile& file, const QString& version, const UpgradeUi& ui) {
+bool UpgradeCollection(CollectionFile& file, const QString& version, CollectionQuestions& questions,
+                       const UpgradeUi& ui) {
     Progress progress(ui.progress);
     const auto working = [&](bool on) {
         if (ui.working)
@@ -1059,13 +1057,13 @@ bool UpgradeCollection(CollectionFile& file, const QString& version, const Upgra
             file.ADOLogout();
             QFile::remove(file.runFile());
             const QString original = QDir(Paths::inProgramFolder(QStringLiteral("Backup"))).filePath(version);
-            Prompter::current().message(
-                QStringLiteral("The database could not be converted: %1 (%2)\nNothing was changed.\n\n"
-                               "The untouched original is stored in this folder:\n%3")
-                    .arg(description)
-                    .arg(number)
-                    .arg(original),
-                Prompter::Icon::Warning);
+            questions.tell({QStringLiteral("The database could not be converted: %1 (%2)\nNothing was changed.\n\n"
+                                           "The untouched original is stored in this folder:\n%3")
+                                .arg(description)
+                                .arg(number)
+                                .arg(original),
+                            CollectionNotice::Kind::Warning,
+                            {}});
             return false;
         }
     } catch (...) {
@@ -1075,7 +1073,7 @@ bool UpgradeCollection(CollectionFile& file, const QString& version, const Upgra
     working(false);
     if (!titleExtensions.isEmpty()) {
         try {
-            showTitleExtensions(titleExtensions);
+            showTitleExtensions(titleExtensions, questions);
         } catch (const KestrovaError&) {
             // The list is a courtesy; the converted collection stays open.
         }
@@ -1084,8 +1082,8 @@ bool UpgradeCollection(CollectionFile& file, const QString& version, const Upgra
 }
 
 CollectionFile::Converter upgradeConverter(UpgradeUi ui) {
-    return [ui = std::move(ui)](CollectionFile& file, const QString& version) {
-        return UpgradeCollection(file, version, ui);
+    return [ui = std::move(ui)](CollectionFile& file, const QString& version, CollectionQuestions& questions) {
+        return UpgradeCollection(file, version, questions, ui);
     };
 }
 
