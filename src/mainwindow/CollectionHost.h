@@ -5,6 +5,13 @@
 #include <QList>
 #include <QString>
 
+// One visible entry of the recent-files menu.
+struct RecentEntry {
+    int slot;        // 1..8: the settings value "Recent<slot>"
+    QString caption; // "&1  path"
+    QString path;
+};
+
 // What the window side of the collection commands needs from the window that shows the collection.
 class CollectionHost {
 public:

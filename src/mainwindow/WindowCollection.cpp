@@ -27,7 +27,12 @@ void WindowCollection::UpdateStar() {
     m_host.setSaveEnabled(gblnDatabaseChanged);
 }
 
-void WindowCollection::UpdateRecentMenu() { m_host.showRecentMenu(recentEntries()); }
+void WindowCollection::UpdateRecentMenu() {
+    QList<RecentEntry> visible;
+    for (const RecentFile& f : recentEntries())
+        visible.append({f.slot, QStringLiteral("&%1  %2").arg(visible.size() + 1).arg(f.path), f.path});
+    m_host.showRecentMenu(visible);
+}
 
 int WindowCollection::apply(const OpenOutcome& outcome) {
     m_questions.show(outcome);

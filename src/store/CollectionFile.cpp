@@ -646,16 +646,14 @@ void CollectionFile::saveRecent(int n, const QString& path) {
         m_recentChanged();
 }
 
-QList<RecentEntry> CollectionFile::recentEntries() const {
-    QList<RecentEntry> visible;
+QList<RecentFile> CollectionFile::recentEntries() const {
+    QList<RecentFile> set;
     for (int i = 1; i <= kRecentCount; ++i) {
         const QString path = Settings::read(kSettings, recentKey(i));
-        if (path.trimmed().isEmpty())
-            continue;
-        const int number = int(visible.size()) + 1;
-        visible.append({i, QStringLiteral("&%1  %2").arg(number).arg(path), path});
+        if (!path.trimmed().isEmpty())
+            set.append({i, path});
     }
-    return visible;
+    return set;
 }
 
 OpenOutcome CollectionFile::openRecent(int n, CollectionQuestions& questions) {

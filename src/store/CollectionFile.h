@@ -12,10 +12,9 @@
 #include <memory>
 #include <optional>
 
-// One visible entry of the recent-files list.
-struct RecentEntry {
-    int slot;        // 1..8: the settings value "Recent<slot>"
-    QString caption; // "&1  path"
+// One entry of the recent-files list.
+struct RecentFile {
+    int slot; // 1..8: the settings value "Recent<slot>"
     QString path;
 };
 
@@ -104,8 +103,8 @@ public:
     SaveOutcome saveBeforeLeaving(const QString& message, const QString& title, CollectionQuestions& questions);
 
     void AddRecent(const QString& path);
-    // The visible recent entries, in order.
-    QList<RecentEntry> recentEntries() const;
+    // The recent files that are set, newest first.
+    QList<RecentFile> recentEntries() const;
     // Another operation wrote to the working copy.
     void setChanged();
 
