@@ -274,7 +274,8 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
                        if (collection.gstrDatabaseName != u"saved.ksv")
                            collection.saveAs(scratch.path(), QStringLiteral("saved.ksv"), questions);
                    },
-                   [&] { collection.save(questions); }, [&] { copyPlain(collection.runFile(), copyTarget); }});
+                   [&] { collection.save(questions); },
+                   [&] { copyPlain(collection.runFile(), copyTarget); }});
 
     // Ours: the quick search of a title part through the model, rows into a result. Baseline: the same
     // LIKE query on raw SQLite, every cell read as text.

@@ -26,6 +26,6 @@ ExportFile::Result write(Database& db, const QString& path, CsvEncoding encoding
 int write(Database& db, const QString& path);
 // The dialog's "&Export": "<program folder>/User/<name>.csv", with what the dialog tells.
 ExportFile::Outcome WriteAllMoviesToCSV(Database& db, const QString& typedName,
-                         CsvEncoding encoding = CsvEncoding::Windows1252);
+                                        CsvEncoding encoding = CsvEncoding::Windows1252);
 
 } // namespace CsvExport

@@ -112,11 +112,11 @@ bool CsvImport::AnalyzeFileOK(CsvImportQuestions& questions) {
         return false;
     }
     const CsvFileShape shape = analyzeFile(m_fileName, m_separator, m_encoding);
-    if (shape.uneven &&
-        !questions.continueUneven(shape, QStringLiteral("CSV-file is corrupt.\nEvery row does not have the same "
-                                                        "number of CSV-values.\nDo you want to continue anyway and "
-                                                        "have your import data limited to the lowest number of csv "
-                                                        "fields?")))
+    if (shape.uneven && !questions.continueUneven(
+                            shape, QStringLiteral("CSV-file is corrupt.\nEvery row does not have the same "
+                                                  "number of CSV-values.\nDo you want to continue anyway and "
+                                                  "have your import data limited to the lowest number of csv "
+                                                  "fields?")))
         return false;
     applyShape(shape);
     return true;

@@ -77,10 +77,11 @@ public:
 
     bool continueUneven(const CsvFileShape& shape, const QString&) override {
         if (!m_allowUneven)
-            refusal = QStringLiteral("rows have different numbers of values (%1 to %2); --allow-uneven limits the "
-                                     "columns to %1")
-                          .arg(shape.lowestFields)
-                          .arg(shape.highestFields);
+            refusal =
+                QStringLiteral("rows have different numbers of values (%1 to %2); --allow-uneven limits the "
+                               "columns to %1")
+                    .arg(shape.lowestFields)
+                    .arg(shape.highestFields);
         return m_allowUneven;
     }
     void refused(const QString& text) override { refusal = text; }

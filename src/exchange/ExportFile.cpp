@@ -178,7 +178,7 @@ int ExportFile::replace(Database& source, const QString& path, const std::functi
 }
 
 ExportFile::Outcome ExportFile::exportToUserFolder(const QString& typedName, const QString& extension,
-                                                  const std::function<Result(const QString&)>& exportTo) {
+                                                   const std::function<Result(const QString&)>& exportTo) {
     Outcome outcome;
     const QString path = userPath(typedName, extension, outcome.message);
     if (path.isEmpty()) {

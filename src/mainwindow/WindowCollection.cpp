@@ -13,7 +13,9 @@ QString WindowCollection::titleFor(const QString& name) {
            QStringLiteral("]");
 }
 
-bool WindowCollection::acquireInstanceLock() { return CollectionFile::acquireInstanceLock(m_questions); }
+bool WindowCollection::acquireInstanceLock() {
+    return CollectionFile::acquireInstanceLock(m_questions);
+}
 
 void WindowCollection::UpdateStar() {
     // Before the first collection there is no name: the title only loses or gains its star.
@@ -66,13 +68,15 @@ void WindowCollection::Open() {
 
 int WindowCollection::OpenChosenFile(const QString& path) {
     int result = Refused;
-    runReported(QStringLiteral("frmFileOpen_cmdOK_Click"), [&] { result = apply(openFile(path, m_questions)); });
+    runReported(QStringLiteral("frmFileOpen_cmdOK_Click"),
+                [&] { result = apply(openFile(path, m_questions)); });
     return result;
 }
 
 int WindowCollection::OpenRecent(int n) {
     int result = Refused;
-    runReported(QStringLiteral("modFunktioner_OpenRecent"), [&] { result = apply(openRecent(n, m_questions)); });
+    runReported(QStringLiteral("modFunktioner_OpenRecent"),
+                [&] { result = apply(openRecent(n, m_questions)); });
     return result;
 }
 

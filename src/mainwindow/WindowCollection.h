@@ -17,11 +17,11 @@ public:
     // False (and a message) when another program holds the program folder.
     bool acquireInstanceLock();
 
-    void New();                     // mnuArkiv_Ny
-    void Open();                    // mnuArkiv_Öppna: asks for a file
-    void Save();                    // mnuArkiv_SparaProjekt
-    bool SaveAs();                  // mnuArkiv_SparaProjektSom: asks for a name
-    int mnuRecent(int n);           // mnuRecent1..8
+    void New();           // mnuArkiv_Ny
+    void Open();          // mnuArkiv_Öppna: asks for a file
+    void Save();          // mnuArkiv_SparaProjekt
+    bool SaveAs();        // mnuArkiv_SparaProjektSom: asks for a name
+    int mnuRecent(int n); // mnuRecent1..8
     // The open dialog's OK: returns CollectionFile::OpenResult.
     int OpenChosenFile(const QString& path);
     int OpenRecent(int n);

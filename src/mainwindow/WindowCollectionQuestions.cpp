@@ -12,7 +12,9 @@ using Answer = Prompter::Answer;
 using Buttons = Prompter::Buttons;
 using Icon = Prompter::Icon;
 
-QString titleOr(const QString& title) { return title.isEmpty() ? Prompter::defaultTitle() : title; }
+QString titleOr(const QString& title) {
+    return title.isEmpty() ? Prompter::defaultTitle() : title;
+}
 
 Icon iconOf(CollectionNotice::Kind kind) {
     switch (kind) {
@@ -28,7 +30,8 @@ Icon iconOf(CollectionNotice::Kind kind) {
 
 } // namespace
 
-CollectionQuestions::SaveFirst WindowCollectionQuestions::saveChanges(const QString& text, const QString& title) {
+CollectionQuestions::SaveFirst WindowCollectionQuestions::saveChanges(const QString& text,
+                                                                      const QString& title) {
     switch (Prompter::current().ask(text, titleOr(title), Buttons::YesNoCancel, Icon::Question)) {
     case Answer::Yes:
         return SaveFirst::Save;
@@ -40,11 +43,13 @@ CollectionQuestions::SaveFirst WindowCollectionQuestions::saveChanges(const QStr
 }
 
 bool WindowCollectionQuestions::replaceChangedFile(const QString&, const QString& text) {
-    return Prompter::current().ask(text, Prompter::defaultTitle(), Buttons::YesNo, Icon::Warning) == Answer::Yes;
+    return Prompter::current().ask(text, Prompter::defaultTitle(), Buttons::YesNo, Icon::Warning) ==
+           Answer::Yes;
 }
 
 bool WindowCollectionQuestions::replaceExistingFile(const QString&, const QString& text) {
-    return Prompter::current().ask(text, Prompter::defaultTitle(), Buttons::YesNo, Icon::Question) == Answer::Yes;
+    return Prompter::current().ask(text, Prompter::defaultTitle(), Buttons::YesNo, Icon::Question) ==
+           Answer::Yes;
 }
 
 QString WindowCollectionQuestions::fileToOpen(const QString& title, const QString& folder,
@@ -52,8 +57,8 @@ QString WindowCollectionQuestions::fileToOpen(const QString& title, const QStrin
     return Prompter::current().openFile(title, folder, filters);
 }
 
-QString WindowCollectionQuestions::fileToSaveAs(const QString& title, const QString& folder, const QString& name,
-                                                const QStringList& filters) {
+QString WindowCollectionQuestions::fileToSaveAs(const QString& title, const QString& folder,
+                                                const QString& name, const QStringList& filters) {
     return Prompter::current().saveFile(title, folder, name, filters);
 }
 
@@ -63,7 +68,8 @@ bool WindowCollectionQuestions::convertOldFile(const QString&, const QString& te
 }
 
 bool WindowCollectionQuestions::viewList(const QString& text) {
-    return Prompter::current().ask(text, Prompter::defaultTitle(), Buttons::YesNo, Icon::Question) == Answer::Yes;
+    return Prompter::current().ask(text, Prompter::defaultTitle(), Buttons::YesNo, Icon::Question) ==
+           Answer::Yes;
 }
 
 void WindowCollectionQuestions::showFile(const QString& path) {

@@ -94,7 +94,6 @@ template <typename To, typename From> void takeMessages(To& to, From&& from) {
 
 } // namespace
 
-
 int CollectionFile::resultOf(const OpenOutcome& outcome) {
     if (outcome.opened())
         return Opened;
@@ -119,10 +118,11 @@ bool CollectionFile::acquireInstanceLock(CollectionQuestions& questions) {
     auto lock = std::make_unique<QLockFile>(Paths::inProgramFolder(QStringLiteral("kestrova.lock")));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        questions.tell({QStringLiteral("Kestrova is already running, and only one Kestrova can use its working files "
-                                       "at a time.\nClose the other Kestrova window first."),
-                        Kind::Warning,
-                        {}});
+        questions.tell(
+            {QStringLiteral("Kestrova is already running, and only one Kestrova can use its working files "
+                            "at a time.\nClose the other Kestrova window first."),
+             Kind::Warning,
+             {}});
         return false;
     }
     m_lock = std::move(lock);
@@ -206,7 +206,8 @@ OpenOutcome CollectionFile::newCollection(CollectionQuestions& questions) {
             if (e.number() != ErrorNumber::PermissionDenied)
                 throw;
             // A connection that failed has its report still to show.
-            if (const auto* fatal = dynamic_cast<const KestrovaFatal*>(&e); fatal && !fatal->procedure().isEmpty())
+            if (const auto* fatal = dynamic_cast<const KestrovaFatal*>(&e);
+                fatal && !fatal->procedure().isEmpty())
                 questions.report({e, fatal->procedure()});
             questions.tell({QStringLiteral("Permission denied"), Kind::Information, {}});
             throw KestrovaFatal(e.number(), e.description(), e.source());
@@ -249,7 +250,8 @@ OpenOutcome CollectionFile::open(CollectionQuestions& questions) {
             outcome.status = outcome.failure ? Status::Failed : Status::Cancelled;
             return outcome;
         }
-        const QString path = questions.fileToOpen(HämtaText(171), userFolder(), {HämtaText(176), HämtaText(177)});
+        const QString path =
+            questions.fileToOpen(HämtaText(171), userFolder(), {HämtaText(176), HämtaText(177)});
         return openFile(path, questions);
     });
 }
@@ -380,9 +382,8 @@ OpenOutcome CollectionFile::openAtVersion(const QString& path, const QString& ve
         return refuse(Status::NewerVersion, path,
                       {HämtaText(243) + QStringLiteral("\n\n") + HämtaText(244), Kind::Information, {}});
     }
-    const bool convert =
-        questions.convertOldFile(version, HämtaText(241) + QStringLiteral(" (") + version + QStringLiteral(")\n") +
-                                              HämtaText(242));
+    const bool convert = questions.convertOldFile(version, HämtaText(241) + QStringLiteral(" (") + version +
+                                                               QStringLiteral(")\n") + HämtaText(242));
     if (!convert || !m_converter) {
         restorePrevious(previousChanged);
         OpenOutcome outcome;
@@ -390,21 +391,24 @@ OpenOutcome CollectionFile::openAtVersion(const QString& path, const QString& ve
         outcome.path = path;
         outcome.startNew = true;
         if (convert)
-            outcome.notice = {QStringLiteral("Conversion of older collection files is not available in this version "
-                                             "yet. The file was not changed."),
-                              Kind::Information,
-                              {}};
+            outcome.notice = {
+                QStringLiteral("Conversion of older collection files is not available in this version "
+                               "yet. The file was not changed."),
+                Kind::Information,
+                {}};
         return outcome;
     }
-    questions.tell({QStringLiteral("For safety reasons a backup is made of the database before upgrading.\nThe "
-                                   "unmodified database backup is stored here:\n") +
-                        versionCopy,
-                    Kind::Information,
-                    {}});
+    questions.tell(
+        {QStringLiteral("For safety reasons a backup is made of the database before upgrading.\nThe "
+                        "unmodified database backup is stored here:\n") +
+             versionCopy,
+         Kind::Information,
+         {}});
     return this->convert(path, version, questions);
 }
 
-OpenOutcome CollectionFile::convert(const QString& path, const QString& version, CollectionQuestions& questions) {
+OpenOutcome CollectionFile::convert(const QString& path, const QString& version,
+                                    CollectionQuestions& questions) {
     const bool previousChanged = m_changedBeforeOpen;
     ADOLogout();
     const QString run = runFile();
@@ -422,8 +426,9 @@ OpenOutcome CollectionFile::convert(const QString& path, const QString& version,
     } catch (const KestrovaError& e) {
         outcome.failure = CollectionFailure{e, QStringLiteral("modFunktioner_Öppna")};
     } catch (const std::exception& e) {
-        outcome.failure = CollectionFailure{KestrovaError(440, QString::fromLocal8Bit(e.what()), QStringLiteral("Kestrova")),
-                                            QStringLiteral("modFunktioner_Öppna")};
+        outcome.failure = CollectionFailure{
+            KestrovaError(440, QString::fromLocal8Bit(e.what()), QStringLiteral("Kestrova")),
+            QStringLiteral("modFunktioner_Öppna")};
     }
     if (!converted) {
         ADOLogout();
@@ -450,7 +455,8 @@ void CollectionFile::opened(const QString& path, bool converted) {
     stateChanged();
 }
 
-SaveOutcome CollectionFile::saveFailure(const KestrovaError& e, const QString& target, const QString& context) const {
+SaveOutcome CollectionFile::saveFailure(const KestrovaError& e, const QString& target,
+                                        const QString& context) const {
     SaveOutcome outcome;
     outcome.status = SaveStatus::Failed;
     if (e.number() != ErrorNumber::PathFileAccess && e.number() != ErrorNumber::DiskFull &&
@@ -579,7 +585,8 @@ SaveOutcome CollectionFile::saveAs(CollectionQuestions& questions) {
     });
 }
 
-SaveOutcome CollectionFile::saveAs(const QString& folder, const QString& typedName, CollectionQuestions& questions) {
+SaveOutcome CollectionFile::saveAs(const QString& folder, const QString& typedName,
+                                   CollectionQuestions& questions) {
     const QString context = QStringLiteral("frmMain_mnuArkiv_SparaProjektSom_Click");
     return guarded<SaveOutcome>(context, [&] {
         SaveOutcome outcome;

@@ -56,7 +56,9 @@ struct SaveOutcome : OutcomeMessages {
     Status status = Status::Cancelled;
 
     // What a caller about to drop the collection may go on with.
-    bool mayGoOn() const { return status == Status::Saved || status == Status::Unchanged || status == Status::Discarded; }
+    bool mayGoOn() const {
+        return status == Status::Saved || status == Status::Unchanged || status == Status::Discarded;
+    }
 };
 
 // The open collection: the one connection on the working copy "run.dat" in the program folder,
@@ -100,7 +102,8 @@ public:
     // The save-as dialog's OK with its folder and typed name.
     SaveOutcome saveAs(const QString& folder, const QString& typedName, CollectionQuestions& questions);
     // Unsaved changes before something drops them: save, drop or stop.
-    SaveOutcome saveBeforeLeaving(const QString& message, const QString& title, CollectionQuestions& questions);
+    SaveOutcome saveBeforeLeaving(const QString& message, const QString& title,
+                                  CollectionQuestions& questions);
 
     void AddRecent(const QString& path);
     // The recent files that are set, newest first.

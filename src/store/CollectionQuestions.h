@@ -62,7 +62,9 @@ public:
     bool replaceChangedFile(const QString&, const QString&) override { return false; }
     bool replaceExistingFile(const QString&, const QString&) override { return false; }
     QString fileToOpen(const QString&, const QString&, const QStringList&) override { return {}; }
-    QString fileToSaveAs(const QString&, const QString&, const QString&, const QStringList&) override { return {}; }
+    QString fileToSaveAs(const QString&, const QString&, const QString&, const QStringList&) override {
+        return {};
+    }
     bool convertOldFile(const QString&, const QString&) override { return false; }
     bool viewList(const QString&) override { return false; }
     void showFile(const QString&) override {}

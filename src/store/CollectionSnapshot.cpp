@@ -213,12 +213,14 @@ CollectionSnapshot::Stamp copyThroughEngine(sqlite3* src, const QString& source,
         target,
         [&](const QString& temp) {
             Handle dst;
-            int r = sqlite3_open_v2(QFile::encodeName(temp).constData(), &dst.db,
-                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+            int r =
+                sqlite3_open_v2(QFile::encodeName(temp).constData(), &dst.db,
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
             if (r != SQLITE_OK)
                 fail(dst.db, r, temp);
             sqlite3_extended_result_codes(dst.db, 1);
-            sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+            sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr,
+                         nullptr);
             sqlite3_backup* backup = sqlite3_backup_init(dst.db, "main", src, "main");
             if (!backup)
                 fail(dst.db, sqlite3_errcode(dst.db), temp);

@@ -68,6 +68,7 @@ QString HämtaText(int n) {
         return QString();
     }
     if (!TextTable::lookup(TextTable::English + n, text) && g_missing)
-        g_missing(KestrovaError(326, QStringLiteral("Resource with identifier '%1' not found").arg(TextTable::English + n)));
+        g_missing(KestrovaError(
+            326, QStringLiteral("Resource with identifier '%1' not found").arg(TextTable::English + n)));
     return text;
 }

@@ -234,18 +234,17 @@ Values movieMore(int i, const QStringList& comment) {
 // Movie i's roles, subtitles, dubbings, credits and genres.
 void seedMovieRows(Writer& w, int i, int actors, bool roles, int& creditID, int& movieGenreID) {
     for (const int a : {(i - 1) % actors + 1, i % actors + 1})
-        w.insert(
-            "SkadespelareRad",
-            {{"AcrActID", a},
-             {"AcrMovFilmNr", i},
-             {"AcrRoleText", roles ? QStringLiteral("Bond &amp; O'Brien &#233;%1").arg(a) : QString()}});
+        w.insert("SkadespelareRad",
+                 {{"AcrActID", a},
+                  {"AcrMovFilmNr", i},
+                  {"AcrRoleText", roles ? QStringLiteral("Bond &amp; O'Brien &#233;%1").arg(a) : QString()}});
     w.insert("UndertexterRad", {{"UnrUntID", i % 2 + 1}, {"UnrMovFilmNr", i}});
     w.insert("DubbningarRad", {{"DurDubID", 1}, {"DurMovFilmNr", i}});
 
     if (w.has("Credits")) {
         // The director (both people of movie 2), the writer, and a temporary row of movie 1.
-        const QList<QPair<int, int>> credits = i == 2 ? QList<QPair<int, int>>{{1, 4}, {1, 5}, {3, 2}}
-                                                      : QList<QPair<int, int>>{{1, 1}, {3, 2}};
+        const QList<QPair<int, int>> credits =
+            i == 2 ? QList<QPair<int, int>>{{1, 4}, {1, 5}, {3, 2}} : QList<QPair<int, int>>{{1, 1}, {3, 2}};
         for (const auto& [type, person] : credits)
             w.insert("Credits", {{"creID", creditID++},
                                  {"creMovFilmNr", i},
@@ -261,8 +260,7 @@ void seedMovieRows(Writer& w, int i, int actors, bool roles, int& creditID, int&
     }
     if (w.has("MovieGenre")) {
         // Movie 2 has "ACTION" and "Action": one link after the conversion.
-        const QList<int> genres =
-            i == 2 ? QList<int>{101, 1} : QList<int>{i == 1 ? 100 : (i == 3 ? 8 : 102)};
+        const QList<int> genres = i == 2 ? QList<int>{101, 1} : QList<int>{i == 1 ? 100 : (i == 3 ? 8 : 102)};
         for (const int g : genres)
             w.insert("MovieGenre", {{"mgID", movieGenreID++}, {"mgMovieID", i}, {"mgGenreID", g}});
     }

@@ -622,9 +622,9 @@ enum class From {
     Undoubled, // a text that doubled its apostrophes, undoubled and cut to length
     Number,
     Flag,
-    Comment,   // piece `length` of the comment joined from its four old pieces
-    Feature,   // piece `length` of the special features likewise
-    Special,   // built by MovieSql::special
+    Comment, // piece `length` of the comment joined from its four old pieces
+    Feature, // piece `length` of the special features likewise
+    Special, // built by MovieSql::special
 };
 
 struct MovieColumn {
@@ -726,7 +726,8 @@ constexpr MovieColumn kMovieColumns[] = {
 // column of the current format; the pieces of long texts joined and cut again at the current length.
 class MovieSql {
 public:
-    MovieSql(Database& db, const OldData& old) : m_old(old), m_f(old, QStringLiteral("Filmer"), QStringLiteral("f")) {
+    MovieSql(Database& db, const OldData& old)
+        : m_old(old), m_f(old, QStringLiteral("Filmer"), QStringLiteral("f")) {
         const VC cls = old.cls;
         writers = inRange(cls, VC::B, VC::D) && join("Forfattare", "fo", "movFofID", "fofID");
         mediaNames = inRange(cls, VC::B, VC::D) && join("Media", "me", "movMedID", "medID");
@@ -747,14 +748,17 @@ public:
     QString b(const char* c) const { return m_f.flag(QString::fromLatin1(c)); }
     bool has(const char* c) const { return m_f.has(QString::fromLatin1(c)); }
     // A text cut to the length the movie record keeps.
-    static QString cut(const QString& e, int n) { return QStringLiteral("kestrova_left(%1,%2)").arg(e).arg(n); }
+    static QString cut(const QString& e, int n) {
+        return QStringLiteral("kestrova_left(%1,%2)").arg(e).arg(n);
+    }
     QString tl(const char* c, int n) const { return cut(t(c), n); }
     // A title in double quotes loses them.
     QString title() const {
-        return cut(QStringLiteral("CASE WHEN length(%1)>=2 AND substr(%1,1,1)='\"' AND substr(%1,-1,1)='\"' THEN "
-                                  "substr(%1,2,length(%1)-2) ELSE %1 END")
-                       .arg(t("movFilmNamn")),
-                   100);
+        return cut(
+            QStringLiteral("CASE WHEN length(%1)>=2 AND substr(%1,1,1)='\"' AND substr(%1,-1,1)='\"' THEN "
+                           "substr(%1,2,length(%1)-2) ELSE %1 END")
+                .arg(t("movFilmNamn")),
+            100);
     }
 
     QString column(const MovieColumn& c) const {
@@ -794,7 +798,9 @@ private:
     QString pieces(QStringList parts, int i) const {
         for (QString& p : parts)
             p = m_f.text(p);
-        return QStringLiteral("kestrova_piece(%1,%2)").arg(cut(parts.join(QStringLiteral("||")), 1000)).arg(i);
+        return QStringLiteral("kestrova_piece(%1,%2)")
+            .arg(cut(parts.join(QStringLiteral("||")), 1000))
+            .arg(i);
     }
     QString special(std::string_view name) const;
 
@@ -842,7 +848,8 @@ void insertMovies(Database& db, const MovieSql& sql) {
 
 // The categories' genres, numbered on in movie order.
 void insertCategoryGenres(Database& db, const MovieSql& sql) {
-    const qint64 last = db.scalar(QStringLiteral("SELECT coalesce(max(mgID),0) FROM MovieGenre")).toLongLong();
+    const qint64 last =
+        db.scalar(QStringLiteral("SELECT coalesce(max(mgID),0) FROM MovieGenre")).toLongLong();
     db.execute(QStringLiteral("INSERT INTO MovieGenre(mgID,mgMovieID,mgGenreID) SELECT ?+row_number() OVER "
                               "(ORDER BY f.movFilmNr),f.movFilmNr,g.genID FROM %1 WHERE g.genID IS NOT NULL "
                               "ORDER BY f.movFilmNr")
@@ -1127,13 +1134,14 @@ bool UpgradeCollection(CollectionFile& file, const QString& version, CollectionQ
             file.ADOLogout();
             QFile::remove(file.runFile());
             const QString original = QDir(Paths::inProgramFolder(QStringLiteral("Backup"))).filePath(version);
-            questions.tell({QStringLiteral("The database could not be converted: %1 (%2)\nNothing was changed.\n\n"
-                                           "The untouched original is stored in this folder:\n%3")
-                                .arg(description)
-                                .arg(number)
-                                .arg(original),
-                            CollectionNotice::Kind::Warning,
-                            {}});
+            questions.tell(
+                {QStringLiteral("The database could not be converted: %1 (%2)\nNothing was changed.\n\n"
+                                "The untouched original is stored in this folder:\n%3")
+                     .arg(description)
+                     .arg(number)
+                     .arg(original),
+                 CollectionNotice::Kind::Warning,
+                 {}});
             return false;
         }
     } catch (...) {
@@ -1152,9 +1160,10 @@ bool UpgradeCollection(CollectionFile& file, const QString& version, CollectionQ
 }
 
 CollectionFile::Converter upgradeConverter(UpgradeUi ui) {
-    return [ui = std::move(ui)](CollectionFile& file, const QString& version, CollectionQuestions& questions) {
-        return UpgradeCollection(file, version, questions, ui);
-    };
+    return
+        [ui = std::move(ui)](CollectionFile& file, const QString& version, CollectionQuestions& questions) {
+            return UpgradeCollection(file, version, questions, ui);
+        };
 }
 
 QStringList convertFile(const QString& source, const QString& target,

@@ -1,5 +1,5 @@
-#include "store/AtomicFile.h"
 #include "mainwindow/WindowCollection.h"
+#include "store/AtomicFile.h"
 #include "store/CollectionVersion.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"

@@ -57,7 +57,9 @@ class tst_CollectionOutcomes : public QObject {
     }
 
     QString titleOfMovieOne() {
-        return m_file->db().scalar(QStringLiteral("SELECT MovFilmNamn FROM Filmer WHERE MovFilmNr=1")).toString();
+        return m_file->db()
+            .scalar(QStringLiteral("SELECT MovFilmNamn FROM Filmer WHERE MovFilmNr=1"))
+            .toString();
     }
 
 private slots:
@@ -86,13 +88,13 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::addColumn<bool>("startNew");
         QTest::newRow("current") << "v2.7.7" << false << int(Status::Opened) << QString() << false;
-        QTest::newRow("older, not converted") << "v2.6.0" << false << int(Status::NeedsConversion) << QString()
-                                              << true;
+        QTest::newRow("older, not converted")
+            << "v2.6.0" << false << int(Status::NeedsConversion) << QString() << true;
         QTest::newRow("older, converted") << "v2.6.0" << true << int(Status::Converted) << QString() << false;
         QTest::newRow("newer") << "v3.0.0" << false << int(Status::NewerVersion)
                                << "You can not open files that are saved with a newer version." << false;
-        QTest::newRow("not a database") << "garbage" << false << int(Status::NotACollection)
-                                        << "Couldn't open database." << false;
+        QTest::newRow("not a database")
+            << "garbage" << false << int(Status::NotACollection) << "Couldn't open database." << false;
         QTest::newRow("no file chosen") << "" << false << int(Status::Cancelled) << QString() << false;
     }
     void eachOpenResult() {
@@ -142,9 +144,10 @@ private slots:
         QCOMPARE(bytes(path), before);
         // The result start-up tests for.
         QCOMPARE(CollectionFile::resultOf(outcome),
-                 outcome.opened() ? int(CollectionFile::Opened)
-                                  : (outcome.status == Status::NeedsConversion ? int(CollectionFile::Declined)
-                                                                               : int(CollectionFile::Refused)));
+                 outcome.opened()
+                     ? int(CollectionFile::Opened)
+                     : (outcome.status == Status::NeedsConversion ? int(CollectionFile::Declined)
+                                                                  : int(CollectionFile::Refused)));
     }
 
     void aFailedConversionReturnsItsErrorToReport() {
@@ -194,7 +197,8 @@ private slots:
         const SaveOutcome declined = m_file->save(*m_answers);
         QCOMPARE(declined.status, SaveOutcome::Status::Cancelled);
         QCOMPARE(m_answers->asked.size(), 1);
-        QVERIFY(m_answers->asked[0].startsWith(path + QStringLiteral(" has been changed by another program")));
+        QVERIFY(
+            m_answers->asked[0].startsWith(path + QStringLiteral(" has been changed by another program")));
         QCOMPARE(bytes(path), theirs);
         QVERIFY(m_file->gblnDatabaseChanged);
         QCOMPARE(titleOfMovieOne(), QStringLiteral("Ours"));

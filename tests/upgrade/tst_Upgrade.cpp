@@ -1,7 +1,7 @@
+#include "mainwindow/WindowCollection.h"
 #include "model/CreditedPeople.h"
 #include "model/Film.h"
 #include "model/HtmlEntities.h"
-#include "mainwindow/WindowCollection.h"
 #include "store/CollectionVersion.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"

@@ -10,10 +10,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <optional>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 ExportDialog::ExportDialog(Database& db, const QString& name, const QString& caption, Export exportFunction,
                            QWidget* parent)
