@@ -106,7 +106,12 @@ bool WindowCollection::SaveAs(const QString& folder, const QString& typedName) {
 }
 
 bool WindowCollection::KollaOmSparaProjekt(const QString& message) {
-    const SaveOutcome outcome = saveBeforeLeaving(message, {}, m_questions);
-    m_questions.show(outcome);
-    return outcome.mayGoOn();
+    bool goOn = false;
+    // Only a fatal error gets here: the save's own errors come back in its outcome.
+    runReported(QStringLiteral("frmMain_mnuArkiv_SparaProjekt_Click"), [&] {
+        const SaveOutcome outcome = saveBeforeLeaving(message, {}, m_questions);
+        m_questions.show(outcome);
+        goOn = outcome.mayGoOn();
+    });
+    return goOn;
 }
