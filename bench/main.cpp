@@ -247,12 +247,12 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
     qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toLocal8Bit());
     const QString copyTarget = scratch.filePath(QStringLiteral("copy.ksv"));
 
-    PlainCollectionHost host;
-    CollectionFile collection(host);
-    if (!collection.acquireInstanceLock())
+    UnattendedQuestions questions;
+    CollectionFile collection;
+    if (!collection.acquireInstanceLock(questions))
         throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("the program folder is in use"));
     const auto openIt = [&] {
-        if (collection.OpenChosenFile(file) != CollectionFile::Opened)
+        if (!collection.openFile(file, questions).opened())
             throw KestrovaError(ErrorNumber::NotACollection, file + QStringLiteral(" did not open"));
         collection.db().scalar(QStringLiteral("SELECT COUNT(*) AS thecount FROM Filmer"));
     };
@@ -272,9 +272,10 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
                        if (!collection.isConnected())
                            openIt();
                        if (collection.gstrDatabaseName != u"saved.ksv")
-                           collection.SaveAs(scratch.path(), QStringLiteral("saved.ksv"));
+                           collection.saveAs(scratch.path(), QStringLiteral("saved.ksv"), questions);
                    },
-                   [&] { collection.Save(); }, [&] { copyPlain(collection.runFile(), copyTarget); }});
+                   [&] { collection.save(questions); },
+                   [&] { copyPlain(collection.runFile(), copyTarget); }});
 
     // Ours: the quick search of a title part through the model, rows into a result. Baseline: the same
     // LIKE query on raw SQLite, every cell read as text.

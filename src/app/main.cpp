@@ -2,8 +2,11 @@
 #include "mainwindow/WidgetPrompter.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSplash.h"
+#include "store/Felrapport.h"
+#include "store/KestrovaError.h"
 #include "store/Paths.h"
 #include "store/Settings.h"
+#include "store/TextTable.h"
 #include "store/Version.h"
 
 #include "KestrovaInfo.h"
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
                              : QFileInfo(parser.positionalArguments().first()).absoluteFilePath();
     WidgetPrompter prompter;
     Prompter::install(&prompter);
+    TextTable::setMissingTextHandler([](const KestrovaError& e) { Felrapport(e, QString()); });
 
     Settings::save(QStringLiteral("Settings"), QStringLiteral("AppPath"), Paths::programFolder());
     Settings::save(QStringLiteral("Settings"), QStringLiteral("Ver"), Version::current());

@@ -173,7 +173,8 @@ int CsvExport::write(Database& db, const QString& path) {
     return write(db, path, CsvEncoding::Windows1252).movies;
 }
 
-bool CsvExport::WriteAllMoviesToCSV(Database& db, const QString& typedName, CsvEncoding encoding) {
+ExportFile::Outcome CsvExport::WriteAllMoviesToCSV(Database& db, const QString& typedName,
+                                                   CsvEncoding encoding) {
     return ExportFile::exportToUserFolder(typedName, QStringLiteral(".csv"),
                                           [&](const QString& path) { return write(db, path, encoding); });
 }

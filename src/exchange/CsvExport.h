@@ -24,8 +24,8 @@ QString line(const QStringList& values);
 ExportFile::Result write(Database& db, const QString& path, CsvEncoding encoding);
 // The same in Windows-1252; returns the number of movies.
 int write(Database& db, const QString& path);
-// The dialog's "&Export": "<program folder>/User/<name>.csv", with its messages.
-bool WriteAllMoviesToCSV(Database& db, const QString& typedName,
-                         CsvEncoding encoding = CsvEncoding::Windows1252);
+// The dialog's "&Export": "<program folder>/User/<name>.csv", with what the dialog tells.
+ExportFile::Outcome WriteAllMoviesToCSV(Database& db, const QString& typedName,
+                                        CsvEncoding encoding = CsvEncoding::Windows1252);
 
 } // namespace CsvExport

@@ -9,7 +9,6 @@
 #include "model/System.h"
 #include "store/Database.h"
 #include "store/KestrovaError.h"
-#include "store/Prompter.h"
 #include "store/TextTable.h"
 
 #include <QFileInfo>
@@ -107,18 +106,17 @@ CsvFileShape CsvImport::analyzeFile(const QString& fileName, const QString& sepa
     return shape;
 }
 
-bool CsvImport::AnalyzeFileOK() {
+bool CsvImport::AnalyzeFileOK(CsvImportQuestions& questions) {
     if (!QFileInfo(m_fileName).isFile()) {
-        Prompter::current().message(QStringLiteral("File not found"), Prompter::Icon::Warning);
+        questions.refused(QStringLiteral("File not found"));
         return false;
     }
     const CsvFileShape shape = analyzeFile(m_fileName, m_separator, m_encoding);
-    if (shape.uneven && Prompter::current().ask(
-                            QStringLiteral("CSV-file is corrupt.\nEvery row does not have the same number of "
-                                           "CSV-values.\nDo you want to continue anyway and have your import "
-                                           "data limited to the lowest number of csv fields?"),
-                            Prompter::defaultTitle(), Prompter::Buttons::YesNo,
-                            Prompter::Icon::Question) != Prompter::Answer::Yes)
+    if (shape.uneven && !questions.continueUneven(
+                            shape, QStringLiteral("CSV-file is corrupt.\nEvery row does not have the same "
+                                                  "number of CSV-values.\nDo you want to continue anyway and "
+                                                  "have your import data limited to the lowest number of csv "
+                                                  "fields?")))
         return false;
     applyShape(shape);
     return true;

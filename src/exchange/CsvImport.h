@@ -54,6 +54,17 @@ struct CsvFileShape {
     CsvEncoding encoding = CsvEncoding::Windows1252; // as the file was read
 };
 
+// What the file check asks and tells: the wizard answers with message boxes, the command-line tool
+// from its flags.
+class CsvImportQuestions {
+public:
+    virtual ~CsvImportQuestions() = default;
+    // Rows differ in their number of values: import them limited to the lowest number? text asks it.
+    virtual bool continueUneven(const CsvFileShape& shape, const QString& text) = 0;
+    // Why the file cannot be imported ("File not found").
+    virtual void refused(const QString& text) = 0;
+};
+
 // Adds one new movie per non-empty line of a delimited file. A wizard drives it in steps:
 // file name and separator, AnalyzeFileOK, firstRows for the column picker, setColumn per field,
 // StarCheck, then run with callbacks for the working window.
@@ -79,9 +90,9 @@ public:
     // Reads the whole file; throws KestrovaError 53 when it is missing.
     static CsvFileShape analyzeFile(const QString& fileName, const QString& separator,
                                     CsvEncoding encoding = CsvEncoding::Automatic);
-    // The wizard's check: "File not found", or the question about uneven rows, through the prompter.
+    // The wizard's check: "File not found", or the question about uneven rows, through the questions.
     // On success sets the line count and NumberOfDataValues and clears assignments above it.
-    bool AnalyzeFileOK();
+    bool AnalyzeFileOK(CsvImportQuestions& questions);
     // Takes a shape as the analysis found it (for callers that ask their own questions).
     void applyShape(const CsvFileShape& shape);
     int lineCount() const { return m_lineCount; }

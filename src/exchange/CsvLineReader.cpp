@@ -169,98 +169,86 @@ bool CsvLineReader::fill() {
     return true;
 }
 
-qsizetype CsvLineReader::findEnd() {
-    const char* b = m_buffer.constData();
-    const qsizetype n = m_buffer.size();
+int CsvLineReader::separatorAt(qsizetype i) const {
     const qsizetype sepLen = m_separator.size();
-    const char sep0 = sepLen > 0 ? m_separator[0] : '\0';
-    // True when the separator starts at i; -1 when the buffer ends before that can be told.
-    const auto separatorAt = [&](qsizetype i) -> int {
-        if (sepLen == 0 || b[i] != sep0)
-            return 0;
-        if (i + sepLen > n)
-            return m_eof ? 0 : -1;
-        return std::memcmp(b + i, m_separator.constData(), size_t(sepLen)) == 0 ? 1 : 0;
-    };
-    qsizetype i = m_scan;
-    while (i < n) {
-        const char c = b[i];
-        switch (m_state) {
-        case State::FieldStart:
-            if (c == ' ' && m_atRecordStart) {
-                ++i;
-                continue;
-            }
-            m_atRecordStart = false;
-            if (c == '"' && sepLen > 0 && !m_singleLines) {
-                m_state = State::Quoted;
-                ++i;
-                continue;
-            }
-            m_state = State::Plain;
-            continue;
-        case State::Plain: {
-            if (c == '\r' || c == '\n') {
-                m_scan = i;
-                return i;
-            }
-            const int s = separatorAt(i);
-            if (s < 0) {
-                m_scan = i;
-                return -1;
-            }
-            if (s > 0) {
-                i += sepLen;
-                m_state = State::FieldStart;
-            } else {
-                ++i;
-            }
-            continue;
-        }
-        case State::Quoted:
-            if (c == '\r' || c == '\n') {
-                if (m_firstBreak < 0)
-                    m_firstBreak = i;
-            } else if (c == '"') {
-                m_state = State::AfterQuote;
-                m_quotePos = i;
-            }
-            ++i;
-            continue;
-        case State::AfterQuote: {
-            // The splitter's order: a doubled mark, the separator right after the mark, the mark
-            // ending the line (blanks after it are trimmed away), else a mark inside the value.
-            if (i == m_quotePos + 1) {
-                if (c == '"') {
-                    m_state = State::Quoted;
-                    ++i;
-                    continue;
-                }
-                const int s = separatorAt(i);
-                if (s < 0) {
-                    m_scan = i;
-                    return -1;
-                }
-                if (s > 0) {
-                    i += sepLen;
-                    m_state = State::FieldStart;
-                    continue;
-                }
-            }
-            if (c == ' ') {
-                ++i;
-                continue;
-            }
-            if (c == '\r' || c == '\n') {
-                m_scan = i;
-                return i;
-            }
+    if (sepLen == 0 || m_buffer.constData()[i] != m_separator.constData()[0])
+        return 0;
+    if (i + sepLen > m_buffer.size())
+        return m_eof ? 0 : -1;
+    return std::memcmp(m_buffer.constData() + i, m_separator.constData(), size_t(sepLen)) == 0 ? 1 : 0;
+}
+
+qsizetype CsvLineReader::stepFieldStart(qsizetype& i, char c) {
+    if (c == ' ' && m_atRecordStart) {
+        ++i;
+        return kScanOn;
+    }
+    m_atRecordStart = false;
+    if (c == '"' && !m_separator.isEmpty() && !m_singleLines) {
+        m_state = State::Quoted;
+        ++i;
+        return kScanOn;
+    }
+    m_state = State::Plain;
+    return kScanOn;
+}
+
+qsizetype CsvLineReader::stepPlain(qsizetype& i, char c) {
+    if (c == '\r' || c == '\n')
+        return i;
+    const int s = separatorAt(i);
+    if (s < 0)
+        return -1;
+    if (s > 0) {
+        i += m_separator.size();
+        m_state = State::FieldStart;
+    } else {
+        ++i;
+    }
+    return kScanOn;
+}
+
+qsizetype CsvLineReader::stepQuoted(qsizetype& i, char c) {
+    if (c == '\r' || c == '\n') {
+        if (m_firstBreak < 0)
+            m_firstBreak = i;
+    } else if (c == '"') {
+        m_state = State::AfterQuote;
+        m_quotePos = i;
+    }
+    ++i;
+    return kScanOn;
+}
+
+qsizetype CsvLineReader::stepAfterQuote(qsizetype& i, char c) {
+    // The splitter's order: a doubled mark, the separator right after the mark, the mark ending the
+    // line (blanks after it are trimmed away), else a mark inside the value.
+    if (i == m_quotePos + 1) {
+        if (c == '"') {
             m_state = State::Quoted;
-            continue;
+            ++i;
+            return kScanOn;
         }
+        const int s = separatorAt(i);
+        if (s < 0)
+            return -1;
+        if (s > 0) {
+            i += m_separator.size();
+            m_state = State::FieldStart;
+            return kScanOn;
         }
     }
-    m_scan = n;
+    if (c == ' ') {
+        ++i;
+        return kScanOn;
+    }
+    if (c == '\r' || c == '\n')
+        return i;
+    m_state = State::Quoted;
+    return kScanOn;
+}
+
+qsizetype CsvLineReader::endOfInput(qsizetype n) {
     if (!m_eof)
         return -1;
     if (m_state == State::Quoted) {
@@ -273,6 +261,36 @@ qsizetype CsvLineReader::findEnd() {
         }
     }
     return n;
+}
+
+qsizetype CsvLineReader::findEnd() {
+    const char* b = m_buffer.constData();
+    const qsizetype n = m_buffer.size();
+    qsizetype i = m_scan;
+    while (i < n) {
+        const char c = b[i];
+        qsizetype found = kScanOn;
+        switch (m_state) {
+        case State::FieldStart:
+            found = stepFieldStart(i, c);
+            break;
+        case State::Plain:
+            found = stepPlain(i, c);
+            break;
+        case State::Quoted:
+            found = stepQuoted(i, c);
+            break;
+        case State::AfterQuote:
+            found = stepAfterQuote(i, c);
+            break;
+        }
+        if (found != kScanOn) {
+            m_scan = i;
+            return found;
+        }
+    }
+    m_scan = n;
+    return endOfInput(n);
 }
 
 QString CsvLineReader::decode(QByteArrayView raw) const {

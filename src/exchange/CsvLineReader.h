@@ -42,6 +42,17 @@ private:
     // The end of the record that starts at m_pos (its first line break outside a quoted value), or -1
     // when the buffer does not reach it yet; sets m_scan and m_state to go on from there.
     qsizetype findEnd();
+    // One state's step at byte i (c): moves i on and returns kScanOn, or the record's end, or -1 when
+    // the buffer does not reach far enough to tell.
+    static constexpr qsizetype kScanOn = -2;
+    qsizetype stepFieldStart(qsizetype& i, char c);
+    qsizetype stepPlain(qsizetype& i, char c);
+    qsizetype stepQuoted(qsizetype& i, char c);
+    qsizetype stepAfterQuote(qsizetype& i, char c);
+    // After the last byte read: the end there is, or -1 when more may come.
+    qsizetype endOfInput(qsizetype n);
+    // 1 when the separator starts at i, 0 when not, -1 when the buffer ends before that can be told.
+    int separatorAt(qsizetype i) const;
     QString decode(QByteArrayView raw) const;
 
     QFile m_file;

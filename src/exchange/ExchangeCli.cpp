@@ -70,6 +70,28 @@ bool openCollection(Database& db, const QString& path, bool readOnly) {
     return true;
 }
 
+// The import's questions answered from the command line: uneven rows only with --allow-uneven.
+class FlagAnswers : public CsvImportQuestions {
+public:
+    explicit FlagAnswers(bool allowUneven) : m_allowUneven(allowUneven) {}
+
+    bool continueUneven(const CsvFileShape& shape, const QString&) override {
+        if (!m_allowUneven)
+            refusal =
+                QStringLiteral("rows have different numbers of values (%1 to %2); --allow-uneven limits the "
+                               "columns to %1")
+                    .arg(shape.lowestFields)
+                    .arg(shape.highestFields);
+        return m_allowUneven;
+    }
+    void refused(const QString& text) override { refusal = text; }
+
+    QString refusal;
+
+private:
+    bool m_allowUneven;
+};
+
 int importCsv(const QStringList& args) {
     QCommandLineParser p;
     const QCommandLineOption separator(QStringLiteral("separator"), QStringLiteral("value separator"),
@@ -110,14 +132,9 @@ int importCsv(const QStringList& args) {
     import.setSeparator(p.value(separator));
     import.setSkipFirstRow(p.isSet(skipFirst));
     import.setEncoding(encoding);
-    const CsvFileShape shape = CsvImport::analyzeFile(csv, import.separator(), encoding);
-    if (shape.uneven && !p.isSet(allowUneven))
-        return fail(
-            QStringLiteral("rows have different numbers of values (%1 to %2); --allow-uneven limits the "
-                           "columns to %1")
-                .arg(shape.lowestFields)
-                .arg(shape.highestFields));
-    import.applyShape(shape);
+    FlagAnswers answers(p.isSet(allowUneven));
+    if (!import.AnalyzeFileOK(answers))
+        return fail(answers.refusal);
     for (const QString& m : p.values(map)) {
         const QString key = m.section(u'=', 0, 0).trimmed();
         bool number = false;

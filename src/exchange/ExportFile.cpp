@@ -4,7 +4,6 @@
 #include "store/Database.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
-#include "store/Prompter.h"
 #include "store/TextTable.h"
 
 #include <QDir>
@@ -126,14 +125,13 @@ void ExportFile::Writer::finish() {
         writeFailed(errno, m_target);
 }
 
-QString ExportFile::userPath(const QString& typedName, const QString& extension) {
+QString ExportFile::userPath(const QString& typedName, const QString& extension, QString& refusal) {
     if (typedName.trimmed().isEmpty()) {
-        Prompter::current().message(HämtaText(207), Prompter::Icon::Warning);
+        refusal = HämtaText(207);
         return {};
     }
     if (typedName.contains(u'/') || typedName.contains(u'\\')) {
-        Prompter::current().message(QStringLiteral("The filename may not contain \\ or /."),
-                                    Prompter::Icon::Warning);
+        refusal = QStringLiteral("The filename may not contain \\ or /.");
         return {};
     }
     const QString folder = Paths::inProgramFolder(QStringLiteral("User"));
@@ -179,27 +177,29 @@ int ExportFile::replace(Database& source, const QString& path, const std::functi
     return movies;
 }
 
-bool ExportFile::exportToUserFolder(const QString& typedName, const QString& extension,
-                                    const std::function<Result(const QString&)>& exportTo) {
-    const QString path = userPath(typedName, extension);
-    if (path.isEmpty())
-        return false;
+ExportFile::Outcome ExportFile::exportToUserFolder(const QString& typedName, const QString& extension,
+                                                   const std::function<Result(const QString&)>& exportTo) {
+    Outcome outcome;
+    const QString path = userPath(typedName, extension, outcome.message);
+    if (path.isEmpty()) {
+        outcome.warning = true;
+        return outcome;
+    }
     const bool existed = QFileInfo::exists(path);
     const Result result = exportTo(path);
     if (result.movies == 0) {
-        Prompter::current().message(
-            existed ? QStringLiteral("There are no movies to export: %1 was left as it was.")
-                          .arg(QFileInfo(path).fileName())
-                    : QStringLiteral("There are no movies to export."));
-        return false;
+        outcome.message = existed ? QStringLiteral("There are no movies to export: %1 was left as it was.")
+                                        .arg(QFileInfo(path).fileName())
+                                  : QStringLiteral("There are no movies to export.");
+        return outcome;
     }
-    QString text = HämtaText(256);
+    outcome.written = true;
+    outcome.message = HämtaText(256);
     if (result.unwritable > 0)
-        text +=
+        outcome.message +=
             QStringLiteral("\n\n%1 value%2 had characters that Windows-1252 cannot hold: they were written "
                            "with \"?\" in their place. Export in UTF-8 to keep them.")
                 .arg(result.unwritable)
                 .arg(result.unwritable == 1 ? QString() : QStringLiteral("s"));
-    Prompter::current().message(text);
-    return true;
+    return outcome;
 }

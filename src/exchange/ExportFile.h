@@ -14,9 +14,9 @@ class Database;
 namespace ExportFile {
 
 // "<program folder>/User/<name><extension>", the extension appended unless the name already ends in
-// it; the "User" folder is made when missing. An empty name, or one with a path separator, gets its
-// message through the prompter and an empty result.
-QString userPath(const QString& typedName, const QString& extension);
+// it; the "User" folder is made when missing. An empty name, or one with a path separator, gives an
+// empty result and the reason in refusal.
+QString userPath(const QString& typedName, const QString& extension, QString& refusal);
 
 // The bytes of an export on their way to the file: gathered in a buffer of fixed size and written
 // out in large pieces as rows are done, so memory stays the same however many movies there are.
@@ -79,10 +79,17 @@ int replace(Database& source, const QString& path, const std::function<int(Write
 // non-zero errno value makes that write fail as the system would have (ENOSPC: a full disk).
 void setWriteFailureHook(std::function<int(qint64 written)> hook);
 
-// The dialog's "&Export": the path for the typed name, the export, then "Finished" (with the count of
-// values that Windows-1252 could not carry, if any) or the notice that the collection has no movies.
-// False when nothing was written.
-bool exportToUserFolder(const QString& typedName, const QString& extension,
-                        const std::function<Result(const QString& path)>& exportTo);
+// How the dialog's export ended and what the dialog tells: "Finished" (with the count of values that
+// Windows-1252 could not carry, if any), the notice that the collection has no movies, or why the
+// name was refused (a warning).
+struct Outcome {
+    bool written = false;
+    QString message;
+    bool warning = false;
+};
+
+// The dialog's "&Export": the path for the typed name, then the export.
+Outcome exportToUserFolder(const QString& typedName, const QString& extension,
+                           const std::function<Result(const QString& path)>& exportTo);
 
 } // namespace ExportFile

@@ -292,7 +292,7 @@ int XmlExport::write(Database& db, const QString& path) {
     });
 }
 
-bool XmlExport::WriteAllMoviesToXML(Database& db, const QString& typedName) {
+ExportFile::Outcome XmlExport::WriteAllMoviesToXML(Database& db, const QString& typedName) {
     return ExportFile::exportToUserFolder(typedName, QStringLiteral(".xml"), [&db](const QString& path) {
         return ExportFile::Result{write(db, path), 0};
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/ExportFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,7 @@ void appendValuePart(QString& out, const QString& value);
 // of movies. With none, nothing is written and an existing file at path stays as it is. Refusals and
 // failures as ExportFile::replace.
 int write(Database& db, const QString& path);
-// The dialog's "&Export": "<program folder>/User/<name>.xml", with its messages.
-bool WriteAllMoviesToXML(Database& db, const QString& typedName);
+// The dialog's "&Export": "<program folder>/User/<name>.xml", with what the dialog tells.
+ExportFile::Outcome WriteAllMoviesToXML(Database& db, const QString& typedName);
 
 } // namespace XmlExport

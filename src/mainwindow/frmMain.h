@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/Criteria.h"
-#include "store/CollectionFile.h"
+#include "mainwindow/WindowCollection.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -30,7 +30,7 @@ public:
     // Start-up: window position, the recent menu, then `file` when given (the command line), else
     // recent file 1 when "AutoStartProjekt" asks for it; a new collection when neither opens.
     void startUp(const QString& file = QString());
-    CollectionFile& collection() { return m_collection; }
+    WindowCollection& collection() { return m_collection; }
     DetailPane& pane() { return *m_pane; }
     QTableView* list() const;
     MovieListModel& listModel() { return *m_model; }
@@ -119,7 +119,7 @@ private:
     void openPage(const QString& url);
     void takeScreenshots();
 
-    CollectionFile m_collection;
+    WindowCollection m_collection;
     MainCommands* m_commands = nullptr;
     DetailPane* m_pane = nullptr;
     MovieListModel* m_model = nullptr;

@@ -3,10 +3,8 @@
 #include "store/AtomicFile.h"
 #include "store/CollectionSnapshot.h"
 #include "store/CollectionVersion.h"
-#include "store/Felrapport.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
-#include "store/Prompter.h"
 #include "store/Settings.h"
 #include "store/TextTable.h"
 #include "store/Version.h"
@@ -21,16 +19,16 @@ namespace {
 const QString kSettings = QStringLiteral("Settings");
 constexpr int kRecentCount = 8;
 
-using Answer = Prompter::Answer;
-using Buttons = Prompter::Buttons;
-using Icon = Prompter::Icon;
+using Kind = CollectionNotice::Kind;
+using Status = OpenOutcome::Status;
+using SaveStatus = SaveOutcome::Status;
 
 QString recentKey(int n) { return QStringLiteral("Recent%1").arg(n); }
 
 struct Busy {
-    CollectionHost& host;
-    explicit Busy(CollectionHost& h) : host(h) { host.setBusy(true); }
-    ~Busy() { host.setBusy(false); }
+    CollectionQuestions& questions;
+    explicit Busy(CollectionQuestions& q) : questions(q) { questions.busy(true); }
+    ~Busy() { questions.busy(false); }
 };
 
 void removeFile(const QString& path) {
@@ -59,19 +57,50 @@ QString noname() { return HämtaText(175); }
 
 // The refusal of a file that cannot be opened: a file in use says so; anything else is the
 // "damaged or wrong format" message with the path and the reason.
-void tellRefused(const QString& path, int number, const QString& why) {
-    if (number == ErrorNumber::FileInUse) {
-        Prompter::current().message(why, Icon::Warning);
-        return;
+CollectionNotice refusalOf(const QString& path, int number, const QString& why) {
+    if (number == ErrorNumber::FileInUse)
+        return {why, Kind::Warning, {}};
+    return {HämtaText(245) + u'\n' + HämtaText(246) + QStringLiteral("\n\n") + path +
+                (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
+            Kind::Warning,
+            {}};
+}
+
+// Runs an operation the way the error boundary would: an error ends it with a Failed outcome that
+// names the procedure; a fatal one goes on up.
+template <typename Outcome, typename Body> Outcome guarded(const QString& procedure, Body&& body) {
+    const auto failed = [&](const KestrovaError& e) {
+        Outcome outcome;
+        outcome.status = Outcome::Status::Failed;
+        outcome.failure = CollectionFailure{e, procedure};
+        return outcome;
+    };
+    try {
+        return body();
+    } catch (const KestrovaFatal&) {
+        throw;
+    } catch (const KestrovaError& e) {
+        return failed(e);
+    } catch (const std::exception& e) {
+        return failed(KestrovaError(440, QString::fromLocal8Bit(e.what()), QStringLiteral("Kestrova")));
     }
-    Prompter::current().message(HämtaText(245) + u'\n' + HämtaText(246) + QStringLiteral("\n\n") + path +
-                                    (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
-                                Icon::Warning);
+}
+
+// The messages of an inner step become the outer outcome's.
+template <typename To, typename From> void takeMessages(To& to, From&& from) {
+    to.notice = std::move(from.notice);
+    to.failure = std::move(from.failure);
 }
 
 } // namespace
 
-CollectionFile::CollectionFile(CollectionHost& host) : m_host(host) {}
+int CollectionFile::resultOf(const OpenOutcome& outcome) {
+    if (outcome.opened())
+        return Opened;
+    return outcome.status == Status::NeedsConversion ? Declined : Refused;
+}
+
+CollectionFile::CollectionFile() = default;
 
 CollectionFile::~CollectionFile() { m_db.close(); }
 
@@ -85,19 +114,15 @@ QString CollectionFile::userFolder() const {
     return folder;
 }
 
-QString CollectionFile::titleFor(const QString& name) {
-    return QStringLiteral("QEL Software - Kestrova ") + Version::current() + QStringLiteral(" - [") + name +
-           QStringLiteral("]");
-}
-
-bool CollectionFile::acquireInstanceLock() {
+bool CollectionFile::acquireInstanceLock(CollectionQuestions& questions) {
     auto lock = std::make_unique<QLockFile>(Paths::inProgramFolder(QStringLiteral("kestrova.lock")));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        Prompter::current().message(
-            QStringLiteral("Kestrova is already running, and only one Kestrova can use its working files at a "
-                           "time.\nClose the other Kestrova window first."),
-            Icon::Warning);
+        questions.tell(
+            {QStringLiteral("Kestrova is already running, and only one Kestrova can use its working files "
+                            "at a time.\nClose the other Kestrova window first."),
+             Kind::Warning,
+             {}});
         return false;
     }
     m_lock = std::move(lock);
@@ -121,118 +146,121 @@ bool CollectionFile::ADOLogin(const QString& name) {
     try {
         connect(name);
     } catch (const KestrovaError& e) {
-        Felrapport(e, QStringLiteral("modDatabas_ADOLogin"));
-        throw KestrovaFatal(e.number(), e.description(), e.source());
+        throw KestrovaFatal(e, QStringLiteral("modDatabas_ADOLogin"));
     }
     return true;
 }
 
 void CollectionFile::ADOLogout() { m_db.close(); }
 
-void CollectionFile::UpdateStar() {
-    QString title = m_host.windowTitle();
-    if (gblnDatabaseChanged && !title.endsWith(u'*'))
-        m_host.setWindowTitle(title + QStringLiteral(" *"));
-    else if (!gblnDatabaseChanged && title.endsWith(u'*'))
-        m_host.setWindowTitle(title.left(title.size() - 2));
-    m_host.setSaveEnabled(m_host.windowTitle().endsWith(u'*'));
+void CollectionFile::stateChanged() {
+    if (m_stateChanged)
+        m_stateChanged();
 }
 
 void CollectionFile::setChanged() {
     gblnDatabaseChanged = true;
-    UpdateStar();
+    stateChanged();
 }
 
-bool CollectionFile::KollaOmSparaProjekt(const QString& message) {
-    if (!gblnDatabaseChanged)
-        return true;
-    switch (Prompter::current().ask(message, Prompter::defaultTitle(), Buttons::YesNoCancel, Icon::Question)) {
-    case Answer::Yes:
-        Save();
-        // A save that did not happen (cancelled name, read-only file) must not let the changes go.
-        return !gblnDatabaseChanged;
-    case Answer::No:
-        return true;
-    default:
-        return false;
+bool CollectionFile::askToSaveFirst(const QString& text, const QString& title, CollectionQuestions& questions,
+                                    OutcomeMessages& messages) {
+    SaveOutcome first = saveBeforeLeaving(text, title, questions);
+    takeMessages(messages, first);
+    return first.mayGoOn();
+}
+
+SaveOutcome CollectionFile::saveBeforeLeaving(const QString& message, const QString& title,
+                                              CollectionQuestions& questions) {
+    SaveOutcome outcome;
+    if (!gblnDatabaseChanged) {
+        outcome.status = SaveStatus::Unchanged;
+        return outcome;
     }
+    switch (questions.saveChanges(message, title)) {
+    case CollectionQuestions::SaveFirst::Save:
+        outcome = save(questions);
+        // A save that did not happen (cancelled name, read-only file) must not let the changes go.
+        if (gblnDatabaseChanged && outcome.status != SaveStatus::Failed)
+            outcome.status = SaveStatus::Cancelled;
+        return outcome;
+    case CollectionQuestions::SaveFirst::Discard:
+        outcome.status = SaveStatus::Discarded;
+        return outcome;
+    case CollectionQuestions::SaveFirst::Cancel:
+        break;
+    }
+    return outcome;
 }
 
-void CollectionFile::New() {
-    runReported(QStringLiteral("frmMain_mnuArkiv_Ny_Click"), [&] {
+OpenOutcome CollectionFile::newCollection(CollectionQuestions& questions) {
+    return guarded<OpenOutcome>(QStringLiteral("frmMain_mnuArkiv_Ny_Click"), [&] {
+        OpenOutcome outcome;
+        if (!askToSaveFirst(HämtaText(223), {}, questions, outcome)) {
+            outcome.status = outcome.failure ? Status::Failed : Status::Cancelled;
+            return outcome;
+        }
         try {
-            if (m_host.saveEnabled()) {
-                const Answer a = Prompter::current().ask(HämtaText(223), Prompter::defaultTitle(),
-                                                         Buttons::YesNoCancel, Icon::Question);
-                if (a == Answer::Cancel)
-                    return;
-                if (a == Answer::Yes) {
-                    Save();
-                    if (gblnDatabaseChanged)
-                        return;
-                }
-            }
-            const QString run = runFile();
-            if (QFileInfo::exists(run)) {
-                ADOLogout();
-                removeFile(run);
-            }
-            const QString templ = Paths::templateFile();
-            if (!QFileInfo::exists(templ)) {
-                Prompter::current().message(HämtaText(224), Icon::Error);
-                throw KestrovaFatal(ErrorNumber::FileNotFound, HämtaText(224));
-            }
-            AtomicFile::copy(templ, run, AtomicFile::Durability::Unsynced);
-            ADOLogin(QStringLiteral("run"));
-            QString version;
-            if (!HämtaVersionsNr(m_db, version) || version != Version::current()) {
-                Prompter::current().message(HämtaText(225) + QStringLiteral("\n\n") + HämtaText(226),
-                                            Icon::Warning);
-                throw KestrovaFatal(ErrorNumber::Database, HämtaText(225));
-            }
-            m_host.reloadCollection();
-            gstrDatabaseName = noname();
-            gstrDatabasePath = userFolder();
-            m_openedStamp = {};
-            m_openMark.reset();
-            m_host.setWindowTitle(titleFor(gstrDatabaseName));
-            m_host.setSaveEnabled(false);
-            gblnDatabaseChanged = false;
-            m_host.clearForNewCollection();
+            createFromTemplate(questions);
         } catch (const KestrovaError& e) {
             if (e.number() != ErrorNumber::PermissionDenied)
                 throw;
-            Prompter::current().message(QStringLiteral("Permission denied"), Icon::Information);
+            // A connection that failed has its report still to show.
+            if (const auto* fatal = dynamic_cast<const KestrovaFatal*>(&e);
+                fatal && !fatal->procedure().isEmpty())
+                questions.report({e, fatal->procedure()});
+            questions.tell({QStringLiteral("Permission denied"), Kind::Information, {}});
             throw KestrovaFatal(e.number(), e.description(), e.source());
         }
+        outcome.status = Status::Opened;
+        return outcome;
     });
 }
 
-void CollectionFile::Open() {
-    runReported(QStringLiteral("frmMain_mnuArkiv_Öppna_Click"), [&] {
-        if (m_host.saveEnabled()) {
-            const Answer a =
-                Prompter::current().ask(HämtaText(189), HämtaText(173), Buttons::YesNoCancel, Icon::Question);
-            if (a == Answer::Cancel)
-                return;
-            if (a == Answer::Yes) {
-                Save();
-                if (gblnDatabaseChanged)
-                    return;
-            }
+void CollectionFile::createFromTemplate(CollectionQuestions& questions) {
+    const QString run = runFile();
+    if (QFileInfo::exists(run)) {
+        ADOLogout();
+        removeFile(run);
+    }
+    const QString templ = Paths::templateFile();
+    if (!QFileInfo::exists(templ)) {
+        questions.tell({HämtaText(224), Kind::Error, {}});
+        throw KestrovaFatal(ErrorNumber::FileNotFound, HämtaText(224));
+    }
+    AtomicFile::copy(templ, run, AtomicFile::Durability::Unsynced);
+    ADOLogin(QStringLiteral("run"));
+    QString version;
+    if (!HämtaVersionsNr(m_db, version) || version != Version::current()) {
+        questions.tell({HämtaText(225) + QStringLiteral("\n\n") + HämtaText(226), Kind::Warning, {}});
+        throw KestrovaFatal(ErrorNumber::Database, HämtaText(225));
+    }
+    gstrDatabaseName = noname();
+    gstrDatabasePath = userFolder();
+    m_openedStamp = {};
+    m_openMark.reset();
+    gblnDatabaseChanged = false;
+    stateChanged();
+}
+
+OpenOutcome CollectionFile::open(CollectionQuestions& questions) {
+    return guarded<OpenOutcome>(QStringLiteral("frmMain_mnuArkiv_Öppna_Click"), [&] {
+        OpenOutcome outcome;
+        if (!askToSaveFirst(HämtaText(189), HämtaText(173), questions, outcome)) {
+            outcome.status = outcome.failure ? Status::Failed : Status::Cancelled;
+            return outcome;
         }
         const QString path =
-            Prompter::current().openFile(HämtaText(171), userFolder(), {HämtaText(176), HämtaText(177)});
-        OpenChosenFile(path);
+            questions.fileToOpen(HämtaText(171), userFolder(), {HämtaText(176), HämtaText(177)});
+        return openFile(path, questions);
     });
 }
 
-int CollectionFile::OpenChosenFile(const QString& chosen) {
+OpenOutcome CollectionFile::openFile(const QString& chosen, CollectionQuestions& questions) {
     if (chosen.trimmed().isEmpty())
-        return Refused;
-    int result = Refused;
-    runReported(QStringLiteral("frmFileOpen_cmdOK_Click"), [&] {
-        Busy busy(m_host);
+        return {};
+    return guarded<OpenOutcome>(QStringLiteral("frmFileOpen_cmdOK_Click"), [&] {
+        const Busy busy(questions);
         const QString path = Paths::fromStored(chosen);
         const bool previousChanged = gblnDatabaseChanged;
         const QString run = runFile();
@@ -253,20 +281,27 @@ int CollectionFile::OpenChosenFile(const QString& chosen) {
             connect(QStringLiteral("run"));
         } catch (const KestrovaError& e) {
             discardPendingBackup();
-            tellRefused(path, e.number(), e.description());
             restorePrevious(previousChanged);
-            return;
+            return refuse(Status::NotACollection, path, refusalOf(path, e.number(), e.description()));
         }
         m_openedStamp = seen;
         m_changedBeforeOpen = previousChanged;
-        result = Öppna(path, false);
+        OpenOutcome outcome = openCopied(path, questions);
         discardPendingBackup();
-        if (result != Opened)
+        if (!outcome.opened())
             m_openedStamp = previousStamp;
         else
             markOpen(path);
+        return outcome;
     });
-    return result;
+}
+
+OpenOutcome CollectionFile::refuse(OpenOutcome::Status status, const QString& path, CollectionNotice notice) {
+    OpenOutcome outcome;
+    outcome.status = status;
+    outcome.path = path;
+    outcome.notice = std::move(notice);
+    return outcome;
 }
 
 void CollectionFile::restorePrevious(bool previousChanged) {
@@ -283,10 +318,12 @@ void CollectionFile::restorePrevious(bool previousChanged) {
     } else {
         gblnDatabaseChanged = false;
     }
-    UpdateStar();
+    stateChanged();
 }
 
-int CollectionFile::Öppna(const QString& path, bool noRecent) {
+// The copy is connected as "run": refuse what is no collection, open the current version, and send
+// older ones through the conversion.
+OpenOutcome CollectionFile::openCopied(const QString& path, CollectionQuestions& questions) {
     const bool previousChanged = m_changedBeforeOpen;
     QString version;
     bool hasRow = false;
@@ -306,17 +343,21 @@ int CollectionFile::Öppna(const QString& path, bool noRecent) {
     if (!hasRow || !why.isEmpty()) {
         // Not a collection at all (no System table or row), a damaged one, or one with parts a
         // collection never has: refuse, keep the previous one.
-        tellRefused(path, ErrorNumber::NotACollection, why);
         restorePrevious(previousChanged);
-        return Refused;
+        return refuse(Status::NotACollection, path, refusalOf(path, ErrorNumber::NotACollection, why));
     }
     if (version == Version::current()) {
-        Öppna_LaddaData(path, noRecent);
-        gblnDatabaseChanged = false;
-        UpdateStar();
-        return Opened;
+        keepJicBackup(path);
+        opened(path, false);
+        OpenOutcome outcome;
+        outcome.status = Status::Opened;
+        outcome.path = path;
+        return outcome;
     }
+    return openAtVersion(path, version, questions);
+}
 
+QString CollectionFile::backupForVersion(const QString& path, const QString& version) {
     const QString backup = Paths::inProgramFolder(QStringLiteral("Backup"));
     const QString versionFolder = QDir(backup).filePath(folderNameForVersion(version));
     const QString versionCopy = QDir(versionFolder).filePath(Paths::fileName(path));
@@ -327,84 +368,102 @@ int CollectionFile::Öppna(const QString& path, bool noRecent) {
         // The backups are a courtesy; the open goes on without them.
     }
     keepJicBackup(path);
+    return versionCopy;
+}
 
+// A file of another version: backups first; a newer one is refused, an older one converted when the
+// user agrees and a converter is installed.
+OpenOutcome CollectionFile::openAtVersion(const QString& path, const QString& version,
+                                          CollectionQuestions& questions) {
+    const bool previousChanged = m_changedBeforeOpen;
+    const QString versionCopy = backupForVersion(path, version);
     if (!Version::isOlder(version)) {
-        Prompter::current().message(HämtaText(243) + QStringLiteral("\n\n") + HämtaText(244), Icon::Information);
         restorePrevious(previousChanged);
-        return Refused;
+        return refuse(Status::NewerVersion, path,
+                      {HämtaText(243) + QStringLiteral("\n\n") + HämtaText(244), Kind::Information, {}});
     }
-
-    const Answer a = Prompter::current().ask(HämtaText(241) + QStringLiteral(" (") + version + QStringLiteral(")\n") +
-                                                 HämtaText(242),
-                                             Prompter::defaultTitle(), Buttons::OkCancel, Icon::Information);
-    if (a == Answer::Ok && !m_converter) {
-        Prompter::current().message(
-            QStringLiteral("Conversion of older collection files is not available in this version yet. The file "
-                           "was not changed."),
-            Icon::Information);
-    }
-    if (a != Answer::Ok || !m_converter) {
+    const bool convert = questions.convertOldFile(version, HämtaText(241) + QStringLiteral(" (") + version +
+                                                               QStringLiteral(")\n") + HämtaText(242));
+    if (!convert || !m_converter) {
         restorePrevious(previousChanged);
-        m_host.setInitNy();
-        return Declined;
+        OpenOutcome outcome;
+        outcome.status = Status::NeedsConversion;
+        outcome.path = path;
+        outcome.startNew = true;
+        if (convert)
+            outcome.notice = {
+                QStringLiteral("Conversion of older collection files is not available in this version "
+                               "yet. The file was not changed."),
+                Kind::Information,
+                {}};
+        return outcome;
     }
+    questions.tell(
+        {QStringLiteral("For safety reasons a backup is made of the database before upgrading.\nThe "
+                        "unmodified database backup is stored here:\n") +
+             versionCopy,
+         Kind::Information,
+         {}});
+    return this->convert(path, version, questions);
+}
 
-    Prompter::current().message(QStringLiteral("For safety reasons a backup is made of the database before "
-                                               "upgrading.\nThe unmodified database backup is stored here:\n") +
-                                    versionCopy,
-                                Icon::Information);
+OpenOutcome CollectionFile::convert(const QString& path, const QString& version,
+                                    CollectionQuestions& questions) {
+    const bool previousChanged = m_changedBeforeOpen;
     ADOLogout();
     const QString run = runFile();
     const QString upgrade = workFile(QStringLiteral("upgrade"));
     if (QFileInfo::exists(run))
         renameFile(run, upgrade);
     ADOLogin(QStringLiteral("upgrade"));
+    OpenOutcome outcome;
+    outcome.path = path;
     bool converted = false;
     try {
-        converted = m_converter(*this, version);
+        converted = m_converter(*this, version, questions);
     } catch (const KestrovaFatal&) {
         throw;
     } catch (const KestrovaError& e) {
-        Felrapport(e, QStringLiteral("modFunktioner_Öppna"));
+        outcome.failure = CollectionFailure{e, QStringLiteral("modFunktioner_Öppna")};
     } catch (const std::exception& e) {
-        Felrapport(e, QStringLiteral("modFunktioner_Öppna"));
+        outcome.failure = CollectionFailure{
+            KestrovaError(440, QString::fromLocal8Bit(e.what()), QStringLiteral("Kestrova")),
+            QStringLiteral("modFunktioner_Öppna")};
     }
     if (!converted) {
         ADOLogout();
-        QFile::remove(workFile(QStringLiteral("upgrade")));
+        QFile::remove(upgrade);
         const bool hadPrevious = QFileInfo::exists(workFile(QStringLiteral("temp")));
         restorePrevious(previousChanged);
-        if (!hadPrevious)
-            m_host.setInitNy();
-        return Refused;
+        outcome.status = Status::Failed;
+        outcome.startNew = !hadPrevious;
+        return outcome;
     }
-    QFile::remove(workFile(QStringLiteral("upgrade")));
-    m_host.setWindowTitle(titleFor(Paths::fileName(path)));
+    QFile::remove(upgrade);
+    opened(path, true);
+    outcome.status = Status::Converted;
+    return outcome;
+}
+
+// The bookkeeping of an open that succeeded; a converted collection stays marked changed.
+void CollectionFile::opened(const QString& path, bool converted) {
     AddRecent(path);
     gstrDatabaseName = Paths::fileName(path);
     gstrDatabasePath = Paths::folderOf(path);
     QFile::remove(workFile(QStringLiteral("temp")));
-    gblnDatabaseChanged = true;
-    UpdateStar();
-    return Opened;
+    gblnDatabaseChanged = converted;
+    stateChanged();
 }
 
-void CollectionFile::Öppna_LaddaData(const QString& path, bool noRecent) {
-    runReported(QStringLiteral("modFunktioner_Öppna_LaddaData"), [&] {
-        keepJicBackup(path);
-        m_host.reloadCollection();
-        m_host.setWindowTitle(titleFor(Paths::fileName(path)));
-        if (!noRecent)
-            AddRecent(path);
-        m_host.setSaveEnabled(false);
-        gblnDatabaseChanged = false;
-        gstrDatabaseName = Paths::fileName(path);
-        gstrDatabasePath = Paths::folderOf(path);
-        QFile::remove(workFile(QStringLiteral("temp")));
-    });
-}
-
-void CollectionFile::reportSaveFailure(const KestrovaError& e, const QString& target, const QString& context) {
+SaveOutcome CollectionFile::saveFailure(const KestrovaError& e, const QString& target,
+                                        const QString& context) const {
+    SaveOutcome outcome;
+    outcome.status = SaveStatus::Failed;
+    if (e.number() != ErrorNumber::PathFileAccess && e.number() != ErrorNumber::DiskFull &&
+        e.number() != ErrorNumber::PathNotFound) {
+        outcome.failure = CollectionFailure{e, context};
+        return outcome;
+    }
     QString cause;
     if (e.number() == ErrorNumber::DiskFull)
         cause = QStringLiteral("Probable cause: the disk is full.\nSolution: Free some space and save again.");
@@ -416,9 +475,10 @@ void CollectionFile::reportSaveFailure(const KestrovaError& e, const QString& ta
                                "writable.");
     else
         cause = QStringLiteral("The file was not changed; your changes are still open.");
-    Prompter::current().message(e.description() + u' ' + QString::number(e.number()) + QStringLiteral("\n\n") +
-                                    cause + QStringLiteral("\n\n") + context,
-                                Icon::Warning, HämtaText(250));
+    outcome.notice = {e.description() + u' ' + QString::number(e.number()) + QStringLiteral("\n\n") + cause +
+                          QStringLiteral("\n\n") + context,
+                      Kind::Warning, HämtaText(250)};
+    return outcome;
 }
 
 QString CollectionFile::jicBackupOf(const QString& path) const {
@@ -458,7 +518,7 @@ bool CollectionFile::changedOnDisk(const QString& target) const {
     return now.size >= 0 && m_openedStamp.size >= 0 && !(now == m_openedStamp);
 }
 
-bool CollectionFile::saveTo(const QString& target, const QString& context) {
+SaveOutcome CollectionFile::saveTo(const QString& target, const QString& context) {
     ADOLogout();
     // A collection reached through a link is saved into the linked file; the link stays.
     const QString real = AtomicFile::finalTarget(target);
@@ -467,48 +527,43 @@ bool CollectionFile::saveTo(const QString& target, const QString& context) {
         AtomicFile::copy(runFile(), real);
     } catch (const KestrovaError& e) {
         ADOLogin(QStringLiteral("run"));
-        if (e.number() == ErrorNumber::PathFileAccess || e.number() == ErrorNumber::DiskFull ||
-            e.number() == ErrorNumber::PathNotFound)
-            reportSaveFailure(e, target, context);
-        else
-            Felrapport(e, context);
-        return false;
+        return saveFailure(e, target, context);
     }
     ADOLogin(QStringLiteral("run"));
     m_openedStamp = CollectionSnapshot::stamp(target);
-    return true;
+    SaveOutcome outcome;
+    outcome.status = SaveStatus::Saved;
+    return outcome;
 }
 
-void CollectionFile::Save() {
+SaveOutcome CollectionFile::save(CollectionQuestions& questions) {
     const QString context = QStringLiteral("frmMain_mnuArkiv_SparaProjekt_Click");
-    runReported(context, [&] {
+    return guarded<SaveOutcome>(context, [&] {
         if (!isConnected())
             ADOLogin(QStringLiteral("run"));
         SparaVersionsNr(m_db);
-        if (gstrDatabaseName == noname()) {
-            SaveAs();
-            return;
-        }
+        if (gstrDatabaseName == noname())
+            return saveAs(questions);
         const QString target = QDir(gstrDatabasePath).filePath(gstrDatabaseName);
         // Another program (or another Kestrova) wrote the file since it was opened here.
         if (changedOnDisk(target) &&
-            Prompter::current().ask(QStringLiteral("%1 has been changed by another program since you opened it.\n\n"
-                                                   "Do you want to replace it with the collection you are working "
-                                                   "on? The other program's changes will be lost.")
-                                        .arg(target),
-                                    Prompter::defaultTitle(), Buttons::YesNo, Icon::Warning) != Answer::Yes)
-            return;
-        if (!saveTo(target, context))
-            return;
-        m_host.setSaveEnabled(false);
-        gblnDatabaseChanged = false;
-        UpdateStar();
+            !questions.replaceChangedFile(
+                target, QStringLiteral("%1 has been changed by another program since you opened it.\n\n"
+                                       "Do you want to replace it with the collection you are working "
+                                       "on? The other program's changes will be lost.")
+                            .arg(target)))
+            return SaveOutcome{};
+        SaveOutcome outcome = saveTo(target, context);
+        if (outcome.status == SaveStatus::Saved) {
+            gblnDatabaseChanged = false;
+            stateChanged();
+        }
+        return outcome;
     });
 }
 
-bool CollectionFile::SaveAs() {
-    bool saved = false;
-    runReported(QStringLiteral("frmMain_mnuArkiv_SparaProjektSom_Click"), [&] {
+SaveOutcome CollectionFile::saveAs(CollectionQuestions& questions) {
+    return guarded<SaveOutcome>(QStringLiteral("frmMain_mnuArkiv_SparaProjektSom_Click"), [&] {
         if (!isConnected())
             ADOLogin(QStringLiteral("run"));
         SparaVersionsNr(m_db);
@@ -516,54 +571,53 @@ bool CollectionFile::SaveAs() {
         QString folder = named ? gstrDatabasePath : userFolder();
         QString name = named ? Paths::withoutExtension(gstrDatabaseName) : QString();
         for (;;) {
-            const QString chosen = Prompter::current().saveFile(HämtaText(174), folder, name,
-                                                                {HämtaText(176), HämtaText(177)});
+            const QString chosen =
+                questions.fileToSaveAs(HämtaText(174), folder, name, {HämtaText(176), HämtaText(177)});
             if (chosen.isEmpty())
-                return;
+                return SaveOutcome{};
             folder = Paths::folderOf(chosen);
             name = Paths::fileName(chosen);
             if (!Paths::withoutExtension(name).trimmed().isEmpty())
                 break;
-            Prompter::current().message(HämtaText(207), Icon::Information);
+            questions.tell({HämtaText(207), Kind::Information, {}});
         }
-        saved = SaveAs(folder, name);
+        return saveAs(folder, name, questions);
     });
-    return saved;
 }
 
-bool CollectionFile::SaveAs(const QString& folder, const QString& typedName) {
+SaveOutcome CollectionFile::saveAs(const QString& folder, const QString& typedName,
+                                   CollectionQuestions& questions) {
     const QString context = QStringLiteral("frmMain_mnuArkiv_SparaProjektSom_Click");
-    bool saved = false;
-    runReported(context, [&] {
+    return guarded<SaveOutcome>(context, [&] {
+        SaveOutcome outcome;
         const QString base = Paths::withoutExtension(typedName);
         if (base.trimmed().isEmpty()) {
-            Prompter::current().message(HämtaText(207), Icon::Information);
-            return;
+            outcome.status = SaveStatus::Failed;
+            outcome.notice = {HämtaText(207), Kind::Information, {}};
+            return outcome;
         }
         const QString fileName = base + QStringLiteral(".ksv");
         const QString target = QDir(Paths::fromStored(folder)).filePath(fileName);
         ADOLogout();
-        if (QFileInfo::exists(target)) {
-            const Answer a = Prompter::current().ask(HämtaText(172) + base + QStringLiteral(" ?"),
-                                                     Prompter::defaultTitle(), Buttons::YesNo, Icon::Question);
-            if (a != Answer::Yes) {
-                ADOLogin(QStringLiteral("run"));
-                return;
-            }
+        if (QFileInfo::exists(target) &&
+            !questions.replaceExistingFile(target, HämtaText(172) + base + QStringLiteral(" ?"))) {
+            ADOLogin(QStringLiteral("run"));
+            return outcome;
         }
-        if (!saveTo(target, context))
-            return;
-        AddRecent(target);
-        markOpen(target);
-        gstrDatabaseName = fileName;
-        gstrDatabasePath = Paths::folderOf(target);
-        m_host.setWindowTitle(titleFor(fileName));
-        m_host.setSaveEnabled(false);
-        gblnDatabaseChanged = false;
-        UpdateStar();
-        saved = true;
+        outcome = saveTo(target, context);
+        if (outcome.status == SaveStatus::Saved)
+            savedAs(target);
+        return outcome;
     });
-    return saved;
+}
+
+void CollectionFile::savedAs(const QString& target) {
+    AddRecent(target);
+    markOpen(target);
+    gstrDatabaseName = Paths::fileName(target);
+    gstrDatabasePath = Paths::folderOf(target);
+    gblnDatabaseChanged = false;
+    stateChanged();
 }
 
 void CollectionFile::AddRecent(const QString& path) {
@@ -589,52 +643,57 @@ void CollectionFile::AddRecent(const QString& path) {
         e << QString();
     for (int i = 1; i <= kRecentCount; ++i)
         Settings::save(kSettings, recentKey(i), e[i - 1]);
-    UpdateRecentMenu();
+    if (m_recentChanged)
+        m_recentChanged();
 }
 
-void CollectionFile::UpdateRecentMenu() {
-    QList<RecentEntry> visible;
+void CollectionFile::saveRecent(int n, const QString& path) {
+    Settings::save(kSettings, recentKey(n), path);
+    if (m_recentChanged)
+        m_recentChanged();
+}
+
+QList<RecentFile> CollectionFile::recentEntries() const {
+    QList<RecentFile> set;
     for (int i = 1; i <= kRecentCount; ++i) {
         const QString path = Settings::read(kSettings, recentKey(i));
-        if (path.trimmed().isEmpty())
-            continue;
-        const int number = int(visible.size()) + 1;
-        visible.append({i, QStringLiteral("&%1  %2").arg(number).arg(path), path});
+        if (!path.trimmed().isEmpty())
+            set.append({i, path});
     }
-    m_host.showRecentMenu(visible);
+    return set;
 }
 
-int CollectionFile::OpenRecent(int n) {
-    int result = Refused;
-    runReported(QStringLiteral("modFunktioner_OpenRecent"), [&] {
-        Busy busy(m_host);
+OpenOutcome CollectionFile::openRecent(int n, CollectionQuestions& questions) {
+    return guarded<OpenOutcome>(QStringLiteral("modFunktioner_OpenRecent"), [&] {
+        const Busy busy(questions);
         QString stored = Settings::read(kSettings, recentKey(n));
+        OpenOutcome outcome;
+        outcome.status = Status::Missing;
         if (stored.trimmed().isEmpty()) {
-            Settings::save(kSettings, recentKey(n), QString());
-            UpdateRecentMenu();
-            return;
+            saveRecent(n, QString());
+            return outcome;
         }
         stored.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         const QString path = Paths::fromStored(stored);
         if (!QFileInfo(path).isFile()) {
-            Prompter::current().message(HämtaText(170), Icon::Warning);
-            Settings::save(kSettings, recentKey(n), QString());
-            UpdateRecentMenu();
-            return;
+            saveRecent(n, QString());
+            outcome.path = path;
+            outcome.notice = {HämtaText(170), Kind::Warning, {}};
+            return outcome;
         }
-        result = OpenChosenFile(path);
+        return openFile(path, questions);
     });
-    return result;
 }
 
-int CollectionFile::mnuRecent(int n) {
-    int result = Refused;
-    runReported(QStringLiteral("frmMain_mnuRecent_Click"), [&] {
-        if (!KollaOmSparaProjekt(HämtaText(291)))
-            return;
-        result = OpenRecent(n);
+OpenOutcome CollectionFile::openRecentAfterAsking(int n, CollectionQuestions& questions) {
+    return guarded<OpenOutcome>(QStringLiteral("frmMain_mnuRecent_Click"), [&] {
+        OpenOutcome outcome;
+        if (!askToSaveFirst(HämtaText(291), {}, questions, outcome)) {
+            outcome.status = outcome.failure ? Status::Failed : Status::Cancelled;
+            return outcome;
+        }
+        return openRecent(n, questions);
     });
-    return result;
 }
 
 void CollectionFile::closeAtExit() {

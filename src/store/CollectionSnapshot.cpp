@@ -165,6 +165,83 @@ void copyAlso(const QString& source, const QString& alsoTo) {
     }
 }
 
+bool inWalMode(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    bool isWal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        isWal = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal") == 0;
+    sqlite3_finalize(stmt);
+    return isWal;
+}
+
+// While our read lock is held no writer can change the file itself, so its bytes are one committed
+// state: copy them kernel-side, and check the pages on a second core meanwhile.
+CollectionSnapshot::Stamp copyFileBytes(sqlite3* src, const QString& source, const QString& target,
+                                        const QString& alsoTo) {
+    CollectionSnapshot::Stamp seen;
+    PageCheck checker(source, tablesBySize(src));
+    try {
+        AtomicFile::writeWith(
+            target,
+            [&](const QString& temp) {
+                AtomicFile::copyBytes(source, temp, target);
+                seen = CollectionSnapshot::stamp(source);
+                copyAlso(source, alsoTo);
+                // A damaged file never replaces the target.
+                const QString damage = checker.result();
+                if (!damage.isEmpty())
+                    throw KestrovaError(ErrorNumber::NotACollection,
+                                        QStringLiteral("The file is damaged (%1).").arg(damage), kSource);
+            },
+            AtomicFile::Durability::Unsynced);
+    } catch (...) {
+        checker.result();
+        sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
+        if (!alsoTo.isEmpty())
+            QFile::remove(alsoTo);
+        throw;
+    }
+    return seen;
+}
+
+// A write-ahead log holds committed pages outside the file: let the engine copy them.
+CollectionSnapshot::Stamp copyThroughEngine(sqlite3* src, const QString& source, const QString& target,
+                                            const QString& alsoTo) {
+    CollectionSnapshot::Stamp seen;
+    AtomicFile::writeWith(
+        target,
+        [&](const QString& temp) {
+            Handle dst;
+            int r =
+                sqlite3_open_v2(QFile::encodeName(temp).constData(), &dst.db,
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+            if (r != SQLITE_OK)
+                fail(dst.db, r, temp);
+            sqlite3_extended_result_codes(dst.db, 1);
+            sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr,
+                         nullptr);
+            sqlite3_backup* backup = sqlite3_backup_init(dst.db, "main", src, "main");
+            if (!backup)
+                fail(dst.db, sqlite3_errcode(dst.db), temp);
+            r = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (r != SQLITE_DONE)
+                fail(r == SQLITE_FULL || (r & 0xff) == SQLITE_IOERR ? dst.db : src, r,
+                     (r & 0xff) == SQLITE_BUSY || (r & 0xff) == SQLITE_LOCKED ? source : temp);
+            // The copy leaves the log mode behind.
+            sqlite3_exec(dst.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+            seen = CollectionSnapshot::stamp(source);
+            const QString answer = quickCheck(src, {});
+            if (answer != u"ok")
+                throw KestrovaError(ErrorNumber::NotACollection,
+                                    QStringLiteral("The file is damaged (%1).").arg(answer), kSource);
+        },
+        AtomicFile::Durability::Unsynced);
+    copyAlso(target, alsoTo);
+    return seen;
+}
+
 } // namespace
 
 CollectionSnapshot::Stamp CollectionSnapshot::copy(const QString& source, const QString& target, const QString& alsoTo) {
@@ -184,73 +261,8 @@ CollectionSnapshot::Stamp CollectionSnapshot::copy(const QString& source, const 
     rc = sqlite3_exec(src.db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(src.db, rc, source);
-    Stamp seen;
-    const bool wal = [&] {
-        sqlite3_stmt* stmt = nullptr;
-        bool isWal = false;
-        if (sqlite3_prepare_v2(src.db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            isWal = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal") == 0;
-        sqlite3_finalize(stmt);
-        return isWal;
-    }();
-
-    if (!wal) {
-        // While our read lock is held no writer can change the file itself, so its bytes are one
-        // committed state: copy them kernel-side, and check the pages on a second core meanwhile.
-        PageCheck checker(source, tablesBySize(src.db));
-        try {
-            AtomicFile::writeWith(
-                target,
-                [&](const QString& temp) {
-                    AtomicFile::copyBytes(source, temp, target);
-                    seen = stamp(source);
-                    copyAlso(source, alsoTo);
-                    // A damaged file never replaces the target.
-                    const QString damage = checker.result();
-                    if (!damage.isEmpty())
-                        throw KestrovaError(ErrorNumber::NotACollection,
-                                            QStringLiteral("The file is damaged (%1).").arg(damage), kSource);
-                },
-                AtomicFile::Durability::Unsynced);
-        } catch (...) {
-            checker.result();
-            sqlite3_exec(src.db, "COMMIT", nullptr, nullptr, nullptr);
-            if (!alsoTo.isEmpty())
-                QFile::remove(alsoTo);
-            throw;
-        }
-    } else {
-        // A write-ahead log holds committed pages outside the file: let the engine copy them.
-        AtomicFile::writeWith(
-            target,
-            [&](const QString& temp) {
-                Handle dst;
-                int r = sqlite3_open_v2(QFile::encodeName(temp).constData(), &dst.db,
-                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-                if (r != SQLITE_OK)
-                    fail(dst.db, r, temp);
-                sqlite3_extended_result_codes(dst.db, 1);
-                sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-                sqlite3_backup* backup = sqlite3_backup_init(dst.db, "main", src.db, "main");
-                if (!backup)
-                    fail(dst.db, sqlite3_errcode(dst.db), temp);
-                r = sqlite3_backup_step(backup, -1);
-                sqlite3_backup_finish(backup);
-                if (r != SQLITE_DONE)
-                    fail(r == SQLITE_FULL || (r & 0xff) == SQLITE_IOERR ? dst.db : src.db, r,
-                         (r & 0xff) == SQLITE_BUSY || (r & 0xff) == SQLITE_LOCKED ? source : temp);
-                // The copy leaves the log mode behind.
-                sqlite3_exec(dst.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-                seen = stamp(source);
-                const QString answer = quickCheck(src.db, {});
-                if (answer != u"ok")
-                    throw KestrovaError(ErrorNumber::NotACollection,
-                                        QStringLiteral("The file is damaged (%1).").arg(answer), kSource);
-            },
-            AtomicFile::Durability::Unsynced);
-        copyAlso(target, alsoTo);
-    }
+    const Stamp seen = inWalMode(src.db) ? copyThroughEngine(src.db, source, target, alsoTo)
+                                         : copyFileBytes(src.db, source, target, alsoTo);
     sqlite3_exec(src.db, "COMMIT", nullptr, nullptr, nullptr);
     return seen;
 }

@@ -34,7 +34,9 @@ QMetaObject::Connection connectReported(const Sender* sender, Signal signal, Rec
 template <typename F> void runReported(const QString& procedure, F&& body) {
     try {
         body();
-    } catch (const KestrovaFatal&) {
+    } catch (const KestrovaFatal& e) {
+        if (!e.procedure().isEmpty())
+            Felrapport(e, e.procedure());
         endProgramAfterFatal();
     } catch (const KestrovaError& e) {
         Felrapport(e, procedure);

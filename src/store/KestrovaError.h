@@ -18,11 +18,20 @@ private:
     QString m_source;
 };
 
-// Raised after its message has been shown when the program cannot go on (no template,
-// a template of the wrong version, no database connection). main() ends the program on it.
+// Raised when the program cannot go on (no template, a template of the wrong version, no database
+// connection), after its message has been shown, or with the procedure the error report still has
+// to name. The error boundary reports it then and ends the program.
 class KestrovaFatal : public KestrovaError {
 public:
     using KestrovaError::KestrovaError;
+    KestrovaFatal(const KestrovaError& cause, const QString& procedure)
+        : KestrovaError(cause.number(), cause.description(), cause.source()), m_procedure(procedure) {}
+
+    // Empty when the message was shown already.
+    const QString& procedure() const { return m_procedure; }
+
+private:
+    QString m_procedure;
 };
 
 // Error numbers that other code tests for.

@@ -136,6 +136,52 @@ void SchemaFormat::build(Database& db) const {
     tx.commit();
 }
 
+namespace {
+
+// "name=value ..." after "row <table>": each column must be one of the table's.
+SchemaRow parseRow(const SchemaTable& table, const QStringList& w, int lineNo) {
+    SchemaRow row{w[1], {}};
+    for (int k = 2; k < w.size(); ++k) {
+        const qsizetype eq = w[k].indexOf(u'=');
+        if (eq <= 0 || !table.column(w[k].left(eq)))
+            fail(lineNo, QStringLiteral("unknown column in: ") + w[k]);
+        row.values.append({w[k].left(eq), parseValue(w[k].mid(eq + 1), lineNo)});
+    }
+    return row;
+}
+
+// "<name> long|short|flag|text [length] [key]".
+SchemaColumn parseColumn(const QStringList& w, int lineNo) {
+    SchemaColumn c;
+    c.name = w[0];
+    const QString& type = w[1];
+    int next = 2;
+    if (type == u"long")
+        c.type = SchemaColumn::Type::Long;
+    else if (type == u"short")
+        c.type = SchemaColumn::Type::Short;
+    else if (type == u"flag")
+        c.type = SchemaColumn::Type::Flag;
+    else if (type == u"text") {
+        c.type = SchemaColumn::Type::Text;
+        bool ok = false;
+        if (w.size() > 2 && (w[2].toInt(&ok), ok)) {
+            c.length = w[2].toInt();
+            next = 3;
+        }
+    } else
+        fail(lineNo, QStringLiteral("unknown type: ") + type);
+    for (; next < w.size(); ++next) {
+        if (w[next] == u"key")
+            c.key = true;
+        else
+            fail(lineNo, QStringLiteral("unknown word: ") + w[next]);
+    }
+    return c;
+}
+
+} // namespace
+
 QList<SchemaFormat> Schema::parse(const QString& text) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     QList<SchemaFormat> formats;
@@ -173,14 +219,7 @@ QList<SchemaFormat> Schema::parse(const QString& text) {
         } else if (verb == u"row") {
             if (w.size() < 2 || !f.table(w[1]))
                 fail(lineNo, QStringLiteral("row needs a known table"));
-            SchemaRow row{w[1], {}};
-            for (int k = 2; k < w.size(); ++k) {
-                const qsizetype eq = w[k].indexOf(u'=');
-                if (eq <= 0 || !f.table(w[1])->column(w[k].left(eq)))
-                    fail(lineNo, QStringLiteral("unknown column in: ") + w[k]);
-                row.values.append({w[k].left(eq), parseValue(w[k].mid(eq + 1), lineNo)});
-            }
-            f.rows.append(row);
+            f.rows.append(parseRow(*f.table(w[1]), w, lineNo));
             table = nullptr;
         } else {
             if (!table)
@@ -189,32 +228,7 @@ QList<SchemaFormat> Schema::parse(const QString& text) {
                 fail(lineNo, QStringLiteral("a column needs a name and a type"));
             if (table->column(verb))
                 fail(lineNo, QStringLiteral("column named twice: ") + verb);
-            SchemaColumn c;
-            c.name = verb;
-            const QString& type = w[1];
-            int next = 2;
-            if (type == u"long")
-                c.type = SchemaColumn::Type::Long;
-            else if (type == u"short")
-                c.type = SchemaColumn::Type::Short;
-            else if (type == u"flag")
-                c.type = SchemaColumn::Type::Flag;
-            else if (type == u"text") {
-                c.type = SchemaColumn::Type::Text;
-                bool ok = false;
-                if (w.size() > 2 && (w[2].toInt(&ok), ok)) {
-                    c.length = w[2].toInt();
-                    next = 3;
-                }
-            } else
-                fail(lineNo, QStringLiteral("unknown type: ") + type);
-            for (; next < w.size(); ++next) {
-                if (w[next] == u"key")
-                    c.key = true;
-                else
-                    fail(lineNo, QStringLiteral("unknown word: ") + w[next]);
-            }
-            table->columns.append(c);
+            table->columns.append(parseColumn(w, lineNo));
         }
     }
     return formats;

@@ -1,6 +1,5 @@
 #include "store/TextTable.h"
 
-#include "store/Felrapport.h"
 #include "store/KestrovaError.h"
 
 #include <QFile>
@@ -9,6 +8,7 @@
 namespace {
 
 int g_base = TextTable::English;
+std::function<void(const KestrovaError&)> g_missing;
 
 const QHash<int, QString>& table() {
     static const QHash<int, QString> texts = [] {
@@ -45,6 +45,10 @@ int TextTable::base() { return g_base; }
 
 void TextTable::setBase(int base) { g_base = base; }
 
+void TextTable::setMissingTextHandler(std::function<void(const KestrovaError&)> handler) {
+    g_missing = std::move(handler);
+}
+
 bool TextTable::lookup(int number, QString& text) {
     const auto it = table().constFind(number);
     if (it == table().constEnd()) {
@@ -63,9 +67,8 @@ QString HämtaText(int n) {
             return text;
         return QString();
     }
-    if (!TextTable::lookup(TextTable::English + n, text))
-        Felrapport(KestrovaError(326, QStringLiteral("Resource with identifier '%1' not found")
-                                          .arg(TextTable::English + n)),
-                   QString());
+    if (!TextTable::lookup(TextTable::English + n, text) && g_missing)
+        g_missing(KestrovaError(
+            326, QStringLiteral("Resource with identifier '%1' not found").arg(TextTable::English + n)));
     return text;
 }

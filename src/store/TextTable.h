@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class KestrovaError;
 
 // The numbered texts: Swedish at 11000 + n, English at 21000 + n, Italian at 23000 + n.
 namespace TextTable {
@@ -15,6 +18,9 @@ void setBase(int base);
 
 // The text with this full number (base + n); empty and false when there is none.
 bool lookup(int number, QString& text);
+
+// Told of an English text that is missing (error 326); the program hands it to the error report.
+void setMissingTextHandler(std::function<void(const KestrovaError&)> handler);
 
 } // namespace TextTable
 

@@ -12,7 +12,6 @@
 #include "store/Database.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
-#include "store/Prompter.h"
 #include "store/Version.h"
 #include "upgrade/OldFormat.h"
 
@@ -21,9 +20,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QUrl>
 
 #include <array>
+#include <string_view>
 
 #include <sqlite3.h>
 
@@ -616,212 +615,288 @@ void castTexts(Database& db) {
     }
 }
 
-QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credits, Progress& progress) {
-    const VC cls = old.cls;
-    const OldColumns f(old, QStringLiteral("Filmer"), QStringLiteral("f"));
-    const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM old.Filmer")).toLongLong();
-    progress.phase(QStringLiteral("Converting movies..."), int(total) + 1);
+// How a column of the current movie record comes from the old movie row.
+enum class From {
+    Text,      // the text as it is
+    Cut,       // the text cut to length
+    Undoubled, // a text that doubled its apostrophes, undoubled and cut to length
+    Number,
+    Flag,
+    Comment, // piece `length` of the comment joined from its four old pieces
+    Feature, // piece `length` of the special features likewise
+    Special, // built by MovieSql::special
+};
 
-    QString from = QStringLiteral("old.Filmer f");
-    const auto join = [&](const QString& table, const QString& alias, const QString& link,
-                          const QString& key) {
-        if (!old.has(table) || !f.has(link))
-            return false;
-        from += QStringLiteral(" LEFT JOIN old.%1 %2 ON f.%3=%2.%4").arg(table, alias, link, key);
-        return true;
-    };
-    const bool writers =
-        inRange(cls, VC::B, VC::D) && join(QStringLiteral("Forfattare"), QStringLiteral("fo"),
-                                           QStringLiteral("movFofID"), QStringLiteral("fofID"));
-    const bool mediaNames =
-        inRange(cls, VC::B, VC::D) && join(QStringLiteral("Media"), QStringLiteral("me"),
-                                           QStringLiteral("movMedID"), QStringLiteral("medID"));
-    const bool categories =
-        inRange(cls, VC::B, VC::F) && join(QStringLiteral("Kategorier"), QStringLiteral("k"),
-                                           QStringLiteral("movKatID"), QStringLiteral("katID"));
-    if (categories) {
-        categoryGenres(db);
-        from += QStringLiteral(" LEFT JOIN temp.upgrade_genre g ON g.name=k.katNamn COLLATE BINARY");
+struct MovieColumn {
+    const char* name;
+    From from;
+    const char* old; // the old column; nullptr for Special
+    int length;
+};
+
+constexpr MovieColumn kMovieColumns[] = {
+    {"MovFilmNr", From::Special, nullptr, 0},
+    {"MovBandNr", From::Cut, "movBandNr", 10},
+    {"MovUPC", From::Cut, "movUPC", 15},
+    {"MovFilmNamn", From::Special, nullptr, 0},
+    {"MovGenreText", From::Special, nullptr, 0},
+    {"MovShortPlay", From::Flag, "movShortPlay", 0},
+    {"MovBetyg", From::Number, "movBetyg", 0},
+    {"MovKvalitet", From::Number, "movKvalitet", 0},
+    {"MovLjudKvalitet", From::Number, "movLjudKvalitet", 0},
+    {"MovRegissor", From::Undoubled, "movRegissor", 100},
+    {"MovProducent", From::Undoubled, "movProducent", 100},
+    {"MovFilmLangd", From::Cut, "movFilmLangd", 10},
+    {"MovBalID", From::Number, "movBalID", 0},
+    {"MovSkadespelare", From::Special, nullptr, 0},
+    {"MovBatID", From::Number, "movBatID", 0},
+    {"MovMedID", From::Special, nullptr, 0},
+    {"MovUntID", From::Number, "movUntID", 0},
+    {"MovOriginal", From::Flag, "movOriginal", 0},
+    {"MovPerID", From::Number, "movPerID", 0},
+    {"MovRegID", From::Number, "movRegID", 0},
+    {"MovBifID", From::Number, "movBifID", 0},
+    {"MovLjfID", From::Number, "movLjfID", 0},
+    {"MovUtlanad", From::Flag, "movUtlanad", 0},
+    {"MovInspelning", From::Text, "movInspelning", 0},
+    {"MovPaus", From::Flag, "movPaus", 0},
+    {"MovOrdning", From::Number, "movOrdning", 0},
+    {"MovProdAr", From::Cut, "movProdAr", 4},
+    {"MovBildFormat", From::Text, "movBildFormat", 0},
+    {"MovOklippt", From::Flag, "movOklippt", 0},
+    {"MovAlgID", From::Number, "movAlgID", 0},
+    {"MovOriginalTitel", From::Cut, "movOriginalTitel", 100},
+    {"MovTitleExtension", From::Cut, "movTitleExtension", 60},
+    {"MovFormat", From::Text, "movFormat", 0},
+    {"MovLjud", From::Text, "movLjud", 0},
+    {"MovDubID", From::Number, "movDubID", 0},
+    {"MovSettFilmen", From::Flag, "movSettFilmen", 0},
+    {"MovRecommended", From::Flag, "movRecommended", 0},
+    {"MovVetEjBetyg", From::Flag, "movVetEjBetyg", 0},
+    {"MovVetEjKvalitet", From::Flag, "movVetEjKvalitet", 0},
+    {"MovVetEjLjudKvalitet", From::Flag, "movVetEjLjudKvalitet", 0},
+    {"MovUtlaningsDatum", From::Text, "movUtlaningsDatum", 0},
+    {"MovFarg", From::Text, "movFarg", 0},
+    {"MovInkopsPris", From::Cut, "movInkopsPris", 10},
+    {"MovInforskDatum", From::Text, "movInforskDatum", 0},
+    {"MovGava", From::Flag, "movGava", 0},
+    {"MovRum", From::Text, "movRum", 0},
+    {"MovPlats", From::Text, "movPlats", 0},
+    {"MovHylla", From::Text, "movHylla", 0},
+    {"MovOverspKlar", From::Flag, "movOverspKlar", 0},
+    {"MovOverspEv", From::Flag, "movOverspEv", 0},
+    {"MovOverspIgen", From::Flag, "movOverspIgen", 0},
+    {"MovOmslagSokvag", From::Text, "movOmslagSokvag", 0},
+    {"MovOmslagSokvag2", From::Text, "movOmslagSokvag2", 0},
+    {"MovKommentar1", From::Comment, nullptr, 0},
+    {"MovKommentar2", From::Comment, nullptr, 1},
+    {"MovKommentar3", From::Comment, nullptr, 2},
+    {"MovKommentar4", From::Comment, nullptr, 3},
+    {"MovEnhancedForWSTV", From::Flag, "movEnhancedForWSTV", 0},
+    {"MovSpecFeat1", From::Feature, nullptr, 0},
+    {"MovSpecFeat2", From::Feature, nullptr, 1},
+    {"MovSpecFeat3", From::Feature, nullptr, 2},
+    {"MovSpecFeat4", From::Feature, nullptr, 3},
+    {"MovDigitallyMastered", From::Flag, "movDigitallyMastered", 0},
+    {"MovCustom1", From::Cut, "movCustom1", 50},
+    {"MovCustom2", From::Cut, "movCustom2", 50},
+    {"MovCustom3", From::Cut, "movCustom3", 50},
+    {"MovCustom4", From::Cut, "movCustom4", 50},
+    {"MovMetID", From::Special, nullptr, 0},
+    {"MovMefID", From::Number, "movMefID", 0},
+    {"MovMecID", From::Number, "movMecID", 0},
+    {"MovCret10", From::Special, nullptr, 0},
+    {"MovIMDbID", From::Text, "movIMDbID", 0},
+    {"MovTagline", From::Cut, "movTagline", 250},
+    {"MovCret3", From::Special, nullptr, 0},
+    {"MovCustom5", From::Cut, "movCustom5", 50},
+    {"MovCustom6", From::Cut, "movCustom6", 50},
+    {"movMoviePath", From::Text, "movMoviePath", 0},
+    {"MovZEMAbID", From::Text, "movZEMAbID", 0},
+    {"MovOnline", From::Special, nullptr, 0},
+    {"MovNew", From::Flag, "movNew", 0},
+    {"MovEditionID", From::Number, "movEditionID", 0},
+    {"MovDiscs", From::Number, "movDiscs", 0},
+    {"MovFordral", From::Flag, "movFordral", 0},
+    {"MovOmslag", From::Flag, "movOmslag", 0},
+    {"MovEtikett", From::Flag, "movEtikett", 0},
+};
+
+// The SQL that reads the old movies: the joined tables of the version's format and an expression per
+// column of the current format; the pieces of long texts joined and cut again at the current length.
+class MovieSql {
+public:
+    MovieSql(Database& db, const OldData& old)
+        : m_old(old), m_f(old, QStringLiteral("Filmer"), QStringLiteral("f")) {
+        const VC cls = old.cls;
+        writers = inRange(cls, VC::B, VC::D) && join("Forfattare", "fo", "movFofID", "fofID");
+        mediaNames = inRange(cls, VC::B, VC::D) && join("Media", "me", "movMedID", "medID");
+        categories = inRange(cls, VC::B, VC::F) && join("Kategorier", "k", "movKatID", "katID");
+        if (categories) {
+            categoryGenres(db);
+            from += QStringLiteral(" LEFT JOIN temp.upgrade_genre g ON g.name=k.katNamn COLLATE BINARY");
+        }
+        newCredits = inRange(cls, VC::E, VC::I);
+        writer = writers ? QStringLiteral("coalesce(fo.fofNamn,'')") : QStringLiteral("''");
+        // The cast text from the actors now in the new file; the old text where there are none.
+        castTexts(db);
+        from += QStringLiteral(" LEFT JOIN temp.upgrade_cast c ON c.movie=f.movFilmNr");
     }
-    const bool newCredits = inRange(cls, VC::E, VC::I);
-    const QString writer = writers ? QStringLiteral("coalesce(fo.fofNamn,'')") : QStringLiteral("''");
 
-    // Each column of the current format from the old ones; the pieces of long texts joined and cut
-    // again at the current piece length.
-    const auto t = [&](const char* c) { return f.text(QString::fromLatin1(c)); };
+    QString t(const char* c) const { return m_f.text(QString::fromLatin1(c)); }
+    QString n(const char* c) const { return m_f.number(QString::fromLatin1(c)); }
+    QString b(const char* c) const { return m_f.flag(QString::fromLatin1(c)); }
+    bool has(const char* c) const { return m_f.has(QString::fromLatin1(c)); }
     // A text cut to the length the movie record keeps.
-    const auto cut = [](const QString& e, int n) {
+    static QString cut(const QString& e, int n) {
         return QStringLiteral("kestrova_left(%1,%2)").arg(e).arg(n);
-    };
-    const auto tl = [&](const char* c, int n) { return cut(t(c), n); };
+    }
+    QString tl(const char* c, int n) const { return cut(t(c), n); }
     // A title in double quotes loses them.
-    const QString title =
-        cut(QStringLiteral("CASE WHEN length(%1)>=2 AND substr(%1,1,1)='\"' AND substr(%1,-1,1)='\"' THEN "
+    QString title() const {
+        return cut(
+            QStringLiteral("CASE WHEN length(%1)>=2 AND substr(%1,1,1)='\"' AND substr(%1,-1,1)='\"' THEN "
                            "substr(%1,2,length(%1)-2) ELSE %1 END")
                 .arg(t("movFilmNamn")),
             100);
-    const auto n = [&](const char* c) { return f.number(QString::fromLatin1(c)); };
-    const auto b = [&](const char* c) { return f.flag(QString::fromLatin1(c)); };
-    const auto pieces = [&](QStringList parts, int i) {
+    }
+
+    QString column(const MovieColumn& c) const {
+        switch (c.from) {
+        case From::Text:
+            return t(c.old);
+        case From::Cut:
+            return tl(c.old, c.length);
+        case From::Undoubled:
+            return cut(undoubledSql(t(c.old)), c.length);
+        case From::Number:
+            return n(c.old);
+        case From::Flag:
+            return b(c.old);
+        case From::Comment:
+            return pieces({"movKommentar1", "movKommentar2", "movKommentar3", "movKommentar4"}, c.length);
+        case From::Feature:
+            return pieces({"movSpecFeat1", "movSpecFeat2", "movSpecfeat3", "movSpecFeat4"}, c.length);
+        case From::Special:
+            break;
+        }
+        return special(c.name);
+    }
+
+    QString from = QStringLiteral("old.Filmer f");
+    QString writer;
+    bool writers = false, mediaNames = false, categories = false, newCredits = false;
+
+private:
+    bool join(const char* table, const char* alias, const char* link, const char* key) {
+        if (!m_old.has(QString::fromLatin1(table)) || !has(link))
+            return false;
+        from += QStringLiteral(" LEFT JOIN old.%1 %2 ON f.%3=%2.%4")
+                    .arg(QLatin1String(table), QLatin1String(alias), QLatin1String(link), QLatin1String(key));
+        return true;
+    }
+    QString pieces(QStringList parts, int i) const {
         for (QString& p : parts)
-            p = f.text(p);
+            p = m_f.text(p);
         return QStringLiteral("kestrova_piece(%1,%2)")
             .arg(cut(parts.join(QStringLiteral("||")), 1000))
             .arg(i);
-    };
-    const QStringList comment = {"movKommentar1", "movKommentar2", "movKommentar3", "movKommentar4"};
-    const QStringList features = {"movSpecFeat1", "movSpecFeat2", "movSpecfeat3", "movSpecFeat4"};
-    const QString genreText =
-        categories ? QStringLiteral("CASE WHEN g.genName IS NOT NULL THEN g.genName ELSE %1 END")
-                         .arg(t("movGenreText"))
-                   : t("movGenreText");
-    const QString mediaType =
-        mediaNames ? QStringLiteral("coalesce(nullif(kestrova_media_type(coalesce(me.medNamn,'')),0),%1)")
+    }
+    QString special(std::string_view name) const;
+
+    const OldData& m_old;
+    OldColumns m_f;
+};
+
+QString MovieSql::special(std::string_view name) const {
+    if (name == "MovFilmNr")
+        return QStringLiteral("f.movFilmNr");
+    if (name == "MovFilmNamn")
+        return title();
+    if (name == "MovGenreText")
+        return categories ? QStringLiteral("CASE WHEN g.genName IS NOT NULL THEN g.genName ELSE %1 END")
+                                .arg(t("movGenreText"))
+                          : t("movGenreText");
+    if (name == "MovSkadespelare")
+        return cut(QStringLiteral("coalesce(c.names,%1)").arg(undoubledSql(t("movSkadespelare"))), 255);
+    if (name == "MovMedID")
+        return m_old.hasMedia ? n("movMedID") : QStringLiteral("0");
+    if (name == "MovMetID")
+        return mediaNames
+                   ? QStringLiteral("coalesce(nullif(kestrova_media_type(coalesce(me.medNamn,'')),0),%1)")
                          .arg(n("movMetID"))
                    : n("movMetID");
-    const QString online =
-        inRange(cls, VC::A, VC::G)
-            ? QStringLiteral("CASE WHEN %1<>'' THEN 1 ELSE %2 END").arg(t("movZEMAbID"), b("movOnline"))
-            : b("movOnline");
-    // The cast text from the actors now in the new file; the old text where there are none.
-    castTexts(db);
-    from += QStringLiteral(" LEFT JOIN temp.upgrade_cast c ON c.movie=f.movFilmNr");
-    const QString cast =
-        cut(QStringLiteral("coalesce(c.names,%1)").arg(undoubledSql(t("movSkadespelare"))), 255);
-    const QList<QPair<const char*, QString>> columns = {
-        {"MovFilmNr", QStringLiteral("f.movFilmNr")},
-        {"MovBandNr", tl("movBandNr", 10)},
-        {"MovUPC", tl("movUPC", 15)},
-        {"MovFilmNamn", title},
-        {"MovGenreText", genreText},
-        {"MovShortPlay", b("movShortPlay")},
-        {"MovBetyg", n("movBetyg")},
-        {"MovKvalitet", n("movKvalitet")},
-        {"MovLjudKvalitet", n("movLjudKvalitet")},
-        {"MovRegissor", cut(undoubledSql(t("movRegissor")), 100)},
-        {"MovProducent", cut(undoubledSql(t("movProducent")), 100)},
-        {"MovFilmLangd", tl("movFilmLangd", 10)},
-        {"MovBalID", n("movBalID")},
-        {"MovSkadespelare", cast},
-        {"MovBatID", n("movBatID")},
-        {"MovMedID", old.hasMedia ? n("movMedID") : QStringLiteral("0")},
-        {"MovUntID", n("movUntID")},
-        {"MovOriginal", b("movOriginal")},
-        {"MovPerID", n("movPerID")},
-        {"MovRegID", n("movRegID")},
-        {"MovBifID", n("movBifID")},
-        {"MovLjfID", n("movLjfID")},
-        {"MovUtlanad", b("movUtlanad")},
-        {"MovInspelning", t("movInspelning")},
-        {"MovPaus", b("movPaus")},
-        {"MovOrdning", n("movOrdning")},
-        {"MovProdAr", tl("movProdAr", 4)},
-        {"MovBildFormat", t("movBildFormat")},
-        {"MovOklippt", b("movOklippt")},
-        {"MovAlgID", n("movAlgID")},
-        {"MovOriginalTitel", tl("movOriginalTitel", 100)},
-        {"MovTitleExtension", tl("movTitleExtension", 60)},
-        {"MovFormat", t("movFormat")},
-        {"MovLjud", t("movLjud")},
-        {"MovDubID", n("movDubID")},
-        {"MovSettFilmen", b("movSettFilmen")},
-        {"MovRecommended", b("movRecommended")},
-        {"MovVetEjBetyg", b("movVetEjBetyg")},
-        {"MovVetEjKvalitet", b("movVetEjKvalitet")},
-        {"MovVetEjLjudKvalitet", b("movVetEjLjudKvalitet")},
-        {"MovUtlaningsDatum", t("movUtlaningsDatum")},
-        {"MovFarg", t("movFarg")},
-        {"MovInkopsPris", tl("movInkopsPris", 10)},
-        {"MovInforskDatum", t("movInforskDatum")},
-        {"MovGava", b("movGava")},
-        {"MovRum", t("movRum")},
-        {"MovPlats", t("movPlats")},
-        {"MovHylla", t("movHylla")},
-        {"MovOverspKlar", b("movOverspKlar")},
-        {"MovOverspEv", b("movOverspEv")},
-        {"MovOverspIgen", b("movOverspIgen")},
-        {"MovOmslagSokvag", t("movOmslagSokvag")},
-        {"MovOmslagSokvag2", t("movOmslagSokvag2")},
-        {"MovKommentar1", pieces(comment, 0)},
-        {"MovKommentar2", pieces(comment, 1)},
-        {"MovKommentar3", pieces(comment, 2)},
-        {"MovKommentar4", pieces(comment, 3)},
-        {"MovEnhancedForWSTV", b("movEnhancedForWSTV")},
-        {"MovSpecFeat1", pieces(features, 0)},
-        {"MovSpecFeat2", pieces(features, 1)},
-        {"MovSpecFeat3", pieces(features, 2)},
-        {"MovSpecFeat4", pieces(features, 3)},
-        {"MovDigitallyMastered", b("movDigitallyMastered")},
-        {"MovCustom1", tl("movCustom1", 50)},
-        {"MovCustom2", tl("movCustom2", 50)},
-        {"MovCustom3", tl("movCustom3", 50)},
-        {"MovCustom4", tl("movCustom4", 50)},
-        {"MovMetID", mediaType},
-        {"MovMefID", n("movMefID")},
-        {"MovMecID", n("movMecID")},
-        {"MovCret10", cut(undoubledSql(newCredits ? t("movCret10") : writer), 100)},
-        {"MovIMDbID", t("movIMDbID")},
-        {"MovTagline", tl("movTagline", 250)},
-        {"MovCret3", newCredits ? cut(undoubledSql(t("movCret3")), 100) : QStringLiteral("''")},
-        {"MovCustom5", tl("movCustom5", 50)},
-        {"MovCustom6", tl("movCustom6", 50)},
-        {"movMoviePath", t("movMoviePath")},
-        {"MovZEMAbID", t("movZEMAbID")},
-        {"MovOnline", online},
-        {"MovNew", b("movNew")},
-        {"MovEditionID", n("movEditionID")},
-        {"MovDiscs", n("movDiscs")},
-        {"MovFordral", b("movFordral")},
-        {"MovOmslag", b("movOmslag")},
-        {"MovEtikett", b("movEtikett")},
-    };
+    if (name == "MovCret10")
+        return cut(undoubledSql(newCredits ? t("movCret10") : writer), 100);
+    if (name == "MovCret3")
+        return newCredits ? cut(undoubledSql(t("movCret3")), 100) : QStringLiteral("''");
+    // MovOnline
+    return inRange(m_old.cls, VC::A, VC::G)
+               ? QStringLiteral("CASE WHEN %1<>'' THEN 1 ELSE %2 END").arg(t("movZEMAbID"), b("movOnline"))
+               : b("movOnline");
+}
+
+void insertMovies(Database& db, const MovieSql& sql) {
     QStringList names, values;
-    for (const auto& [name, value] : columns) {
-        names << QString::fromLatin1(name);
-        values << value;
+    for (const MovieColumn& c : kMovieColumns) {
+        names << QString::fromLatin1(c.name);
+        values << sql.column(c);
     }
     db.execute(QStringLiteral("INSERT INTO Filmer(%1) SELECT %2 FROM %3 ORDER BY f.movFilmNr")
-                   .arg(names.join(u','), values.join(u','), from));
-    progress.setValue(int(total), QStringLiteral("%1 / %2").arg(total).arg(total));
+                   .arg(names.join(u','), values.join(u','), sql.from));
+}
 
-    // The categories' genres, numbered on in movie order.
-    if (categories) {
-        const qint64 last =
-            db.scalar(QStringLiteral("SELECT coalesce(max(mgID),0) FROM MovieGenre")).toLongLong();
-        db.execute(
-            QStringLiteral("INSERT INTO MovieGenre(mgID,mgMovieID,mgGenreID) SELECT ?+row_number() OVER "
-                           "(ORDER BY f.movFilmNr),f.movFilmNr,g.genID FROM %1 WHERE g.genID IS NOT NULL "
-                           "ORDER BY f.movFilmNr")
-                .arg(from),
-            {last});
+// The categories' genres, numbered on in movie order.
+void insertCategoryGenres(Database& db, const MovieSql& sql) {
+    const qint64 last =
+        db.scalar(QStringLiteral("SELECT coalesce(max(mgID),0) FROM MovieGenre")).toLongLong();
+    db.execute(QStringLiteral("INSERT INTO MovieGenre(mgID,mgMovieID,mgGenreID) SELECT ?+row_number() OVER "
+                              "(ORDER BY f.movFilmNr),f.movFilmNr,g.genID FROM %1 WHERE g.genID IS NOT NULL "
+                              "ORDER BY f.movFilmNr")
+                   .arg(sql.from),
+               {last});
+}
+
+// The credits the texts name, movie by movie: the names need splitting and finding.
+void creditsFromTexts(Database& db, const MovieSql& sql, CreditWriter& credits) {
+    const QueryResult texts =
+        db.query(QStringLiteral("SELECT f.movFilmNr,%1,%2,%3 FROM %4 ORDER BY f.movFilmNr")
+                     .arg(undoubledSql(sql.writer), undoubledSql(sql.t("movRegissor")),
+                          undoubledSql(sql.t("movProducent")), sql.from));
+    for (int i = 0; i < texts.rowCount(); ++i) {
+        const qint32 filmNr = qint32(texts.number(0, i));
+        if (!sql.newCredits)
+            credits.addFromText(texts.text(1, i), 10, filmNr);
+        credits.addFromText(texts.text(2, i), 1, filmNr);
+        credits.addFromText(texts.text(3, i), 2, filmNr);
     }
+}
 
-    // The credits the texts name, movie by movie: the names need splitting and finding.
-    if (!newCredits || cls == VC::E) {
-        const QueryResult texts =
-            db.query(QStringLiteral("SELECT f.movFilmNr,%1,%2,%3 FROM %4 ORDER BY f.movFilmNr")
-                         .arg(undoubledSql(writer), undoubledSql(t("movRegissor")),
-                              undoubledSql(t("movProducent")), from));
-        for (int i = 0; i < texts.rowCount(); ++i) {
-            const qint32 filmNr = qint32(texts.number(0, i));
-            if (!newCredits)
-                credits.addFromText(texts.text(1, i), 10, filmNr);
-            credits.addFromText(texts.text(2, i), 1, filmNr);
-            credits.addFromText(texts.text(3, i), 2, filmNr);
-        }
-    }
-
-    progress.advance();
-
+// "Title - extension" for each movie with a title extension, which the current format no longer has.
+QStringList titleExtensionsOf(Database& db, const OldData& old, const MovieSql& sql) {
     QStringList titleExtensions;
-    if (inRange(cls, VC::A, VC::H) && f.has(QStringLiteral("movTitleExtension"))) {
-        const QueryResult ext =
-            db.query(QStringLiteral("SELECT %1,%2 FROM old.Filmer f WHERE %2<>'' ORDER BY f.movFilmNr")
-                         .arg(title, tl("movTitleExtension", 60)));
-        for (int i = 0; i < ext.rowCount(); ++i)
-            titleExtensions << ext.text(0, i) + QStringLiteral(" - ") + ext.text(1, i);
-    }
+    if (!inRange(old.cls, VC::A, VC::H) || !sql.has("movTitleExtension"))
+        return titleExtensions;
+    const QueryResult ext =
+        db.query(QStringLiteral("SELECT %1,%2 FROM old.Filmer f WHERE %2<>'' ORDER BY f.movFilmNr")
+                     .arg(sql.title(), sql.tl("movTitleExtension", 60)));
+    for (int i = 0; i < ext.rowCount(); ++i)
+        titleExtensions << ext.text(0, i) + QStringLiteral(" - ") + ext.text(1, i);
     return titleExtensions;
+}
+
+QStringList convertMovies(Database& db, const OldData& old, CreditWriter& credits, Progress& progress) {
+    const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM old.Filmer")).toLongLong();
+    progress.phase(QStringLiteral("Converting movies..."), int(total) + 1);
+    const MovieSql sql(db, old);
+    insertMovies(db, sql);
+    progress.setValue(int(total), QStringLiteral("%1 / %2").arg(total).arg(total));
+    if (sql.categories)
+        insertCategoryGenres(db, sql);
+    if (!sql.newCredits || old.cls == VC::E)
+        creditsFromTexts(db, sql, credits);
+    progress.advance();
+    return titleExtensionsOf(db, old, sql);
 }
 
 void convertRelated(Database& db, const OldData& old, Progress& progress) {
@@ -1006,13 +1081,12 @@ QStringList writeConverted(const OldData& old, Database& db, Progress& progress)
     return titleExtensions;
 }
 
-void showTitleExtensions(const QStringList& lines) {
+void showTitleExtensions(const QStringList& lines, CollectionQuestions& questions) {
     const QString question =
         QStringLiteral("The 'Title Extension' field has been replaced with the fields 'Edition' "
                        "and 'Discs'.\nTitle Extension data has to be re-entered manually.\n\n"
                        "Do you want to view a list of your used Title Extensions?");
-    if (Prompter::current().ask(question, Prompter::defaultTitle(), Prompter::Buttons::YesNo,
-                                Prompter::Icon::Question) != Prompter::Answer::Yes)
+    if (!questions.viewList(question))
         return;
     const QString path = Paths::inProgramFolder(QStringLiteral("titleextensions.txt"));
     AtomicFile::writeWith(
@@ -1024,12 +1098,13 @@ void showTitleExtensions(const QStringList& lines) {
                                     kSource);
         },
         AtomicFile::Durability::Unsynced);
-    Prompter::current().openUrl(QUrl::fromLocalFile(path).toString());
+    questions.showFile(path);
 }
 
 } // namespace
 
-bool UpgradeCollection(CollectionFile& file, const QString& version, const UpgradeUi& ui) {
+bool UpgradeCollection(CollectionFile& file, const QString& version, CollectionQuestions& questions,
+                       const UpgradeUi& ui) {
     Progress progress(ui.progress);
     const auto working = [&](bool on) {
         if (ui.working)
@@ -1059,13 +1134,14 @@ bool UpgradeCollection(CollectionFile& file, const QString& version, const Upgra
             file.ADOLogout();
             QFile::remove(file.runFile());
             const QString original = QDir(Paths::inProgramFolder(QStringLiteral("Backup"))).filePath(version);
-            Prompter::current().message(
-                QStringLiteral("The database could not be converted: %1 (%2)\nNothing was changed.\n\n"
-                               "The untouched original is stored in this folder:\n%3")
-                    .arg(description)
-                    .arg(number)
-                    .arg(original),
-                Prompter::Icon::Warning);
+            questions.tell(
+                {QStringLiteral("The database could not be converted: %1 (%2)\nNothing was changed.\n\n"
+                                "The untouched original is stored in this folder:\n%3")
+                     .arg(description)
+                     .arg(number)
+                     .arg(original),
+                 CollectionNotice::Kind::Warning,
+                 {}});
             return false;
         }
     } catch (...) {
@@ -1075,7 +1151,7 @@ bool UpgradeCollection(CollectionFile& file, const QString& version, const Upgra
     working(false);
     if (!titleExtensions.isEmpty()) {
         try {
-            showTitleExtensions(titleExtensions);
+            showTitleExtensions(titleExtensions, questions);
         } catch (const KestrovaError&) {
             // The list is a courtesy; the converted collection stays open.
         }
@@ -1084,9 +1160,10 @@ bool UpgradeCollection(CollectionFile& file, const QString& version, const Upgra
 }
 
 CollectionFile::Converter upgradeConverter(UpgradeUi ui) {
-    return [ui = std::move(ui)](CollectionFile& file, const QString& version) {
-        return UpgradeCollection(file, version, ui);
-    };
+    return
+        [ui = std::move(ui)](CollectionFile& file, const QString& version, CollectionQuestions& questions) {
+            return UpgradeCollection(file, version, questions, ui);
+        };
 }
 
 QStringList convertFile(const QString& source, const QString& target,

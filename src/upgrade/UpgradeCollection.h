@@ -25,10 +25,11 @@ struct UpgradeUi {
 };
 
 // The conversion run by the version gate: the file is connected to "upgrade.dat". Builds a new
-// "run.dat" from the template, connects to it and fills it; asks about the title extensions. On any
-// error the partial "run.dat" is removed, the error reported with where the untouched original is,
-// and false returned, so the gate brings back the previous collection.
-bool UpgradeCollection(CollectionFile& file, const QString& version, const UpgradeUi& ui = {});
+// "run.dat" from the template, connects to it and fills it; offers the title extensions through the
+// questions. On any error the partial "run.dat" is removed, the user told where the untouched
+// original is, and false returned, so the gate brings back the previous collection.
+bool UpgradeCollection(CollectionFile& file, const QString& version, CollectionQuestions& questions,
+                       const UpgradeUi& ui = {});
 
 // The converter to install with CollectionFile::setConverter.
 CollectionFile::Converter upgradeConverter(UpgradeUi ui = {});

@@ -125,18 +125,21 @@ private slots:
         ScriptedPrompter prompter;
         const QString user = Paths::inProgramFolder(QStringLiteral("User"));
         QVERIFY(!QDir(user).exists());
-        QVERIFY(CsvExport::WriteAllMoviesToCSV(*m_db, QStringLiteral("Movies")));
+        ExportFile::Outcome outcome = CsvExport::WriteAllMoviesToCSV(*m_db, QStringLiteral("Movies"));
+        QVERIFY(outcome.written);
         const QString path = user + QStringLiteral("/Movies.csv");
         QVERIFY(QFile::exists(path));
-        QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(prompter.calls[0].text,
+        QVERIFY(prompter.calls.isEmpty());
+        QVERIFY(!outcome.warning);
+        QCOMPARE(outcome.message,
                  QStringLiteral("Finished\n\n1 value had characters that Windows-1252 cannot hold: they were "
                                 "written with \"?\" in their place. Export in UTF-8 to keep them."));
 
         m_db->execute("DELETE * FROM Filmer WHERE MovFilmNr<>10");
         prompter.clear();
         m_db->execute("UPDATE Filmer SET MovFilmNamn='Renamed'");
-        QVERIFY(CsvExport::WriteAllMoviesToCSV(*m_db, QStringLiteral("Movies.csv")));
+        outcome = CsvExport::WriteAllMoviesToCSV(*m_db, QStringLiteral("Movies.csv"));
+        QVERIFY(outcome.written);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray content = f.readAll();
@@ -144,15 +147,16 @@ private slots:
         QVERIFY(content.startsWith("Renamed,DVD,12,10,"));
         QCOMPARE(content.count("\r\n"), 1);
         QCOMPARE(QDir(user).entryList(QDir::Files | QDir::Hidden), QStringList{"Movies.csv"});
-        QCOMPARE(prompter.calls.value(0).text, QStringLiteral("Finished"));
+        QCOMPARE(outcome.message, QStringLiteral("Finished"));
 
         m_db->execute("DELETE * FROM Filmer");
         prompter.clear();
-        QVERIFY(!CsvExport::WriteAllMoviesToCSV(*m_db, QStringLiteral("Movies")));
+        outcome = CsvExport::WriteAllMoviesToCSV(*m_db, QStringLiteral("Movies"));
+        QVERIFY(!outcome.written);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
-        QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(prompter.calls[0].text,
+        QVERIFY(prompter.calls.isEmpty());
+        QCOMPARE(outcome.message,
                  QStringLiteral("There are no movies to export: Movies.csv was left as it was."));
         QCOMPARE(QDir(user).entryList(QDir::Files | QDir::Hidden), QStringList{"Movies.csv"});
     }
@@ -172,10 +176,11 @@ private slots:
         QFETCH(QString, message);
         seed();
         ScriptedPrompter prompter;
-        QVERIFY(!CsvExport::WriteAllMoviesToCSV(*m_db, name));
-        QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(prompter.calls[0].text, message);
-        QCOMPARE(prompter.calls[0].icon, Prompter::Icon::Warning);
+        const ExportFile::Outcome outcome = CsvExport::WriteAllMoviesToCSV(*m_db, name);
+        QVERIFY(!outcome.written);
+        QVERIFY(prompter.calls.isEmpty());
+        QCOMPARE(outcome.message, message);
+        QVERIFY(outcome.warning);
         QVERIFY(QDir(m_env->home()).entryList({"*.csv"}, QDir::Files).isEmpty());
         QVERIFY(!QFile::exists(m_env->home() + QStringLiteral("/Movies.csv")));
     }

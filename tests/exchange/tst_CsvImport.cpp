@@ -12,6 +12,19 @@
 #include <QTest>
 #include <memory>
 
+namespace {
+
+// The file check's questions put to the scripted prompter, as the wizard puts them to the user.
+struct PromptedAnswers : CsvImportQuestions {
+    bool continueUneven(const CsvFileShape&, const QString& text) override {
+        return Prompter::current().ask(text, Prompter::defaultTitle(), Prompter::Buttons::YesNo,
+                                       Prompter::Icon::Question) == Prompter::Answer::Yes;
+    }
+    void refused(const QString& text) override { Prompter::current().message(text, Prompter::Icon::Warning); }
+};
+
+} // namespace
+
 // Files written by Python's csv module, imported by the service the wizard drives, and checked
 // with the sqlite3 shell rather than with our own model.
 class tst_CsvImport : public QObject {
@@ -104,10 +117,11 @@ private slots:
                  {"Semi;colon, \"quoted\"", "", "", "", "", ""}},
                 separator, ends);
         ScriptedPrompter prompter;
+        PromptedAnswers answers;
         CsvImport import(*m_db);
         import.setFileName(path);
         import.setSeparator(separator);
-        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(import.AnalyzeFileOK(answers));
         QVERIFY(prompter.calls.isEmpty());
         QCOMPARE(import.lineCount(), 6);
         QCOMPARE(import.NumberOfDataValues(), 6);
@@ -177,14 +191,15 @@ private slots:
         const QString path = csv(
             {{"A", "x", "y"}, {"B", "x"}, {"C, with comma", "x", "y"}, {"D", "x", "y", "z"}}, ",", "\r\n");
         ScriptedPrompter prompter;
+        PromptedAnswers answers;
         CsvImport import(*m_db);
         import.setFileName(path);
         import.setSeparator(QStringLiteral(","));
         QVERIFY(import.setColumn(CsvTarget::FilmNamn, -1));
         prompter.answer(Prompter::Answer::No);
-        QVERIFY(!import.AnalyzeFileOK());
+        QVERIFY(!import.AnalyzeFileOK(answers));
         prompter.answer(Prompter::Answer::Yes);
-        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(import.AnalyzeFileOK(answers));
         QCOMPARE(prompter.texts().size(), 2);
         QVERIFY(
             prompter.texts()[0].startsWith(QStringLiteral("CSV-file is corrupt.\nEvery row does not have")));
@@ -200,9 +215,10 @@ private slots:
 
     void missingFileSaysSo() {
         ScriptedPrompter prompter;
+        PromptedAnswers answers;
         CsvImport import(*m_db);
         import.setFileName(m_env->scratch(QStringLiteral("absent.csv")));
-        QVERIFY(!import.AnalyzeFileOK());
+        QVERIFY(!import.AnalyzeFileOK(answers));
         QCOMPARE(prompter.calls.size(), 1);
         QCOMPARE(prompter.calls[0].text, QStringLiteral("File not found"));
         QCOMPARE(prompter.calls[0].icon, Prompter::Icon::Warning);
@@ -224,9 +240,10 @@ private slots:
                           {nr, QStringLiteral("old %1").arg(nr)});
         const QString path = csv({{"w"}, {"x"}, {"y"}, {"z"}}, ";", "\n");
         ScriptedPrompter prompter;
+        PromptedAnswers answers;
         CsvImport import(*m_db);
         import.setFileName(path);
-        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(import.AnalyzeFileOK(answers));
         QVERIFY(import.setColumn(CsvTarget::FilmNamn, 1));
         QCOMPARE(import.run(), 4);
         const QJsonArray rows = sql("SELECT MovFilmNr FROM Filmer WHERE MovFilmNamn IN ('w','x','y','z') "
@@ -241,9 +258,10 @@ private slots:
     void errorKeepsImportedRows() {
         const QString path = csv({{"one"}, {"two"}, {"three"}, {"four"}}, ";", "\n");
         ScriptedPrompter prompter;
+        PromptedAnswers answers;
         CsvImport import(*m_db);
         import.setFileName(path);
-        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(import.AnalyzeFileOK(answers));
         QVERIFY(import.setColumn(CsvTarget::FilmNamn, 1));
         CsvImport::Callbacks cb;
         cb.progress = [](int value, int, const QString&) {
@@ -270,9 +288,10 @@ private slots:
             {{"Fåglar", "Line one\nLine two\n\nLast; with \"quotes\"", "Åsa Öberg"}, {"Price €5", "x", ""}},
             ";", "\r\n", encoding);
         ScriptedPrompter prompter;
+        PromptedAnswers answers;
         CsvImport import(*m_db);
         import.setFileName(path);
-        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(import.AnalyzeFileOK(answers));
         QVERIFY(prompter.calls.isEmpty());
         QCOMPARE(import.lineCount(), 2);
         QCOMPARE(import.NumberOfDataValues(), 3);
@@ -296,9 +315,10 @@ private slots:
             rows << QStringList{QStringLiteral("Movie %1").arg(i), QString(900, u'c')};
         const QString path = csv(rows, ";", "\n");
         ScriptedPrompter prompter;
+        PromptedAnswers answers;
         CsvImport import(*m_db);
         import.setFileName(path);
-        QVERIFY(import.AnalyzeFileOK());
+        QVERIFY(import.AnalyzeFileOK(answers));
         QVERIFY(import.setColumn(CsvTarget::FilmNamn, 1));
         QVERIFY(import.setColumn(CsvTarget::Kommentar, 2));
         const qint64 pages = m_db->scalar(QStringLiteral("PRAGMA page_count")).toLongLong();

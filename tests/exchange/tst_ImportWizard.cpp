@@ -3,10 +3,10 @@
 #include "exchange/ExportFile.h"
 #include "exchange/ui/ExportDialog.h"
 #include "exchange/ui/WorkingProgress.h"
-#include "mainwindow/frmWorking.h"
 #include "exchange/ui/frmImportCSV.h"
 #include "exchange/ui/frmImportCSVSelect.h"
-#include "store/CollectionFile.h"
+#include "mainwindow/WindowCollection.h"
+#include "mainwindow/frmWorking.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
 #include "support/ScriptedPrompter.h"
@@ -68,7 +68,7 @@ class tst_ImportWizard : public QObject {
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<PlainCollectionHost> m_host;
-    std::unique_ptr<CollectionFile> m_file;
+    std::unique_ptr<WindowCollection> m_file;
     std::unique_ptr<QWidget> m_main;
     QString m_ksv;
     int m_reloads = 0;
@@ -163,7 +163,7 @@ private slots:
         m_env = std::make_unique<TestEnvironment>();
         m_prompter = std::make_unique<ScriptedPrompter>();
         m_host = std::make_unique<PlainCollectionHost>();
-        m_file = std::make_unique<CollectionFile>(*m_host);
+        m_file = std::make_unique<WindowCollection>(*m_host);
         m_ksv = m_env->newCollection(QStringLiteral("wizard.ksv"));
         QCOMPARE(m_file->OpenChosenFile(m_ksv), int(CollectionFile::Opened));
         m_main = std::make_unique<QWidget>();

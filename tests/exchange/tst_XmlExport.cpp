@@ -150,21 +150,23 @@ private slots:
         ScriptedPrompter prompter;
         const QString path = Paths::inProgramFolder(QStringLiteral("User/Movies.xml"));
         ExchangeSeed::movie(*m_db, 1, "One");
-        QVERIFY(XmlExport::WriteAllMoviesToXML(*m_db, QStringLiteral("Movies")));
+        QVERIFY(XmlExport::WriteAllMoviesToXML(*m_db, QStringLiteral("Movies")).written);
         QVERIFY(QFile::exists(path));
-        QVERIFY(XmlExport::WriteAllMoviesToXML(*m_db, QStringLiteral("Movies.xml")));
+        const ExportFile::Outcome again = XmlExport::WriteAllMoviesToXML(*m_db, QStringLiteral("Movies.xml"));
+        QVERIFY(again.written);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();
         file.close();
         // Without movies the file written before stays as it was.
         m_db->execute("DELETE * FROM Filmer");
-        QVERIFY(!XmlExport::WriteAllMoviesToXML(*m_db, QStringLiteral("Movies")));
+        const ExportFile::Outcome empty = XmlExport::WriteAllMoviesToXML(*m_db, QStringLiteral("Movies"));
+        QVERIFY(!empty.written);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), written);
-        QCOMPARE(prompter.calls.size(), 3);
-        QCOMPARE(prompter.calls[1].text, QStringLiteral("Finished"));
-        QCOMPARE(prompter.calls[2].text,
+        QVERIFY(prompter.calls.isEmpty());
+        QCOMPARE(again.message, QStringLiteral("Finished"));
+        QCOMPARE(empty.message,
                  QStringLiteral("There are no movies to export: Movies.xml was left as it was."));
     }
 };

@@ -1,5 +1,5 @@
+#include "mainwindow/WindowCollection.h"
 #include "store/AtomicFile.h"
-#include "store/CollectionFile.h"
 #include "store/CollectionVersion.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
@@ -29,7 +29,7 @@ class tst_CollectionFile : public QObject {
     TestEnvironment* m_env = nullptr;
     ScriptedPrompter* m_prompter = nullptr;
     PlainCollectionHost* m_host = nullptr;
-    CollectionFile* m_file = nullptr;
+    WindowCollection* m_file = nullptr;
 
     // A collection file at a scratch path with one movie and the given format version.
     QString collection(const QString& name, const QString& title, const QString& version = QStringLiteral("v2.7.7")) {
@@ -63,7 +63,7 @@ private slots:
         m_env = new TestEnvironment;
         m_prompter = new ScriptedPrompter;
         m_host = new PlainCollectionHost;
-        m_file = new CollectionFile(*m_host);
+        m_file = new WindowCollection(*m_host);
         QVERIFY(m_file->acquireInstanceLock());
         m_file->New();
         QVERIFY(m_prompter->calls.isEmpty());
@@ -302,7 +302,7 @@ private slots:
     void olderVersionConvertedIsMarkedChanged() {
         const QString old = collection(QStringLiteral("old.ksv"), QStringLiteral("Old"), QStringLiteral("v2.7.6"));
         QString convertedFrom;
-        m_file->setConverter([&](CollectionFile& f, const QString& version) {
+        m_file->setConverter([&](CollectionFile& f, const QString& version, CollectionQuestions&) {
             convertedFrom = version;
             // The old working copy is connected as "upgrade"; a converter builds the new one.
             const QString src = f.db().path();
@@ -328,7 +328,7 @@ private slots:
         addMovie(2, QStringLiteral("Unsaved"));
         const QString old = collection(QStringLiteral("old.ksv"), QStringLiteral("Old"), QStringLiteral("v2.5.1"));
         const QByteArray oldBytes = bytes(old);
-        m_file->setConverter([](CollectionFile&, const QString&) -> bool {
+        m_file->setConverter([](CollectionFile&, const QString&, CollectionQuestions&) -> bool {
             throw KestrovaError(ErrorNumber::Database, QStringLiteral("UNIQUE constraint failed"));
         });
         m_prompter->answer(Prompter::Answer::Ok);
@@ -401,7 +401,7 @@ private slots:
     void aSecondInstanceIsRefused() {
         const QByteArray run = bytes(home(QStringLiteral("run.dat")));
         PlainCollectionHost otherHost;
-        CollectionFile other(otherHost);
+        WindowCollection other(otherHost);
         QVERIFY(!other.acquireInstanceLock());
         QVERIFY(messageShown(QStringLiteral("already running")));
         other.closeAtExit();

@@ -1,5 +1,5 @@
+#include "mainwindow/WindowCollection.h"
 #include "store/AtomicFile.h"
-#include "store/CollectionFile.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
 #include "support/ScriptedPrompter.h"
@@ -89,7 +89,7 @@ class tst_OpenSafety : public QObject {
     TestEnvironment* m_env = nullptr;
     ScriptedPrompter* m_prompter = nullptr;
     PlainCollectionHost* m_host = nullptr;
-    CollectionFile* m_file = nullptr;
+    WindowCollection* m_file = nullptr;
 
     QString collection(const QString& name, int movies) {
         const QString path = m_env->newCollection(name);
@@ -140,7 +140,7 @@ private slots:
         m_env = new TestEnvironment;
         m_prompter = new ScriptedPrompter;
         m_host = new PlainCollectionHost;
-        m_file = new CollectionFile(*m_host);
+        m_file = new WindowCollection(*m_host);
         QVERIFY(m_file->acquireInstanceLock());
         m_file->New();
         addMovie(1);

@@ -49,10 +49,13 @@ private slots:
 
     void missingEnglishTextIsReportedUnderBaseZero() {
         ScriptedPrompter prompter;
+        QList<int> reported;
+        TextTable::setMissingTextHandler([&](const KestrovaError& e) { reported << e.number(); });
         TextTable::setBase(0);
         QCOMPARE(HämtaText(181), QString());
-        QCOMPARE(prompter.calls.size(), 1);
-        QVERIFY(prompter.calls[0].text.startsWith(QStringLiteral("326\r\r")));
+        TextTable::setMissingTextHandler({});
+        QCOMPARE(reported, QList<int>{326});
+        QVERIFY(prompter.calls.isEmpty());
     }
 
     void errorReportFormat() {

@@ -1,7 +1,7 @@
+#include "mainwindow/WindowCollection.h"
 #include "model/CreditedPeople.h"
 #include "model/Film.h"
 #include "model/HtmlEntities.h"
-#include "store/CollectionFile.h"
 #include "store/CollectionVersion.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
@@ -86,7 +86,7 @@ class tst_Upgrade : public QObject {
     TestEnvironment* m_env = nullptr;
     ScriptedPrompter* m_prompter = nullptr;
     PlainCollectionHost* m_host = nullptr;
-    CollectionFile* m_file = nullptr;
+    WindowCollection* m_file = nullptr;
     QList<UpgradeProgress> m_progress;
 
     QString home(const QString& name) const { return QDir(m_env->home()).filePath(name); }
@@ -104,7 +104,7 @@ private slots:
         m_env = new TestEnvironment;
         m_prompter = new ScriptedPrompter;
         m_host = new PlainCollectionHost;
-        m_file = new CollectionFile(*m_host);
+        m_file = new WindowCollection(*m_host);
         QVERIFY(m_file->acquireInstanceLock());
         m_file->New();
         m_progress.clear();

@@ -3,6 +3,7 @@
 #include "exchange/CsvExport.h"
 #include "exchange/XmlExport.h"
 #include "store/Felrapport.h"
+#include "store/Prompter.h"
 #include "store/TextTable.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 ExportDialog::ExportDialog(Database& db, const QString& name, const QString& caption, Export exportFunction,
                            QWidget* parent)
@@ -45,16 +47,19 @@ ExportDialog::ExportDialog(Database& db, const QString& name, const QString& cap
 }
 
 void ExportDialog::exportFile() {
-    bool written = false;
+    std::optional<ExportFile::Outcome> outcome;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     runReported(objectName() + QStringLiteral("_Export"), [&] {
         // Restored before an error report comes up.
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restore;
-        written = m_export(m_db, m_fileName->text());
+        outcome = m_export(m_db, m_fileName->text());
     });
-    if (!written)
+    if (outcome)
+        Prompter::current().message(outcome->message,
+                                    outcome->warning ? Prompter::Icon::Warning : Prompter::Icon::Information);
+    if (!outcome || !outcome->written)
         m_fileName->setFocus();
 }
 

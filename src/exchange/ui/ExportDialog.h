@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/ExportFile.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -14,7 +16,7 @@ class ExportDialog : public QDialog {
     Q_OBJECT
 public:
     // Writes "<program folder>/User/<typed name>" with its messages; false when nothing was written.
-    using Export = std::function<bool(Database&, const QString& typedName)>;
+    using Export = std::function<ExportFile::Outcome(Database&, const QString& typedName)>;
 
     ExportDialog(Database& db, const QString& name, const QString& caption, Export exportFunction,
                  QWidget* parent = nullptr);

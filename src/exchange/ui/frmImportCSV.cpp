@@ -33,6 +33,16 @@ QPushButton* button(const QString& caption, int index, QWidget* parent) {
     return b;
 }
 
+// The file check's questions as message boxes.
+class PromptedCsvQuestions : public CsvImportQuestions {
+public:
+    bool continueUneven(const CsvFileShape&, const QString& text) override {
+        return Prompter::current().ask(text, Prompter::defaultTitle(), Prompter::Buttons::YesNo,
+                                       Prompter::Icon::Question) == Prompter::Answer::Yes;
+    }
+    void refused(const QString& text) override { Prompter::current().message(text, Prompter::Icon::Warning); }
+};
+
 } // namespace
 
 frmImportCSV::frmImportCSV(CollectionFile& collection, WorkingProgress& working, MainWindowHooks hooks,
@@ -193,7 +203,8 @@ void frmImportCSV::next() {
         m_import.setFileName(m_fileName->text().trimmed());
         m_import.setSeparator(m_separator->currentText());
         m_import.setEncoding(CsvEncoding(m_encoding->currentData().toInt()));
-        ok = m_import.AnalyzeFileOK();
+        PromptedCsvQuestions questions;
+        ok = m_import.AnalyzeFileOK(questions);
     });
     if (!ok) {
         m_fileName->setFocus();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CollectionFile.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,14 +12,14 @@ struct RecentEntry {
     QString path;
 };
 
-// What the collection lifecycle needs from the window that shows the collection.
+// What the window side of the collection commands needs from the window that shows the collection.
 class CollectionHost {
 public:
     virtual ~CollectionHost() = default;
 
     virtual QString windowTitle() const = 0;
     virtual void setWindowTitle(const QString& title) = 0;
-    // "Save database" enabled; also the test New and Open use for unsaved changes.
+    // "Save database" enabled: on while the collection has unsaved changes.
     virtual bool saveEnabled() const = 0;
     virtual void setSaveEnabled(bool enabled) = 0;
     // Reload lookups, movie list and collection settings from the open collection.
@@ -31,7 +33,7 @@ public:
     virtual void setBusy(bool) {}
 };
 
-// A host that only keeps the title and the save state: the command-line tool and tests.
+// A host that only keeps the title and the save state: tests and tools without a window.
 class PlainCollectionHost : public CollectionHost {
 public:
     QString windowTitle() const override { return m_title; }
