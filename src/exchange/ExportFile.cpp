@@ -5,6 +5,7 @@
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +128,7 @@ void ExportFile::Writer::finish() {
 
 QString ExportFile::userPath(const QString& typedName, const QString& extension, QString& refusal) {
     if (typedName.trimmed().isEmpty()) {
-        refusal = HämtaText(207);
+        refusal = HämtaText(Txt::YouMustEnterAFilename);
         return {};
     }
     if (typedName.contains(u'/') || typedName.contains(u'\\')) {
@@ -194,7 +195,7 @@ ExportFile::Outcome ExportFile::exportToUserFolder(const QString& typedName, con
         return outcome;
     }
     outcome.written = true;
-    outcome.message = HämtaText(256);
+    outcome.message = HämtaText(Txt::Finished);
     if (result.unwritable > 0)
         outcome.message +=
             QStringLiteral("\n\n%1 value%2 had characters that Windows-1252 cannot hold: they were written "

@@ -24,6 +24,7 @@
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -70,12 +71,12 @@ void DetailPane::buildPages() {
     const struct {
         QWidget* page;
         QString caption;
-    } pages[] = {{m_filmPage = new FilmPage(c), HämtaText(136)},
+    } pages[] = {{m_filmPage = new FilmPage(c), HämtaText(Txt::Movie_136)},
                  {m_infoPage = new InfoPage(c), QStringLiteral("I&nfo")},
-                 {m_gradesPage = new GradesPage(c), HämtaText(138)},
-                 {m_loanPage = new LoanPage(c), HämtaText(139)},
-                 {m_miscPage = new MiscPage(c), HämtaText(140)},
-                 {m_specialPage = new SpecialPage(c), HämtaText(214)},
+                 {m_gradesPage = new GradesPage(c), HämtaText(Txt::Grade)},
+                 {m_loanPage = new LoanPage(c), HämtaText(Txt::Loans)},
+                 {m_miscPage = new MiscPage(c), HämtaText(Txt::Various)},
+                 {m_specialPage = new SpecialPage(c), HämtaText(Txt::SpecialFeatures)},
                  {m_imdbPage = new IMDbPage, QStringLiteral("IMDb")}};
     int i = 0;
     for (const auto& p : pages) {

@@ -9,6 +9,7 @@
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ frmEditGenres::frmEditGenres(Database& db, std::function<void()> changed, QWidge
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("lvwStd"));
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({HämtaText(205), QStringLiteral("Enabled"), QStringLiteral("System")});
+    m_list->setHeaderLabels({HämtaText(Txt::Name), QStringLiteral("Enabled"), QStringLiteral("System")});
     m_list->setColumnWidth(0, 2400 / 15);
     m_list->setColumnWidth(1, 1200 / 15);
     m_list->setSortingEnabled(true);

@@ -3,6 +3,7 @@
 #include "mainwindow/Icons.h"
 #include "mainwindow/WindowFit.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -27,7 +28,7 @@ frmEditRole::frmEditRole(const QString& movie, const QString& actor, const QStri
     form->addRow(QStringLiteral("Actor"), box(QStringLiteral("txtActor"), actor, true));
     form->addRow(QStringLiteral("Role"), m_role);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Cancel)->setText(HämtaText(262));
+    buttons->button(QDialogButtonBox::Cancel)->setText(HämtaText(Txt::Cancel));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);

@@ -4,6 +4,7 @@
 #include "mainwindow/WindowFit.h"
 #include "model/Genre.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -40,7 +41,7 @@ frmGenre::frmGenre(Database& db, const QString& movieName, const Genres& current
         item->setCheckState(0, held.contains(id) ? Qt::Checked : Qt::Unchecked);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Cancel)->setText(HämtaText(262));
+    buttons->button(QDialogButtonBox::Cancel)->setText(HämtaText(Txt::Cancel));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* v = new QVBoxLayout(this);

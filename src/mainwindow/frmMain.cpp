@@ -23,6 +23,7 @@
 #include "store/TextTable.h"
 #include "store/Version.h"
 #include "upgrade/UpgradeCollection.h"
+#include "TextIds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -474,7 +475,7 @@ void frmMain::onCurrentRowChanged(int row) {
         const int now = m_model->rowOfMovie(id);
         selectRow(now);
         if (!m_pane->loadFilm(id)) {
-            Prompter::current().message(HämtaText(188), Icon::Warning, HämtaText(250));
+            Prompter::current().message(HämtaText(Txt::CouldntFindTheMovie), Icon::Warning, HämtaText(Txt::Error));
             FixaKnappar(false, false);
             clearSelection();
             return;
@@ -572,7 +573,7 @@ bool frmMain::SparaFilm(bool savePrevious) {
         children.subtitles = &m_pane->subtitles();
         children.spokenLanguages = &m_pane->spokenLanguages();
         if (!film.Save(children)) {
-            Prompter::current().message(HämtaText(188), Icon::Warning, HämtaText(250));
+            Prompter::current().message(HämtaText(Txt::CouldntFindTheMovie), Icon::Warning, HämtaText(Txt::Error));
             return;
         }
         saved = true;
@@ -600,7 +601,7 @@ void frmMain::TaBortFilm() {
     const qint32 id = m_shownId;
     if (!id)
         return;
-    if (Prompter::current().ask(HämtaText(219), Prompter::defaultTitle(), Prompter::Buttons::OkCancel,
+    if (Prompter::current().ask(HämtaText(Txt::DoYouWantToDeleteThis), Prompter::defaultTitle(), Prompter::Buttons::OkCancel,
                                 Icon::Question) != Prompter::Answer::Ok)
         return;
     Film film(m_collection.db());
@@ -765,7 +766,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     runReported(QStringLiteral("frmMain_Form_QueryUnload"), [&] {
         if (!KollaOmSparaFilm())
             return;
-        close = m_collection.KollaOmSparaProjekt(HämtaText(178));
+        close = m_collection.KollaOmSparaProjekt(HämtaText(Txt::DoYouWantToSaveChanges));
     });
     if (!close) {
         event->ignore();

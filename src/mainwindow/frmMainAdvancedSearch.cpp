@@ -6,6 +6,7 @@
 #include "search/ui/frmAdvancedSearch.h"
 #include "store/Felrapport.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QLabel>
 
@@ -30,6 +31,6 @@ void frmMain::AdvancedSearch() {
         m_pane->RensaForm();
         FixaKnappar(false, false);
         showSearchResult(std::move(result));
-        m_panels[0]->setText(none ? HämtaText(217) + u' ' + HämtaText(218) : HämtaText(217));
+        m_panels[0]->setText(none ? HämtaText(Txt::SearchComplete) + u' ' + HämtaText(Txt::NoMoviesFound) : HämtaText(Txt::SearchComplete));
     });
 }

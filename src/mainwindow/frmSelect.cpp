@@ -7,6 +7,7 @@
 #include "model/LookupRecord.h"
 #include "store/Felrapport.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -35,9 +36,9 @@ frmSelect::frmSelect(Database& db, Variant variant, int typ, QList<Entry> curren
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(HämtaText(262));
+    auto* cancel = new QPushButton(HämtaText(Txt::Cancel));
     cancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* edit = new QPushButton(HämtaText(27));
+    auto* edit = new QPushButton(HämtaText(Txt::Edit_27));
     edit->setObjectName(QStringLiteral("cmdEdit"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -9,6 +9,7 @@
 #include "store/Settings.h"
 #include "store/TextTable.h"
 #include "store/Windows1252.h"
+#include "TextIds.h"
 
 #include <QScopeGuard>
 #include <QApplication>
@@ -50,7 +51,7 @@ bool frmTip::loadTips(const QString& path, QStringList& tips) {
 frmTip::frmTip(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmTip"));
     setWindowIcon(Icons::windowIcon());
-    setWindowTitle(HämtaText(215));
+    setWindowTitle(HämtaText(Txt::TipOfTheDay));
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("fraTip"));
     panel->setAutoFillBackground(true);
@@ -58,7 +59,7 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
     pal.setColor(QPalette::Window, Qt::white);
     pal.setColor(QPalette::WindowText, Qt::black);
     panel->setPalette(pal);
-    auto* heading = new QLabel(HämtaText(307));
+    auto* heading = new QLabel(HämtaText(Txt::DidYouKnow));
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
@@ -72,15 +73,15 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
     pv->addWidget(heading);
     pv->addWidget(m_tip, 1);
 
-    m_show = new QCheckBox(HämtaText(308));
+    m_show = new QCheckBox(HämtaText(Txt::ShowTipsAtStartup));
     m_show->setObjectName(QStringLiteral("chkLoadTipsAtStartup"));
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
-    auto* next = new QPushButton(HämtaText(309));
+    auto* next = new QPushButton(HämtaText(Txt::NextTip));
     next->setObjectName(QStringLiteral("cmdNextTip"));
     next->setAutoDefault(false);
-    m_subscribe = new QPushButton(HämtaText(310));
+    m_subscribe = new QPushButton(HämtaText(Txt::Subscribe));
     m_subscribe->setObjectName(QStringLiteral("cmdSubscribe"));
     m_subscribe->setAutoDefault(false);
     auto* buttons = new QVBoxLayout;
@@ -108,7 +109,7 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
     });
 
     m_show->setChecked(shownAtStartup());
-    QString name = HämtaText(305);
+    QString name = HämtaText(Txt::TIPOFDAYTXT);
     if (name.isEmpty())
         name = QStringLiteral("TIPOFDAY.TXT");
     // A tips file of the user's own in the program folder comes before the one we ship.

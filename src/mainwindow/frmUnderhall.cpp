@@ -13,6 +13,7 @@
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -167,7 +168,7 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     m_cmd[4]->setDefault(true);
 
     auto* fields = new QGridLayout;
-    auto* nameLabel = new QLabel(HämtaText(205).isEmpty() ? QStringLiteral("Name") : HämtaText(205));
+    auto* nameLabel = new QLabel(HämtaText(Txt::Name).isEmpty() ? QStringLiteral("Name") : HämtaText(Txt::Name));
     nameLabel->setBuddy(m_name);
     fields->addWidget(nameLabel, 0, 0);
     fields->addWidget(m_name, 0, 1, 1, 3);
@@ -585,7 +586,7 @@ void frmUnderhall::Töm() {
     const QString question = m_kind == CreditedPeopleKind
                                  ? QStringLiteral("You're about to remove all people without credit.")
                                  : HämtaText(info(m_kind).clear);
-    if (Prompter::current().ask(question + QStringLiteral("\n") + HämtaText(228), Prompter::defaultTitle(),
+    if (Prompter::current().ask(question + QStringLiteral("\n") + HämtaText(Txt::DoYouWantToContinue), Prompter::defaultTitle(),
                                 Prompter::Buttons::YesNo, Icon::Warning) != Prompter::Answer::Yes)
         return;
     {

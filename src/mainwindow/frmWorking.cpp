@@ -2,6 +2,7 @@
 
 #include "mainwindow/Icons.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,12 +17,12 @@ frmWorking::frmWorking(int workingEntry, QWidget* parent)
       m_mode(workingEntry) {
     setObjectName(QStringLiteral("frmWorking"));
     setWindowIcon(Icons::windowIcon());
-    setWindowTitle(HämtaText(332));
+    setWindowTitle(HämtaText(Txt::Working));
     setWindowModality(Qt::ApplicationModal);
     QString text;
     switch (workingEntry) {
     case Conversion:
-        text = HämtaText(316);
+        text = HämtaText(Txt::PleaseWaitWhileDataIsBeing);
         break;
     case OnlineBackup:
         text = QStringLiteral("Please wait while backing up KSV-file to ZEMAb...");

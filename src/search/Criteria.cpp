@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/KestrovaError.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 namespace {
 
@@ -270,9 +271,9 @@ bool condition(const Criteria& c, QString& sql, QVariantList& params) {
         params << v;
         return true;
     case Id::Color: {
-        const QString code = v == HämtaText(154) ? QStringLiteral("F")
-                             : v == HämtaText(155) ? QStringLiteral("S")
-                             : v == HämtaText(162) ? QStringLiteral("E")
+        const QString code = v == HämtaText(Txt::Color) ? QStringLiteral("F")
+                             : v == HämtaText(Txt::BlackWhite) ? QStringLiteral("S")
+                             : v == HämtaText(Txt::Postcolored) ? QStringLiteral("E")
                                                    : QString();
         if (code.isEmpty())
             return false;
@@ -301,16 +302,16 @@ bool condition(const Criteria& c, QString& sql, QVariantList& params) {
         return true;
     }
     case Id::MarkedForReplacement:
-        if (v == HämtaText(116))
+        if (v == HämtaText(Txt::Replace))
             sql = QStringLiteral("MovOverspKlar = 1");
-        else if (v == HämtaText(133))
+        else if (v == HämtaText(Txt::MightBeReplaced))
             sql = QStringLiteral("MovOverspEv = 1");
-        else if (v == HämtaText(134))
+        else if (v == HämtaText(Txt::ReRecord))
             sql = QStringLiteral("MovOverspIgen = 1");
         return !sql.isEmpty();
     case Id::Recording: {
-        const QString code = v == HämtaText(123) ? QStringLiteral("K")
-                             : v == HämtaText(124) ? QStringLiteral("T")
+        const QString code = v == HämtaText(Txt::Copy_123) ? QStringLiteral("K")
+                             : v == HämtaText(Txt::FromTV) ? QStringLiteral("T")
                              : v == u"Commercial channel" ? QStringLiteral("R")
                                                             : QString();
         if (code.isEmpty())
@@ -322,14 +323,14 @@ bool condition(const Criteria& c, QString& sql, QVariantList& params) {
     case Id::RecordingSpeed:
         if (v == u"Standardplay")
             sql = QStringLiteral("(MovShortPlay = 1 AND MovOriginal = 0)");
-        else if (v == HämtaText(349))
+        else if (v == HämtaText(Txt::Longplay))
             sql = QStringLiteral("(MovShortPlay = 0 AND MovOriginal = 0)");
         return !sql.isEmpty();
     case Id::TypeOfCover:
         // The older cover flags: an ordinary case, or the original cover.
-        if (v == HämtaText(151))
+        if (v == HämtaText(Txt::Ordinary))
             sql = QStringLiteral("MovFordral <> 0");
-        else if (v == HämtaText(153))
+        else if (v == HämtaText(Txt::Originalcover))
             sql = QStringLiteral("MovOmslag <> 0");
         return !sql.isEmpty();
     case Id::CoverPictureAdded:
@@ -401,7 +402,7 @@ QStringList SearchFields::fixedValues(SearchFieldId id) {
     if (isFlagField(id))
         return {QStringLiteral("TRUE"), QStringLiteral("FALSE")};
     switch (id) {
-    case Id::Color: return {HämtaText(154), HämtaText(155), HämtaText(162)};
+    case Id::Color: return {HämtaText(Txt::Color), HämtaText(Txt::BlackWhite), HämtaText(Txt::Postcolored)};
     case Id::Format: return {QStringLiteral("PAL"), QStringLiteral("NTSC")};
     case Id::Grade:
     case Id::Quality:
@@ -411,10 +412,10 @@ QStringList SearchFields::fixedValues(SearchFieldId id) {
             v << QString::number(i);
         return v;
     }
-    case Id::MarkedForReplacement: return {HämtaText(116), HämtaText(133), HämtaText(134)};
-    case Id::Recording: return {HämtaText(123), HämtaText(124), QStringLiteral("Commercial channel")};
-    case Id::RecordingSpeed: return {QStringLiteral("Standardplay"), HämtaText(349)};
-    case Id::TypeOfCover: return {HämtaText(151), HämtaText(153)};
+    case Id::MarkedForReplacement: return {HämtaText(Txt::Replace), HämtaText(Txt::MightBeReplaced), HämtaText(Txt::ReRecord)};
+    case Id::Recording: return {HämtaText(Txt::Copy_123), HämtaText(Txt::FromTV), QStringLiteral("Commercial channel")};
+    case Id::RecordingSpeed: return {QStringLiteral("Standardplay"), HämtaText(Txt::Longplay)};
+    case Id::TypeOfCover: return {HämtaText(Txt::Ordinary), HämtaText(Txt::Originalcover)};
     default: return {};
     }
 }

@@ -8,6 +8,7 @@
 #include "store/Settings.h"
 #include "store/TextTable.h"
 #include "store/Version.h"
+#include "TextIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,14 +54,14 @@ QString folderNameForVersion(const QString& version) {
     return version;
 }
 
-QString noname() { return HämtaText(175); }
+QString noname() { return HämtaText(Txt::NonameKsv); }
 
 // The refusal of a file that cannot be opened: a file in use says so; anything else is the
 // "damaged or wrong format" message with the path and the reason.
 CollectionNotice refusalOf(const QString& path, int number, const QString& why) {
     if (number == ErrorNumber::FileInUse)
         return {why, Kind::Warning, {}};
-    return {HämtaText(245) + u'\n' + HämtaText(246) + QStringLiteral("\n\n") + path +
+    return {HämtaText(Txt::CouldntOpenDatabase) + u'\n' + HämtaText(Txt::TheFileMightBeDamagedOr) + QStringLiteral("\n\n") + path +
                 (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
             Kind::Warning,
             {}};
@@ -196,7 +197,7 @@ SaveOutcome CollectionFile::saveBeforeLeaving(const QString& message, const QStr
 OpenOutcome CollectionFile::newCollection(CollectionQuestions& questions) {
     return guarded<OpenOutcome>(QStringLiteral("frmMain_mnuArkiv_Ny_Click"), [&] {
         OpenOutcome outcome;
-        if (!askToSaveFirst(HämtaText(223), {}, questions, outcome)) {
+        if (!askToSaveFirst(HämtaText(Txt::DoYouWantToSaveThe), {}, questions, outcome)) {
             outcome.status = outcome.failure ? Status::Failed : Status::Cancelled;
             return outcome;
         }
@@ -225,15 +226,15 @@ void CollectionFile::createFromTemplate(CollectionQuestions& questions) {
     }
     const QString templ = Paths::templateFile();
     if (!QFileInfo::exists(templ)) {
-        questions.tell({HämtaText(224), Kind::Error, {}});
-        throw KestrovaFatal(ErrorNumber::FileNotFound, HämtaText(224));
+        questions.tell({HämtaText(Txt::CantFindNew2000Dat), Kind::Error, {}});
+        throw KestrovaFatal(ErrorNumber::FileNotFound, HämtaText(Txt::CantFindNew2000Dat));
     }
     AtomicFile::copy(templ, run, AtomicFile::Durability::Unsynced);
     ADOLogin(QStringLiteral("run"));
     QString version;
     if (!HämtaVersionsNr(m_db, version) || version != Version::current()) {
-        questions.tell({HämtaText(225) + QStringLiteral("\n\n") + HämtaText(226), Kind::Warning, {}});
-        throw KestrovaFatal(ErrorNumber::Database, HämtaText(225));
+        questions.tell({HämtaText(Txt::TheFileNew2000DatHasThe) + QStringLiteral("\n\n") + HämtaText(Txt::YouMustUninstallKestrovaAndThen), Kind::Warning, {}});
+        throw KestrovaFatal(ErrorNumber::Database, HämtaText(Txt::TheFileNew2000DatHasThe));
     }
     gstrDatabaseName = noname();
     gstrDatabasePath = userFolder();
@@ -246,12 +247,12 @@ void CollectionFile::createFromTemplate(CollectionQuestions& questions) {
 OpenOutcome CollectionFile::open(CollectionQuestions& questions) {
     return guarded<OpenOutcome>(QStringLiteral("frmMain_mnuArkiv_Öppna_Click"), [&] {
         OpenOutcome outcome;
-        if (!askToSaveFirst(HämtaText(189), HämtaText(173), questions, outcome)) {
+        if (!askToSaveFirst(HämtaText(Txt::DoYouWantToSaveChanges_189), HämtaText(Txt::Save_173), questions, outcome)) {
             outcome.status = outcome.failure ? Status::Failed : Status::Cancelled;
             return outcome;
         }
         const QString path =
-            questions.fileToOpen(HämtaText(171), userFolder(), {HämtaText(176), HämtaText(177)});
+            questions.fileToOpen(HämtaText(Txt::Open), userFolder(), {HämtaText(Txt::OnlyKsvFilesKsv), HämtaText(Txt::AllFiles)});
         return openFile(path, questions);
     });
 }
@@ -380,10 +381,10 @@ OpenOutcome CollectionFile::openAtVersion(const QString& path, const QString& ve
     if (!Version::isOlder(version)) {
         restorePrevious(previousChanged);
         return refuse(Status::NewerVersion, path,
-                      {HämtaText(243) + QStringLiteral("\n\n") + HämtaText(244), Kind::Information, {}});
+                      {HämtaText(Txt::YouCanNotOpenFilesThat) + QStringLiteral("\n\n") + HämtaText(Txt::PleaseDownloadTheLatestVersionOf), Kind::Information, {}});
     }
-    const bool convert = questions.convertOldFile(version, HämtaText(241) + QStringLiteral(" (") + version +
-                                                               QStringLiteral(")\n") + HämtaText(242));
+    const bool convert = questions.convertOldFile(version, HämtaText(Txt::TheDatabaseIsSavedWithAn) + QStringLiteral(" (") + version +
+                                                               QStringLiteral(")\n") + HämtaText(Txt::WhenYouSaveTheDatabaseIt));
     if (!convert || !m_converter) {
         restorePrevious(previousChanged);
         OpenOutcome outcome;
@@ -477,7 +478,7 @@ SaveOutcome CollectionFile::saveFailure(const KestrovaError& e, const QString& t
         cause = QStringLiteral("The file was not changed; your changes are still open.");
     outcome.notice = {e.description() + u' ' + QString::number(e.number()) + QStringLiteral("\n\n") + cause +
                           QStringLiteral("\n\n") + context,
-                      Kind::Warning, HämtaText(250)};
+                      Kind::Warning, HämtaText(Txt::Error)};
     return outcome;
 }
 
@@ -572,14 +573,14 @@ SaveOutcome CollectionFile::saveAs(CollectionQuestions& questions) {
         QString name = named ? Paths::withoutExtension(gstrDatabaseName) : QString();
         for (;;) {
             const QString chosen =
-                questions.fileToSaveAs(HämtaText(174), folder, name, {HämtaText(176), HämtaText(177)});
+                questions.fileToSaveAs(HämtaText(Txt::SaveAs), folder, name, {HämtaText(Txt::OnlyKsvFilesKsv), HämtaText(Txt::AllFiles)});
             if (chosen.isEmpty())
                 return SaveOutcome{};
             folder = Paths::folderOf(chosen);
             name = Paths::fileName(chosen);
             if (!Paths::withoutExtension(name).trimmed().isEmpty())
                 break;
-            questions.tell({HämtaText(207), Kind::Information, {}});
+            questions.tell({HämtaText(Txt::YouMustEnterAFilename), Kind::Information, {}});
         }
         return saveAs(folder, name, questions);
     });
@@ -593,14 +594,14 @@ SaveOutcome CollectionFile::saveAs(const QString& folder, const QString& typedNa
         const QString base = Paths::withoutExtension(typedName);
         if (base.trimmed().isEmpty()) {
             outcome.status = SaveStatus::Failed;
-            outcome.notice = {HämtaText(207), Kind::Information, {}};
+            outcome.notice = {HämtaText(Txt::YouMustEnterAFilename), Kind::Information, {}};
             return outcome;
         }
         const QString fileName = base + QStringLiteral(".ksv");
         const QString target = QDir(Paths::fromStored(folder)).filePath(fileName);
         ADOLogout();
         if (QFileInfo::exists(target) &&
-            !questions.replaceExistingFile(target, HämtaText(172) + base + QStringLiteral(" ?"))) {
+            !questions.replaceExistingFile(target, HämtaText(Txt::DoYouWantToReplace) + base + QStringLiteral(" ?"))) {
             ADOLogin(QStringLiteral("run"));
             return outcome;
         }
@@ -678,7 +679,7 @@ OpenOutcome CollectionFile::openRecent(int n, CollectionQuestions& questions) {
         if (!QFileInfo(path).isFile()) {
             saveRecent(n, QString());
             outcome.path = path;
-            outcome.notice = {HämtaText(170), Kind::Warning, {}};
+            outcome.notice = {HämtaText(Txt::CouldntFindTheFile), Kind::Warning, {}};
             return outcome;
         }
         return openFile(path, questions);
@@ -688,7 +689,7 @@ OpenOutcome CollectionFile::openRecent(int n, CollectionQuestions& questions) {
 OpenOutcome CollectionFile::openRecentAfterAsking(int n, CollectionQuestions& questions) {
     return guarded<OpenOutcome>(QStringLiteral("frmMain_mnuRecent_Click"), [&] {
         OpenOutcome outcome;
-        if (!askToSaveFirst(HämtaText(291), {}, questions, outcome)) {
+        if (!askToSaveFirst(HämtaText(Txt::DoYouWantToSaveChanges_291), {}, questions, outcome)) {
             outcome.status = outcome.failure ? Status::Failed : Status::Cancelled;
             return outcome;
         }

@@ -5,6 +5,7 @@
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,7 +22,7 @@ ExportDialog::ExportDialog(Database& db, const QString& name, const QString& cap
     setObjectName(name);
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(HämtaText(278), this);
+    auto* label = new QLabel(HämtaText(Txt::Filename), this);
     m_fileName = new QLineEdit(QStringLiteral("Movies"), this);
     m_fileName->setObjectName(QStringLiteral("txtFileName"));
     m_fileName->selectAll();
@@ -32,10 +33,10 @@ ExportDialog::ExportDialog(Database& db, const QString& name, const QString& cap
     layout->addLayout(m_options);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* exportButton = new QPushButton(HämtaText(279), this);
+    auto* exportButton = new QPushButton(HämtaText(Txt::Export_279), this);
     exportButton->setObjectName(QStringLiteral("cmdExport"));
     exportButton->setDefault(true);
-    auto* cancel = new QPushButton(HämtaText(262), this);
+    auto* cancel = new QPushButton(HämtaText(Txt::Cancel), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     cancel->setAutoDefault(false);
     row->addWidget(exportButton);
@@ -65,7 +66,7 @@ void ExportDialog::exportFile() {
 
 frmExportCSV::frmExportCSV(Database& db, QWidget* parent)
     : ExportDialog(
-          db, QStringLiteral("frmExportCSV"), HämtaText(352),
+          db, QStringLiteral("frmExportCSV"), HämtaText(Txt::ExportToCSV),
           [this](Database& d, const QString& name) {
               return CsvExport::WriteAllMoviesToCSV(d, name, CsvEncoding(m_encoding->currentData().toInt()));
           },
@@ -81,5 +82,5 @@ frmExportCSV::frmExportCSV(Database& db, QWidget* parent)
 }
 
 frmExportXML::frmExportXML(Database& db, QWidget* parent)
-    : ExportDialog(db, QStringLiteral("frmExportXML"), HämtaText(280), &XmlExport::WriteAllMoviesToXML,
+    : ExportDialog(db, QStringLiteral("frmExportXML"), HämtaText(Txt::ExportToXML), &XmlExport::WriteAllMoviesToXML,
                    parent) {}

@@ -10,6 +10,7 @@
 #include "model/Film.h"
 #include "model/LookupRecord.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -117,7 +118,7 @@ Field movieNo(QLineEdit* box) {
             [=] {
                 box->setText(box->text().trimmed());
                 if (setting("RequireTapeNr", "0") == u"1" && box->text().isEmpty())
-                    return HämtaText(185);
+                    return HämtaText(Txt::MovieMustBeEntered);
                 return QString();
             }};
 }

@@ -8,6 +8,7 @@
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,8 +37,8 @@ QLayout* FilmPage::buildFields(PaneControls& c) {
         g->addWidget(c.makeLabel(caption, w), r, col);
         g->addWidget(w, r, col + 1, 1, span);
     };
-    pair(row++, 0, HämtaText(100), title = c.makeTxt(1, 100), 3);
-    pair(row++, 0, HämtaText(103), originalTitle = c.makeTxt(8, 100), 3);
+    pair(row++, 0, HämtaText(Txt::MovieTitle), title = c.makeTxt(1, 100), 3);
+    pair(row++, 0, HämtaText(Txt::OriginalTitle), originalTitle = c.makeTxt(8, 100), 3);
     pair(row, 0, QStringLiteral("Edition"), edition = c.makeCbo(0, false));
     pair(row++, 2, QStringLiteral("Discs"), discs = c.makeCbo(6, false));
     media = c.makeCbo(18, false);
@@ -45,12 +46,12 @@ QLayout* FilmPage::buildFields(PaneControls& c) {
     mediaCodec = c.makeCbo(20, false);
     mediaFile->setToolTip(QStringLiteral("Media file type"));
     mediaCodec->setToolTip(QStringLiteral("Media codec"));
-    pair(row, 0, HämtaText(118), media);
+    pair(row, 0, HämtaText(Txt::Media), media);
     auto* fileCodec = new QHBoxLayout;
     fileCodec->addWidget(mediaFile);
     fileCodec->addWidget(mediaCodec);
     g->addLayout(fileCodec, row++, 2, 1, 2);
-    pair(row, 0, HämtaText(102), movieNo = c.makeTxt(0, 10));
+    pair(row, 0, HämtaText(Txt::Movie_102), movieNo = c.makeTxt(0, 10));
     g->addWidget(c.makeLabel(QStringLiteral("UPC code"), upc = c.makeTxt(24, 15)), row, 2);
     // The examples show which digits of a barcode make the code; the link never takes the focus, so
     // Enter and Tab still go from box to box.
@@ -68,9 +69,9 @@ QLayout* FilmPage::buildFields(PaneControls& c) {
     pair(row, 0, QStringLiteral("Year"), year = c.makeTxt(11, 4));
     pair(row++, 2, QStringLiteral("Runtime"), runtime = c.makeTxt(9, 10));
     pair(row, 0, QStringLiteral("Index"), index = c.makeTxt(4, 2));
-    pair(row++, 2, HämtaText(313).isEmpty() ? QStringLiteral("Region") : HämtaText(313),
+    pair(row++, 2, HämtaText(Txt::Region).isEmpty() ? QStringLiteral("Region") : HämtaText(Txt::Region),
          region = c.makeCbo(9, false));
-    pair(row, 0, HämtaText(114), ageLimit = c.makeCbo(5, true));
+    pair(row, 0, HämtaText(Txt::Rating), ageLimit = c.makeCbo(5, true));
     auto* flags = new QHBoxLayout;
     flags->addWidget(online = c.makeChk(15, QStringLiteral("Online")));
     flags->addWidget(newFlag = c.makeChk(16, QStringLiteral("New")));

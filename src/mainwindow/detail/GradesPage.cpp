@@ -2,6 +2,7 @@
 
 #include "mainwindow/detail/PaneControls.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,7 +20,7 @@ GradesPage::GradesPage(PaneControls& c) {
     auto* v = new QVBoxLayout;
     auto* top = new QHBoxLayout;
     top->addWidget(recommended = c.makeChk(2, QStringLiteral("Recommended")));
-    top->addWidget(seen = c.makeChk(5, HämtaText(141)));
+    top->addWidget(seen = c.makeChk(5, HämtaText(Txt::SeenTheMovie)));
     top->addStretch();
     v->addLayout(top);
     const struct {
@@ -45,14 +46,14 @@ GradesPage::GradesPage(PaneControls& c) {
             layout->addWidget(caption, 0, 10 - grade, Qt::AlignHCenter);
             layout->addWidget(b, 1, 10 - grade, Qt::AlignHCenter);
         }
-        entry.dontKnow = c.makeChk(f.dontKnow, HämtaText(145));
+        entry.dontKnow = c.makeChk(f.dontKnow, HämtaText(Txt::DontKnow));
         layout->addWidget(entry.dontKnow, 0, 10, 2, 1);
         v->addWidget(box);
     }
     v->addStretch();
     comment = c.makeMemo(16, 1000, false);
     auto* commentColumn = new QVBoxLayout;
-    commentColumn->addWidget(c.makeLabel(HämtaText(146), comment));
+    commentColumn->addWidget(c.makeLabel(HämtaText(Txt::CommentMax1000Characters), comment));
     commentColumn->addWidget(comment);
     auto* h = new QHBoxLayout(this);
     h->addLayout(v, 1);

@@ -2,6 +2,7 @@
 
 #include "mainwindow/detail/PaneControls.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,7 @@ IMDbPage::IMDbPage() {
     auto* row = new QHBoxLayout;
     search = new QLineEdit;
     search->setObjectName(QStringLiteral("txtIMDbTitle"));
-    row->addWidget(new QLabel(HämtaText(100)));
+    row->addWidget(new QLabel(HämtaText(Txt::MovieTitle)));
     row->addWidget(search, 1);
     row->addWidget(PaneWidgets::button(QStringLiteral("cmdIMDbSearch"), QStringLiteral("Search")));
     v->addLayout(row);

@@ -3,6 +3,7 @@
 #include "mainwindow/detail/PaneControls.h"
 #include "store/Felrapport.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -52,11 +53,11 @@ QLayout* InfoPage::buildLeft(PaneControls& c) {
     dubbed = c.makeCbo(7, true);
     tapeType = c.makeCbo(2, true);
     tapeLength = c.makeCbo(1, false);
-    pair(HämtaText(210), pictureFormat);
-    pair(HämtaText(211), soundFormat);
-    pair(HämtaText(128), dubbed);
-    pair(HämtaText(129), tapeType);
-    pair(HämtaText(130), tapeLength);
+    pair(HämtaText(Txt::PictureFormat), pictureFormat);
+    pair(HämtaText(Txt::AudioFormat), soundFormat);
+    pair(HämtaText(Txt::DubbedTo), dubbed);
+    pair(HämtaText(Txt::TypeOfTape), tapeType);
+    pair(HämtaText(Txt::LengthOfTape), tapeLength);
     // Wide enough for the longest built-in names ("Dolby Digital 5.1").
     for (QComboBox* combo : {pictureFormat, soundFormat, dubbed, tapeType, tapeLength})
         combo->setMinimumContentsLength(15);
@@ -70,17 +71,17 @@ QLayout* InfoPage::buildLeft(PaneControls& c) {
 
 QLayout* InfoPage::buildChecks(PaneControls& c) {
     auto* checks = new QVBoxLayout;
-    checks->addWidget(original = c.makeChk(0, HämtaText(111)));
-    checks->addWidget(uncut = c.makeChk(1, HämtaText(112)));
-    checks->addWidget(widescreen = c.makeChk(13, HämtaText(212)));
+    checks->addWidget(original = c.makeChk(0, HämtaText(Txt::Original)));
+    checks->addWidget(uncut = c.makeChk(1, HämtaText(Txt::Uncut)));
+    checks->addWidget(widescreen = c.makeChk(13, HämtaText(Txt::EnhancedForWidescreenTVs)));
     checks->addWidget(digitallyMastered = c.makeChk(14, QStringLiteral("Digitally mastered")));
-    auto* replace = new QGroupBox(HämtaText(120));
+    auto* replace = new QGroupBox(HämtaText(Txt::MarkedForReplacement_120));
     replace->setObjectName(QStringLiteral("fraStd_replace"));
     auto* rl = new QVBoxLayout(replace);
-    rl->addWidget(replaceDone = c.makeChk(10, HämtaText(116)));
-    rl->addWidget(replaceMaybe = c.makeChk(11, HämtaText(133)));
-    rl->addWidget(replaceAgain = c.makeChk(12, HämtaText(134)));
-    auto* note = new QLabel(HämtaText(135));
+    rl->addWidget(replaceDone = c.makeChk(10, HämtaText(Txt::Replace)));
+    rl->addWidget(replaceMaybe = c.makeChk(11, HämtaText(Txt::MightBeReplaced)));
+    rl->addWidget(replaceAgain = c.makeChk(12, HämtaText(Txt::ReRecord)));
+    auto* note = new QLabel(HämtaText(Txt::ChooseMarkedForReplacementUnderThe));
     note->setMaximumWidth(190);
     note->setWordWrap(true);
     note->setTextFormat(Qt::PlainText);
@@ -109,12 +110,12 @@ QLayout* InfoPage::buildLists(PaneControls& c) {
         langs->addLayout(column);
         return box;
     };
-    addSubtitles = button(QStringLiteral("cmdAdd_17"), QStringLiteral("+"), HämtaText(296));
-    removeSubtitles = button(QStringLiteral("cmdRemove_17"), QStringLiteral("-"), HämtaText(297));
-    subtitles = listBox(17, HämtaText(113), addSubtitles, removeSubtitles);
-    addSpoken = button(QStringLiteral("cmdAdd_20"), QStringLiteral("+"), HämtaText(294));
-    removeSpoken = button(QStringLiteral("cmdRemove_20"), QStringLiteral("-"), HämtaText(295));
-    spoken = listBox(20, HämtaText(209), addSpoken, removeSpoken);
+    addSubtitles = button(QStringLiteral("cmdAdd_17"), QStringLiteral("+"), HämtaText(Txt::AddSubtitles));
+    removeSubtitles = button(QStringLiteral("cmdRemove_17"), QStringLiteral("-"), HämtaText(Txt::RemoveSubtitles));
+    subtitles = listBox(17, HämtaText(Txt::Subtitles), addSubtitles, removeSubtitles);
+    addSpoken = button(QStringLiteral("cmdAdd_20"), QStringLiteral("+"), HämtaText(Txt::AddSpokenLanguages));
+    removeSpoken = button(QStringLiteral("cmdRemove_20"), QStringLiteral("-"), HämtaText(Txt::RemoveSpokenLanguages));
+    spoken = listBox(20, HämtaText(Txt::SpokenLanguages), addSpoken, removeSpoken);
     return langs;
 }
 
@@ -135,12 +136,12 @@ QLayout* InfoPage::buildOptions(PaneControls& c) {
                                  {QStringLiteral("PAL"), QStringLiteral("NTSC"), QStringLiteral("SECAM")},
                                  format, QStringLiteral("frmMain_opbFormat_Click"));
     fl->setAlignment(Qt::AlignTop);
-    auto [speedBox, sl] = frame(HämtaText(127), QStringLiteral("opbInspelningsHastighet"),
+    auto [speedBox, sl] = frame(HämtaText(Txt::RecordingSpeed), QStringLiteral("opbInspelningsHastighet"),
                                 {QStringLiteral("Standardplay"), QStringLiteral("Longplay")}, speed,
                                 QStringLiteral("frmMain_opbInspelningsHastighet_Click"));
     sl->setAlignment(Qt::AlignTop);
-    auto [recordingBox, recl] = frame(HämtaText(122), QStringLiteral("opbInspelning"),
-                                      {HämtaText(123), HämtaText(124), QStringLiteral("Commercial channel")},
+    auto [recordingBox, recl] = frame(HämtaText(Txt::Recording), QStringLiteral("opbInspelning"),
+                                      {HämtaText(Txt::Copy_123), HämtaText(Txt::FromTV), QStringLiteral("Commercial channel")},
                                       recording, QStringLiteral("frmMain_opbInspelning_Click"));
     recl->addWidget(commercialStop = c.makeChk(4, QStringLiteral("Commercial stop")));
     recl->addStretch();

@@ -2,6 +2,7 @@
 
 #include "mainwindow/detail/PaneControls.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,12 +12,12 @@
 
 LoanPage::LoanPage(PaneControls& c) {
     auto* g = new QGridLayout(this);
-    g->addWidget(lent = c.makeChk(3, HämtaText(147)), 0, 0, 1, 2);
+    g->addWidget(lent = c.makeChk(3, HämtaText(Txt::MarkAsLentOut)), 0, 0, 1, 2);
     borrower = c.makeCbo(4, true);
-    g->addWidget(c.makeLabel(HämtaText(148), borrower), 1, 0);
+    g->addWidget(c.makeLabel(HämtaText(Txt::LentTo), borrower), 1, 0);
     g->addWidget(borrower, 1, 1);
     lentDate = c.makeTxt(6, 10);
-    g->addWidget(c.makeLabel(HämtaText(149), lentDate), 2, 0);
+    g->addWidget(c.makeLabel(HämtaText(Txt::DateOfLending), lentDate), 2, 0);
     g->addWidget(lentDate, 2, 1);
     PaneWidgets::tidyDateOnLeave(lentDate);
     g->setColumnStretch(2, 1);

@@ -2,6 +2,7 @@
 
 #include "mainwindow/detail/PaneControls.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,7 +15,7 @@
 #include <QVBoxLayout>
 
 MiscPage::MiscPage(PaneControls& c) {
-    auto* storage = new QGroupBox(HämtaText(158));
+    auto* storage = new QGroupBox(HämtaText(Txt::Storage));
     auto* sg = new QGridLayout(storage);
     QLineEdit** boxes[] = {&room, &place, &shelf};
     const int numbers[] = {15, 13, 14};
@@ -24,7 +25,7 @@ MiscPage::MiscPage(PaneControls& c) {
         sg->addWidget(c.makeLabel(HämtaText(captions[i]), e), i, 0);
         sg->addWidget(e, i, 1);
     }
-    auto* colorBox = new QGroupBox(HämtaText(154));
+    auto* colorBox = new QGroupBox(HämtaText(Txt::Color));
     auto* cl = new QVBoxLayout(colorBox);
     color = c.makeGroup(this, QStringLiteral("frmMain_opbFärg_Click"));
     const int colors[] = {154, 155, 162};
@@ -58,17 +59,17 @@ MiscPage::MiscPage(PaneControls& c) {
 
 QLayout* MiscPage::buildPurchase(PaneControls& c) {
     auto* purchase = new QGridLayout;
-    purchase->addWidget(gift = c.makeChk(9, HämtaText(166)), 0, 0, 1, 2);
+    purchase->addWidget(gift = c.makeChk(9, HämtaText(Txt::Gift)), 0, 0, 1, 2);
     price = c.makeTxt(5, 10);
-    purchase->addWidget(c.makeLabel(HämtaText(163), price), 1, 0);
+    purchase->addWidget(c.makeLabel(HämtaText(Txt::PurchasePrice), price), 1, 0);
     auto* priceRow = new QHBoxLayout;
     priceRow->addWidget(price);
-    auto* unit = new QLabel(HämtaText(164));
+    auto* unit = new QLabel(HämtaText(Txt::Text));
     unit->setObjectName(QStringLiteral("lblPriceUnit"));
     priceRow->addWidget(unit);
     purchase->addLayout(priceRow, 1, 1);
     purchaseDate = c.makeTxt(7, 10);
-    purchase->addWidget(c.makeLabel(HämtaText(165), purchaseDate), 2, 0);
+    purchase->addWidget(c.makeLabel(HämtaText(Txt::DateOfPurchase), purchaseDate), 2, 0);
     purchase->addWidget(purchaseDate, 2, 1);
     PaneWidgets::tidyDateOnLeave(purchaseDate);
     purchase->setRowStretch(3, 1);

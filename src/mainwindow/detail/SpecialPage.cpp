@@ -2,6 +2,7 @@
 
 #include "mainwindow/detail/PaneControls.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,6 +11,6 @@
 SpecialPage::SpecialPage(PaneControls& c) {
     auto* v = new QVBoxLayout(this);
     features = c.makeMemo(18, 1000, false);
-    v->addWidget(c.makeLabel(HämtaText(213), features));
+    v->addWidget(c.makeLabel(HämtaText(Txt::SpecialFeaturesMax1000Characters), features));
     v->addWidget(features);
 }

@@ -4,6 +4,7 @@
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
 #include "store/TextTable.h"
+#include "TextIds.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -91,7 +92,7 @@ void frmAdvancedSearch::deleteCriterion() {
 }
 
 void frmAdvancedSearch::reset() {
-    if (Prompter::current().ask(HämtaText(251), Prompter::defaultTitle(), Prompter::Buttons::YesNo,
+    if (Prompter::current().ask(HämtaText(Txt::AreYouSureYouWantTo), Prompter::defaultTitle(), Prompter::Buttons::YesNo,
                                 Prompter::Icon::Question) != Prompter::Answer::Yes)
         return;
     for (int i = m_criterias.Count(); i >= 1; --i)
@@ -146,7 +147,7 @@ frmAdvancedSearchAdd::frmAdvancedSearchAdd(Criterias& criterias, Database& db,
     std::stable_sort(sorted.begin(), sorted.end(), [](const SearchField& a, const SearchField& b) {
         return a.caption.localeAwareCompare(b.caption) < 0;
     });
-    m_field->addItem(HämtaText(351), -1);
+    m_field->addItem(HämtaText(Txt::SelectField), -1);
     for (const SearchField& f : sorted)
         m_field->addItem(f.caption, int(f.id));
     m_field->setCurrentIndex(0);
