@@ -82,7 +82,7 @@ void ServiceHandlers::install(httplib::Server& server) {
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
                 .count();
         std::fprintf(stderr, "%s %s %d %.1f ms\n", req.method.c_str(), req.path.c_str(), res.status,
-                     us / 1000.0);
+                     double(us) / 1000.0);
     });
     server.set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
         res.status = 500;
