@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     fill(store, movies);
-    std::printf("%d movies stored in %.1f s\n", movies, timer.elapsed() / 1000.0);
+    std::printf("%d movies stored in %.1f s\n", movies, double(timer.elapsed()) / 1000.0);
 
     httplib::Server server;
     ServiceHandlers handlers(store, ServiceHandlers::Limits{});
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "login failed\n");
             return 1;
         }
-        logins.push_back(timer.nsecsElapsed() / 1e6);
+        logins.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     const QByteArray sid = OnlineSession::SessionID.toLatin1();
 
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         const std::string path = searchPath(sid, rng);
         timer.restart();
         const auto r = client.Get(path.c_str());
-        searches.push_back(timer.nsecsElapsed() / 1e6);
+        searches.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (!r || r->status != 200) {
             std::fprintf(stderr, "search failed\n");
             return 1;
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
             QStringLiteral("SELECT m.id, m.title FROM movies m WHERE m.id IN (SELECT movie_id FROM "
                            "title_index WHERE title_index MATCH ?) ORDER BY m.title LIMIT 25"),
             {QLatin1Char('"') + part + QLatin1Char('"')});
-        raw.push_back(timer.nsecsElapsed() / 1e6);
+        raw.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
     // Eight clients at once, bounded by count and by time.
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     }
     for (auto& t : clients)
         t.join();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
 
     server.stop();
     serving.join();

@@ -271,6 +271,23 @@ void ZipExtractionClass::extractEntry(const ZipRecords::EndRecord& end,
             throw Fault{CannotRemove, QStringLiteral("Can't remove the file ") + target};
     }
 
+    const qint64 dataOffset = localDataOffset(end, header, name, target);
+    m_extractedTotal += qint64(header.uncompressedSize);
+    const QString temp = tempNameFor(folder, path->parts.last());
+    try {
+        writeData(header, dataOffset, temp, target);
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    for (QString f = folder; f.size() >= root.size() && !m_folders.contains(f); f = QFileInfo(f).path())
+        m_folders.insert(f);
+    placeFile(temp, target, existing.exists() || existing.isSymLink(), overwrite);
+}
+
+qint64 ZipExtractionClass::localDataOffset(const ZipRecords::EndRecord& end,
+                                           const ZipRecords::CentralHeader& header, const QString& name,
+                                           const QString& target) {
     const Fault damaged{ChecksumError, QStringLiteral("Data checksum error in ") + target};
     const qint64 directoryStart = qint64(end.centralOffset);
     const auto local = ZipRecords::readLocalHeader(m_file, qint64(header.localOffset), directoryStart);
@@ -281,19 +298,12 @@ void ZipExtractionClass::extractEntry(const ZipRecords::EndRecord& end,
                     QStringLiteral("The compression Method for ") + name + QStringLiteral(" is unsupported")};
     if (header.compressedSize > quint64(directoryStart - local->dataOffset))
         throw damaged;
+    return local->dataOffset;
+}
 
-    m_extractedTotal += qint64(header.uncompressedSize);
-    const QString temp = tempNameFor(folder, path->parts.last());
-    try {
-        writeData(header, local->dataOffset, temp, target);
-    } catch (...) {
-        QFile::remove(temp);
-        throw;
-    }
-    for (QString f = folder; f.size() >= root.size() && !m_folders.contains(f); f = QFileInfo(f).path())
-        m_folders.insert(f);
+void ZipExtractionClass::placeFile(const QString& temp, const QString& target, bool existed, bool overwrite) {
     // A new file goes into place at once: nothing is lost if a crash leaves it short.
-    if (!existing.exists() && !existing.isSymLink()) {
+    if (!existed) {
         if (renameNoReplace(temp, target)) {
             m_written << target;
             return;

@@ -71,6 +71,11 @@ private:
     // Each throws the Fault to report when it refuses an entry; the entry then leaves no file.
     void extractEntry(const ZipRecords::EndRecord& end, const ZipRecords::CentralHeader& header,
                       const QString& root, bool preservePath, bool overwrite);
+    // Where the entry's data starts, checked against its local header.
+    qint64 localDataOffset(const ZipRecords::EndRecord& end, const ZipRecords::CentralHeader& header,
+                           const QString& name, const QString& target);
+    // Puts the written temporary file in place: a new file at once, a replacement at the end of the run.
+    void placeFile(const QString& temp, const QString& target, bool existed, bool overwrite);
     // Creates the folders under root, level by level; returns the innermost.
     QString makeFolders(const QString& root, const QStringList& parts) const;
     // Fills tempPath with the entry's data, proven by its length and CRC-32.

@@ -26,6 +26,8 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     void append(const char* data, qsizetype size) {
+        if (size == 0)
+            return; // an empty view may carry no pointer at all, which memcpy must not get
         if (size > m_capacity - m_used)
             makeRoom(size);
         std::memcpy(m_data.get() + m_used, data, size_t(size));

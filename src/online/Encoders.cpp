@@ -46,13 +46,17 @@ std::optional<QByteArray> DecodeRequestData(QByteArrayView digits, Protocol::Off
     return out;
 }
 
+// The compiler's 128-bit integers; __extension__ marks them as the extension they are.
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
+
 QByteArray EncodeUserID(qint32 id) {
     const auto& k = Protocol::kUserId;
     // |v| < 2^66 for every 32-bit id with these coefficients: 128-bit integers, no rounding.
-    const __int128 x = id;
-    const __int128 v = __int128(k.c2) * x * x + __int128(k.c1) * x + __int128(k.c0);
+    const Int128 x = id;
+    const Int128 v = Int128(k.c2) * x * x + Int128(k.c1) * x + Int128(k.c0);
     QByteArray out(1, v > 0 ? k.positive : k.notPositive);
-    unsigned __int128 m = v < 0 ? (unsigned __int128)(-v) : (unsigned __int128)v;
+    UInt128 m = v < 0 ? UInt128(-v) : UInt128(v);
     QByteArray decimal;
     do {
         decimal.prepend(char('0' + int(m % 10)));

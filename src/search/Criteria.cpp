@@ -229,78 +229,111 @@ QString lookupName(Database& db, Id id, const QString& value) {
     return ok ? db.scalar(QString::fromLatin1(sql), {key}).toString() : QString();
 }
 
-// One criterion's condition and its values; false when the field has no rule for the value.
-bool condition(const Criteria& c, QString& sql, QVariantList& params) {
-    const Id id = c.FieldId;
-    const QString& v = c.Value;
-    if (id == Id::MovieId) {
-        bool ok = false;
-        const qlonglong n = v.trimmed().toLongLong(&ok);
-        if (!ok || !isOperator(c.Condition))
-            return false;
-        sql = QStringLiteral("MovFilmNr ") + c.Condition + QStringLiteral(" ?");
-        params << n;
-        return true;
-    }
-    const auto exists = [&](const char* table, const char* movieColumn, const char* keyColumn) {
-        bool ok = false;
-        const qlonglong key = v.toLongLong(&ok);
-        if (!ok)
-            return false;
-        sql = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %1.%2 = Filmer.MovFilmNr AND %1.%3 = ?)")
-                  .arg(QLatin1String(table), QLatin1String(movieColumn), QLatin1String(keyColumn));
-        params << key;
-        return true;
-    };
-    switch (id) {
+// A movie number compared with one of the operators.
+bool movieNumberCondition(const Criteria& c, QString& sql, QVariantList& params) {
+    bool ok = false;
+    const qlonglong n = c.Value.trimmed().toLongLong(&ok);
+    if (!ok || !isOperator(c.Condition))
+        return false;
+    sql = QStringLiteral("MovFilmNr ") + c.Condition + QStringLiteral(" ?");
+    params << n;
+    return true;
+}
+
+// Actors, subtitles and spoken languages: a row of the movie's list holds the chosen key.
+bool keyedRowCondition(const Criteria& c, QString& sql, QVariantList& params) {
+    const char* table = nullptr;
+    const char* movieColumn = nullptr;
+    const char* keyColumn = nullptr;
+    switch (c.FieldId) {
     case Id::Actor:
-        return exists("SkadespelareRad", "AcrMovFilmNr", "AcrActID");
+        table = "SkadespelareRad", movieColumn = "AcrMovFilmNr", keyColumn = "AcrActID";
+        break;
     case Id::Subtitle:
-        return exists("UndertexterRad", "UnrMovFilmNr", "UnrUntID");
+        table = "UndertexterRad", movieColumn = "UnrMovFilmNr", keyColumn = "UnrUntID";
+        break;
     case Id::SpokenLanguage:
-        return exists("DubbningarRad", "DurMovFilmNr", "DurDubID");
-    case Id::Genre:
+        table = "DubbningarRad", movieColumn = "DurMovFilmNr", keyColumn = "DurDubID";
+        break;
+    default:
+        return false;
+    }
+    bool ok = false;
+    const qlonglong key = c.Value.toLongLong(&ok);
+    if (!ok)
+        return false;
+    sql = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %1.%2 = Filmer.MovFilmNr AND %1.%3 = ?)")
+              .arg(QLatin1String(table), QLatin1String(movieColumn), QLatin1String(keyColumn));
+    params << key;
+    return true;
+}
+
+// Genres and writers: the movie links to the name.
+bool namedRowCondition(const Criteria& c, QString& sql, QVariantList& params) {
+    if (c.FieldId == Id::Genre)
         sql = QStringLiteral("EXISTS (SELECT 1 FROM MovieGenre INNER JOIN Genre ON Genre.genID = MovieGenre.mgGenreID "
                              "WHERE MovieGenre.mgMovieID = Filmer.MovFilmNr AND Genre.genName = ?)");
-        params << v;
-        return true;
-    case Id::Writer:
+    else
         sql = QStringLiteral("EXISTS (SELECT 1 FROM Credits INNER JOIN CreditedPeople ON "
                              "CreditedPeople.crepID = Credits.creCrepID WHERE Credits.creMovFilmNr = Filmer.MovFilmNr "
                              "AND Credits.creCretID IN " KESTROVA_WRITER_CREDIT_TYPES " AND CreditedPeople.crepName = ?)");
-        params << v;
-        return true;
-    case Id::Color: {
-        const QString code = v == HämtaText(Txt::Color) ? QStringLiteral("F")
-                             : v == HämtaText(Txt::BlackWhite) ? QStringLiteral("S")
-                             : v == HämtaText(Txt::Postcolored) ? QStringLiteral("E")
-                                                   : QString();
-        if (code.isEmpty())
-            return false;
+    params << c.Value;
+    return true;
+}
+
+// Colour, format and recording: the shown choice stands for a one-letter code in the column.
+bool codedCondition(const Criteria& c, QString& sql, QVariantList& params) {
+    const QString& v = c.Value;
+    QString code;
+    switch (c.FieldId) {
+    case Id::Color:
+        code = v == HämtaText(Txt::Color)   ? QStringLiteral("F")
+               : v == HämtaText(Txt::BlackWhite) ? QStringLiteral("S")
+               : v == HämtaText(Txt::Postcolored) ? QStringLiteral("E")
+                                     : QString();
         sql = QStringLiteral("MovFarg = ?");
-        params << code;
-        return true;
-    }
-    case Id::Format: {
-        const QString code = v == u"PAL" ? QStringLiteral("P") : v == u"NTSC" ? QStringLiteral("N") : QString();
-        if (code.isEmpty())
-            return false;
+        break;
+    case Id::Format:
+        code = v == u"PAL" ? QStringLiteral("P") : v == u"NTSC" ? QStringLiteral("N") : QString();
         sql = QStringLiteral("MovFormat = ?");
-        params << code;
-        return true;
+        break;
+    case Id::Recording:
+        code = v == HämtaText(Txt::Copy_123)          ? QStringLiteral("K")
+               : v == HämtaText(Txt::FromTV)        ? QStringLiteral("T")
+               : v == u"Commercial channel" ? QStringLiteral("R")
+                                            : QString();
+        sql = QStringLiteral("(MovInspelning = ? AND MovOriginal = 0)");
+        break;
+    default:
+        break;
     }
-    case Id::Grade:
-    case Id::Quality:
-    case Id::SoundQuality: {
-        bool ok = false;
-        const int n = v.toInt(&ok);
-        if (!ok)
-            return false;
-        sql = QLatin1String(id == Id::Grade ? "MovBetyg" : id == Id::Quality ? "MovKvalitet" : "MovLjudKvalitet") +
-              QStringLiteral(" = ?");
-        params << n;
-        return true;
+    if (code.isEmpty()) {
+        sql.clear();
+        return false;
     }
+    params << code;
+    return true;
+}
+
+// Grade and the two qualities: a number equal to the column.
+bool gradeCondition(const Criteria& c, QString& sql, QVariantList& params) {
+    bool ok = false;
+    const int n = c.Value.toInt(&ok);
+    if (!ok)
+        return false;
+    const Id id = c.FieldId;
+    sql = QLatin1String(id == Id::Grade     ? "MovBetyg"
+                        : id == Id::Quality ? "MovKvalitet"
+                                            : "MovLjudKvalitet") +
+          QStringLiteral(" = ?");
+    params << n;
+    return true;
+}
+
+// Fields whose shown choices each stand for a fixed condition without values.
+bool choiceCondition(const Criteria& c, QString& sql) {
+    const QString& v = c.Value;
+    switch (c.FieldId) {
     case Id::MarkedForReplacement:
         if (v == HämtaText(Txt::Replace))
             sql = QStringLiteral("MovOverspKlar = 1");
@@ -308,54 +341,51 @@ bool condition(const Criteria& c, QString& sql, QVariantList& params) {
             sql = QStringLiteral("MovOverspEv = 1");
         else if (v == HämtaText(Txt::ReRecord))
             sql = QStringLiteral("MovOverspIgen = 1");
-        return !sql.isEmpty();
-    case Id::Recording: {
-        const QString code = v == HämtaText(Txt::Copy_123) ? QStringLiteral("K")
-                             : v == HämtaText(Txt::FromTV) ? QStringLiteral("T")
-                             : v == u"Commercial channel" ? QStringLiteral("R")
-                                                            : QString();
-        if (code.isEmpty())
-            return false;
-        sql = QStringLiteral("(MovInspelning = ? AND MovOriginal = 0)");
-        params << code;
-        return true;
-    }
+        break;
     case Id::RecordingSpeed:
         if (v == u"Standardplay")
             sql = QStringLiteral("(MovShortPlay = 1 AND MovOriginal = 0)");
         else if (v == HämtaText(Txt::Longplay))
             sql = QStringLiteral("(MovShortPlay = 0 AND MovOriginal = 0)");
-        return !sql.isEmpty();
+        break;
     case Id::TypeOfCover:
         // The older cover flags: an ordinary case, or the original cover.
         if (v == HämtaText(Txt::Ordinary))
             sql = QStringLiteral("MovFordral <> 0");
         else if (v == HämtaText(Txt::Originalcover))
             sql = QStringLiteral("MovOmslag <> 0");
-        return !sql.isEmpty();
+        break;
     case Id::CoverPictureAdded:
         sql = v.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0
                   ? QStringLiteral("MovOmslagSokvag <> ''")
                   : QStringLiteral("(MovOmslagSokvag = '' OR MovOmslagSokvag IS NULL)");
-        return true;
-    case Id::Comment:
-    case Id::SpecialFeatures: {
-        const QString p = id == Id::Comment ? QStringLiteral("MovKommentar") : QStringLiteral("MovSpecFeat");
-        if (!isTextCondition(c.Condition))
-            return false;
-        // The four pieces are one text: a match may cross a piece boundary.
-        QStringList pieces;
-        for (int i = 1; i <= 4; ++i)
-            pieces << QStringLiteral("IFNULL(%1%2,'')").arg(p).arg(i);
-        sql = u'(' + pieces.join(QStringLiteral(" || ")) + QStringLiteral(") LIKE ?");
-        params << likePattern(c);
-        return true;
-    }
+        break;
     default:
         break;
     }
+    return !sql.isEmpty();
+}
+
+// Comment and special features: a text kept in four numbered columns.
+bool piecedTextCondition(const Criteria& c, QString& sql, QVariantList& params) {
+    const QString p =
+        c.FieldId == Id::Comment ? QStringLiteral("MovKommentar") : QStringLiteral("MovSpecFeat");
+    if (!isTextCondition(c.Condition))
+        return false;
+    // The four pieces are one text: a match may cross a piece boundary.
+    QStringList pieces;
+    for (int i = 1; i <= 4; ++i)
+        pieces << QStringLiteral("IFNULL(%1%2,'')").arg(p).arg(i);
+    sql = u'(' + pieces.join(QStringLiteral(" || ")) + QStringLiteral(") LIKE ?");
+    params << likePattern(c);
+    return true;
+}
+
+// The remaining fields by their column: a flag, a text, or a linked name.
+bool columnCondition(const Criteria& c, QString& sql, QVariantList& params) {
+    const Id id = c.FieldId;
     if (const char* flag = flagColumn(id)) {
-        const bool yes = v.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
+        const bool yes = c.Value.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
         sql = yes ? QStringLiteral("%1 <> 0").arg(QLatin1String(flag))
                   : QStringLiteral("(%1 = 0 OR %1 IS NULL)").arg(QLatin1String(flag));
         return true;
@@ -372,10 +402,43 @@ bool condition(const Criteria& c, QString& sql, QVariantList& params) {
         sql = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %1.%2 = Filmer.%4 AND %1.%3 = ?)")
                   .arg(QLatin1String(link.table), QLatin1String(link.key), QLatin1String(link.name),
                        QLatin1String(link.column));
-        params << v;
+        params << c.Value;
         return true;
     }
     return false;
+}
+
+// One criterion's condition and its values; false when the field has no rule for the value.
+bool condition(const Criteria& c, QString& sql, QVariantList& params) {
+    switch (c.FieldId) {
+    case Id::MovieId:
+        return movieNumberCondition(c, sql, params);
+    case Id::Actor:
+    case Id::Subtitle:
+    case Id::SpokenLanguage:
+        return keyedRowCondition(c, sql, params);
+    case Id::Genre:
+    case Id::Writer:
+        return namedRowCondition(c, sql, params);
+    case Id::Color:
+    case Id::Format:
+    case Id::Recording:
+        return codedCondition(c, sql, params);
+    case Id::Grade:
+    case Id::Quality:
+    case Id::SoundQuality:
+        return gradeCondition(c, sql, params);
+    case Id::MarkedForReplacement:
+    case Id::RecordingSpeed:
+    case Id::TypeOfCover:
+    case Id::CoverPictureAdded:
+        return choiceCondition(c, sql);
+    case Id::Comment:
+    case Id::SpecialFeatures:
+        return piecedTextCondition(c, sql, params);
+    default:
+        return columnCondition(c, sql, params);
+    }
 }
 
 } // namespace

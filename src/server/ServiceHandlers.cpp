@@ -15,6 +15,7 @@
 namespace {
 
 using namespace Answers;
+using namespace Protocol;
 
 std::optional<QList<int>> versionNumbers(const QString& v) {
     static const QRegularExpression re(QStringLiteral("^v?(\\d{1,4})(?:\\.(\\d{1,4})){0,3}$"));
@@ -69,9 +70,11 @@ void ServiceHandlers::noteFailedLogin(const std::string& address) {
         m_failures.clear();
 }
 
-void ServiceHandlers::install(httplib::Server& server) {
-    using namespace Protocol;
+std::function<void(const Request&, Response&)> ServiceHandlers::handler(Endpoint endpoint) {
+    return [this, endpoint](const Request& req, Response& res) { (this->*endpoint)(req, res); };
+}
 
+void ServiceHandlers::install(httplib::Server& server) {
     // One log line per request: method, path, status and time; never a query value or a body.
     static thread_local std::chrono::steady_clock::time_point started;
     server.set_logger([](const Request& req, const Response& res) {
@@ -79,7 +82,7 @@ void ServiceHandlers::install(httplib::Server& server) {
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
                 .count();
         std::fprintf(stderr, "%s %s %d %.1f ms\n", req.method.c_str(), req.path.c_str(), res.status,
-                     us / 1000.0);
+                     double(us) / 1000.0);
     });
     server.set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
         res.status = 500;
@@ -98,135 +101,13 @@ void ServiceHandlers::install(httplib::Server& server) {
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
-    server.Get(Path::Login, [this](const Request& req, Response& res) {
-        Xml x;
-        x.open("login");
-        const auto reply = [&](const QByteArray& sid, bool supporter) {
-            x.element("sid", QString::fromLatin1(sid));
-            x.element("supporter", supporter ? QStringLiteral("1") : QStringLiteral("0"));
-            x.close("login");
-            answerXml(res, x);
-        };
-        const auto ver = versionNumbers(param(req, "ver"));
-        const auto min = versionNumbers(QString::fromLatin1(kClientVersion));
-        if (!ver || *ver < *min)
-            return reply(Marker::UpgradeNeeded, false);
-        if (loginBlocked(req.remote_addr))
-            return reply(Marker::IncorrectLogin, false);
-        const QString login = param(req, "login");
-        const QByteArray password = QByteArray::fromStdString(req.get_param_value("pw"));
-        std::optional<ServerStore::User> user;
-        if (!login.isEmpty()) {
-            auto lock = m_store.lock();
-            user = m_store.userByLogin(login);
-        }
-        if (!user || !verifyPassword(user->passwordHash, password) || !user->activated) {
-            noteFailedLogin(req.remote_addr);
-            return reply(Marker::IncorrectLogin, false);
-        }
-        QByteArray sid;
-        {
-            auto lock = m_store.lock();
-            sid = m_store.openSession(user->id, m_limits.sessionSeconds);
-        }
-        reply(sid, user->supporter);
-    });
-
-    server.Get(Path::CheckLogin, [this](const Request& req, Response& res) {
-        const auto f = requestData(req, kCheckLoginOffsets);
-        if (!f)
-            return badRequest(res);
-        const QString login = field(*f, "Login"), email = field(*f, "EMail");
-        if (login.isEmpty())
-            return badRequest(res);
-        auto lock = m_store.lock();
-        const auto user = m_store.userByLogin(login);
-        // 4: free; 2: this address's own registration, not yet activated; 1: already activated;
-        // 3: someone else's.
-        const char* answer = "4";
-        if (user)
-            answer =
-                user->email.compare(email, Qt::CaseInsensitive) != 0 ? "3" : (user->activated ? "1" : "2");
-        answerText(res, answer);
-    });
-
-    server.Post(Path::Register, [this](const Request& req, Response& res) {
-        const QByteArray body = Online::CryptFunc(QByteArrayView(req.body), kRegisterKeys);
-        const auto f = Online::splitFields(body);
-        if (!f)
-            return badRequest(res);
-        const QString name = field(*f, "Name").trimmed(), login = field(*f, "Login").trimmed();
-        const QString email = field(*f, "EMail").trimmed();
-        const QByteArray password = Online::fieldValue(*f, "PW");
-        if (name.isEmpty() || login.isEmpty() || password.isEmpty() || !plausibleEmail(email) ||
-            name.size() > 100 || login.size() > 50 || email.size() > 100 || password.size() > 100)
-            return badRequest(res);
-        const QByteArray hash = hashPassword(password);
-        auto lock = m_store.lock();
-        const auto user = m_store.userByLogin(login);
-        if (!user) {
-            m_store.addUser(login, hash, name, email, false);
-        } else if (!user->activated && user->email.compare(email, Qt::CaseInsensitive) == 0) {
-            m_store.updateRegistration(user->id, hash, name);
-        } else {
-            res.status = 409;
-            return answerText(res, "0");
-        }
-        answerText(res, "1");
-    });
-
-    server.Get(Path::VerifyAndSave, [this](const Request& req, Response& res) {
-        const auto f = requestData(req, kVerifyOffsets);
-        if (!f)
-            return badRequest(res);
-        if (loginBlocked(req.remote_addr))
-            return answerText(res, "0");
-        const QString login = field(*f, "Login");
-        std::optional<ServerStore::User> user;
-        if (!login.isEmpty()) {
-            auto lock = m_store.lock();
-            user = m_store.userByLogin(login);
-        }
-        if (!user || !verifyPassword(user->passwordHash, Online::fieldValue(*f, "PW"))) {
-            noteFailedLogin(req.remote_addr);
-            return answerText(res, "0");
-        }
-        if (!user->activated)
-            return answerText(res, "9");
-        answerText(res, "1##" + bytes(user->name) + "##" + bytes(user->email) + "##" +
-                            QByteArray::number(user->id) + "##");
-    });
-
-    server.Get(Path::ForgotPassword, [this](const Request& req, Response& res) {
-        const QString email = param(req, "email").trimmed();
-        if (!plausibleEmail(email))
-            return answerText(res, "0");
-        auto lock = m_store.lock();
-        // No mail goes out from this server; the request is only answered.
-        answerText(res, m_store.usersByEmail(email).isEmpty() ? "0" : "1");
-    });
-
-    server.Get(Path::ResendActivation, [this](const Request& req, Response& res) {
-        const QString email = param(req, "email").trimmed();
-        if (!plausibleEmail(email))
-            return answerText(res, "0");
-        auto lock = m_store.lock();
-        QByteArray answer;
-        for (const auto& u : m_store.usersByEmail(email))
-            answer += u.activated ? '2' : '1';
-        answerText(res, answer.isEmpty() ? "0" : answer);
-    });
-
-    server.Get(Path::CheckVersion, [this](const Request& req, Response& res) {
-        const auto ver = versionNumbers(param(req, "ver"));
-        if (!ver)
-            return badRequest(res);
-        auto lock = m_store.lock();
-        const auto latest = versionNumbers(m_store.meta(QStringLiteral("latest_version")));
-        if (!latest || *ver >= *latest)
-            return answerText(res, "0");
-        answerText(res, bytes(m_store.meta(QStringLiteral("version_answer"), QStringLiteral("0"))));
-    });
+    server.Get(Path::Login, handler(&ServiceHandlers::onLogin));
+    server.Get(Path::CheckLogin, handler(&ServiceHandlers::onCheckLogin));
+    server.Post(Path::Register, handler(&ServiceHandlers::onRegister));
+    server.Get(Path::VerifyAndSave, handler(&ServiceHandlers::onVerifyAndSave));
+    server.Get(Path::ForgotPassword, handler(&ServiceHandlers::onForgotPassword));
+    server.Get(Path::ResendActivation, handler(&ServiceHandlers::onResendActivation));
+    server.Get(Path::CheckVersion, handler(&ServiceHandlers::onCheckVersion));
 
     installMovieEndpoints(server);
     installMovieDataEndpoints(server);
@@ -234,4 +115,133 @@ void ServiceHandlers::install(httplib::Server& server) {
     installPages(server);
     installBackupEndpoints(server);
     installCollectionListEndpoints(server);
+}
+
+void ServiceHandlers::onLogin(const Request& req, Response& res) {
+    Xml x;
+    x.open("login");
+    const auto reply = [&](const QByteArray& sid, bool supporter) {
+        x.element("sid", QString::fromLatin1(sid));
+        x.element("supporter", supporter ? QStringLiteral("1") : QStringLiteral("0"));
+        x.close("login");
+        answerXml(res, x);
+    };
+    const auto ver = versionNumbers(param(req, "ver"));
+    const auto min = versionNumbers(QString::fromLatin1(kClientVersion));
+    if (!ver || *ver < *min)
+        return reply(Marker::UpgradeNeeded, false);
+    if (loginBlocked(req.remote_addr))
+        return reply(Marker::IncorrectLogin, false);
+    const QString login = param(req, "login");
+    const QByteArray password = QByteArray::fromStdString(req.get_param_value("pw"));
+    std::optional<ServerStore::User> user;
+    if (!login.isEmpty()) {
+        auto lock = m_store.lock();
+        user = m_store.userByLogin(login);
+    }
+    if (!user || !verifyPassword(user->passwordHash, password) || !user->activated) {
+        noteFailedLogin(req.remote_addr);
+        return reply(Marker::IncorrectLogin, false);
+    }
+    QByteArray sid;
+    {
+        auto lock = m_store.lock();
+        sid = m_store.openSession(user->id, m_limits.sessionSeconds);
+    }
+    reply(sid, user->supporter);
+}
+
+void ServiceHandlers::onCheckLogin(const Request& req, Response& res) {
+    const auto f = requestData(req, kCheckLoginOffsets);
+    if (!f)
+        return badRequest(res);
+    const QString login = field(*f, "Login"), email = field(*f, "EMail");
+    if (login.isEmpty())
+        return badRequest(res);
+    auto lock = m_store.lock();
+    const auto user = m_store.userByLogin(login);
+    // 4: free; 2: this address's own registration, not yet activated; 1: already activated;
+    // 3: someone else's.
+    const char* answer = "4";
+    if (user)
+        answer = user->email.compare(email, Qt::CaseInsensitive) != 0 ? "3" : (user->activated ? "1" : "2");
+    answerText(res, answer);
+}
+
+void ServiceHandlers::onRegister(const Request& req, Response& res) {
+    const QByteArray body = Online::CryptFunc(QByteArrayView(req.body), kRegisterKeys);
+    const auto f = Online::splitFields(body);
+    if (!f)
+        return badRequest(res);
+    const QString name = field(*f, "Name").trimmed(), login = field(*f, "Login").trimmed();
+    const QString email = field(*f, "EMail").trimmed();
+    const QByteArray password = Online::fieldValue(*f, "PW");
+    if (name.isEmpty() || login.isEmpty() || password.isEmpty() || !plausibleEmail(email) ||
+        name.size() > 100 || login.size() > 50 || email.size() > 100 || password.size() > 100)
+        return badRequest(res);
+    const QByteArray hash = hashPassword(password);
+    auto lock = m_store.lock();
+    const auto user = m_store.userByLogin(login);
+    if (!user) {
+        m_store.addUser(login, hash, name, email, false);
+    } else if (!user->activated && user->email.compare(email, Qt::CaseInsensitive) == 0) {
+        m_store.updateRegistration(user->id, hash, name);
+    } else {
+        res.status = 409;
+        return answerText(res, "0");
+    }
+    answerText(res, "1");
+}
+
+void ServiceHandlers::onVerifyAndSave(const Request& req, Response& res) {
+    const auto f = requestData(req, kVerifyOffsets);
+    if (!f)
+        return badRequest(res);
+    if (loginBlocked(req.remote_addr))
+        return answerText(res, "0");
+    const QString login = field(*f, "Login");
+    std::optional<ServerStore::User> user;
+    if (!login.isEmpty()) {
+        auto lock = m_store.lock();
+        user = m_store.userByLogin(login);
+    }
+    if (!user || !verifyPassword(user->passwordHash, Online::fieldValue(*f, "PW"))) {
+        noteFailedLogin(req.remote_addr);
+        return answerText(res, "0");
+    }
+    if (!user->activated)
+        return answerText(res, "9");
+    answerText(res, "1##" + bytes(user->name) + "##" + bytes(user->email) + "##" +
+                        QByteArray::number(user->id) + "##");
+}
+
+void ServiceHandlers::onForgotPassword(const Request& req, Response& res) {
+    const QString email = param(req, "email").trimmed();
+    if (!plausibleEmail(email))
+        return answerText(res, "0");
+    auto lock = m_store.lock();
+    // No mail goes out from this server; the request is only answered.
+    answerText(res, m_store.usersByEmail(email).isEmpty() ? "0" : "1");
+}
+
+void ServiceHandlers::onResendActivation(const Request& req, Response& res) {
+    const QString email = param(req, "email").trimmed();
+    if (!plausibleEmail(email))
+        return answerText(res, "0");
+    auto lock = m_store.lock();
+    QByteArray answer;
+    for (const auto& u : m_store.usersByEmail(email))
+        answer += u.activated ? '2' : '1';
+    answerText(res, answer.isEmpty() ? "0" : answer);
+}
+
+void ServiceHandlers::onCheckVersion(const Request& req, Response& res) {
+    const auto ver = versionNumbers(param(req, "ver"));
+    if (!ver)
+        return badRequest(res);
+    auto lock = m_store.lock();
+    const auto latest = versionNumbers(m_store.meta(QStringLiteral("latest_version")));
+    if (!latest || *ver >= *latest)
+        return answerText(res, "0");
+    answerText(res, bytes(m_store.meta(QStringLiteral("version_answer"), QStringLiteral("0"))));
 }

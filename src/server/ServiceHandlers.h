@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <mutex>
 
 namespace httplib {
@@ -35,6 +36,49 @@ private:
     void installPages(httplib::Server& server);
     void installBackupEndpoints(httplib::Server& server);
     void installCollectionListEndpoints(httplib::Server& server);
+    using Endpoint = void (ServiceHandlers::*)(const httplib::Request&, httplib::Response&);
+    // An endpoint member as the server's handler.
+    std::function<void(const httplib::Request&, httplib::Response&)> handler(Endpoint endpoint);
+
+    // Accounts and versions.
+    void onLogin(const httplib::Request& req, httplib::Response& res);
+    void onCheckLogin(const httplib::Request& req, httplib::Response& res);
+    void onRegister(const httplib::Request& req, httplib::Response& res);
+    void onVerifyAndSave(const httplib::Request& req, httplib::Response& res);
+    void onForgotPassword(const httplib::Request& req, httplib::Response& res);
+    void onResendActivation(const httplib::Request& req, httplib::Response& res);
+    void onCheckVersion(const httplib::Request& req, httplib::Response& res);
+    // Searches and movie records.
+    void onSearchMovie(const httplib::Request& req, httplib::Response& res);
+    void onSearchName(const httplib::Request& req, httplib::Response& res);
+    void onGetMovie(const httplib::Request& req, httplib::Response& res);
+    // Uploaded movie data and alternative titles.
+    void onGetMovieForEdit(const httplib::Request& req, httplib::Response& res);
+    void onGetOnlineId(const httplib::Request& req, httplib::Response& res);
+    void onGetAka(const httplib::Request& req, httplib::Response& res);
+    void onSaveMovieData(const httplib::Request& req, httplib::Response& res);
+    void onSaveAka(const httplib::Request& req, httplib::Response& res);
+    void onDeleteAka(const httplib::Request& req, httplib::Response& res);
+    // Cover images and thumbnails.
+    void onCheckThumb(const httplib::Request& req, httplib::Response& res);
+    void onGetImage(const httplib::Request& req, httplib::Response& res);
+    void onAvailableThumbs(const httplib::Request& req, httplib::Response& res);
+    void onThumbForMovie(const httplib::Request& req, httplib::Response& res);
+    void onImageIdForMovie(const httplib::Request& req, httplib::Response& res);
+    void onAddImage(const httplib::Request& req, httplib::Response& res);
+    void onAddImageMini(const httplib::Request& req, httplib::Response& res);
+    // The browser pages.
+    void onMoviePage(const httplib::Request& req, httplib::Response& res);
+    void onNamePage(const httplib::Request& req, httplib::Response& res);
+    void onSupporterPage(const httplib::Request& req, httplib::Response& res);
+    void onUserPage(const httplib::Request& req, httplib::Response& res);
+    void onStatsPage(const httplib::Request& req, httplib::Response& res);
+    // Collection backups.
+    void onCheckSupporter(const httplib::Request& req, httplib::Response& res);
+    void onCheckBackup(const httplib::Request& req, httplib::Response& res);
+    void onGetFile(const httplib::Request& req, httplib::Response& res);
+    void onUploadFile(const httplib::Request& req, httplib::Response& res);
+
     // The account a backup request names: "login=" and "pw=", checked against the password, or
     // "uid=" with that user's live session ("sid="). With codeAlone the user code alone will do
     // (the supporter check).

@@ -4,6 +4,7 @@
 #include "online/Protocol.h"
 
 using namespace Answers;
+using namespace Protocol;
 
 namespace {
 
@@ -64,119 +65,123 @@ std::optional<qint64> ServiceHandlers::writer(const Request& req) {
 }
 
 void ServiceHandlers::installImageEndpoints(httplib::Server& server) {
-    using namespace Protocol;
+    server.Get(Path::CheckThumb, handler(&ServiceHandlers::onCheckThumb));
+    server.Get(Path::GetImage, handler(&ServiceHandlers::onGetImage));
+    server.Get(Path::AvailableThumbs, handler(&ServiceHandlers::onAvailableThumbs));
+    server.Get(Path::ThumbForMovie, handler(&ServiceHandlers::onThumbForMovie));
+    server.Get(Path::ImageIdForMovie, handler(&ServiceHandlers::onImageIdForMovie));
+    server.Post(Path::AddImage, handler(&ServiceHandlers::onAddImage));
+    server.Post(Path::AddImageMini, handler(&ServiceHandlers::onAddImageMini));
+}
 
-    server.Get(Path::CheckThumb, [this](const Request& req, Response& res) {
-        const auto movie = number(req, "id");
-        const qint64 ix = req.has_param("ix") ? number(req, "ix").value_or(-1) : 0;
-        auto lock = m_store.lock();
-        const auto user = m_store.userByCode(QByteArray::fromStdString(req.get_param_value("uid")));
-        if (!user)
-            return answerText(res, "INVALID");
-        if (!user->activated)
-            return answerText(res, "NOTACTIVATED");
-        const QVariant id =
-            movie ? m_store.db().scalar(
-                        QStringLiteral("SELECT id FROM images WHERE movie_id = ? AND position = ?"),
-                        {*movie, ix})
-                  : QVariant();
-        if (id.isNull())
-            return answerText(res, "NOTFOUND");
-        answerText(res, QByteArray::number(id.toLongLong()) + "##" + QByteArray::number(ix));
-    });
+void ServiceHandlers::onCheckThumb(const Request& req, Response& res) {
+    const auto movie = number(req, "id");
+    const qint64 ix = req.has_param("ix") ? number(req, "ix").value_or(-1) : 0;
+    auto lock = m_store.lock();
+    const auto user = m_store.userByCode(QByteArray::fromStdString(req.get_param_value("uid")));
+    if (!user)
+        return answerText(res, "INVALID");
+    if (!user->activated)
+        return answerText(res, "NOTACTIVATED");
+    const QVariant id =
+        movie ? m_store.db().scalar(
+                    QStringLiteral("SELECT id FROM images WHERE movie_id = ? AND position = ?"), {*movie, ix})
+              : QVariant();
+    if (id.isNull())
+        return answerText(res, "NOTFOUND");
+    answerText(res, QByteArray::number(id.toLongLong()) + "##" + QByteArray::number(ix));
+}
 
-    server.Get(Path::GetImage, [this](const Request& req, Response& res) {
-        const auto id = number(req, "id");
-        if (!id)
-            return badRequest(res);
-        auto lock = m_store.lock();
-        answerPicture(res, m_store.db().query(QStringLiteral("SELECT full FROM images WHERE id = ?"), {*id}));
-    });
+void ServiceHandlers::onGetImage(const Request& req, Response& res) {
+    const auto id = number(req, "id");
+    if (!id)
+        return badRequest(res);
+    auto lock = m_store.lock();
+    answerPicture(res, m_store.db().query(QStringLiteral("SELECT full FROM images WHERE id = ?"), {*id}));
+}
 
-    server.Get(Path::AvailableThumbs, [this](const Request& req, Response& res) {
-        const auto movie = number(req, "movid");
-        if (!movie)
-            return badRequest(res);
-        auto lock = m_store.lock();
-        const QueryResult r = m_store.db().query(
-            QStringLiteral("SELECT position FROM images WHERE movie_id = ? ORDER BY position"), {*movie});
-        QByteArray answer;
-        for (int i = 0; i < r.rowCount(); ++i)
-            answer += (i ? "," : "") + QByteArray::number(r.number(0, i));
-        answerText(res, answer);
-    });
+void ServiceHandlers::onAvailableThumbs(const Request& req, Response& res) {
+    const auto movie = number(req, "movid");
+    if (!movie)
+        return badRequest(res);
+    auto lock = m_store.lock();
+    const QueryResult r = m_store.db().query(
+        QStringLiteral("SELECT position FROM images WHERE movie_id = ? ORDER BY position"), {*movie});
+    QByteArray answer;
+    for (int i = 0; i < r.rowCount(); ++i)
+        answer += (i ? "," : "") + QByteArray::number(r.number(0, i));
+    answerText(res, answer);
+}
 
-    server.Get(Path::ThumbForMovie, [this](const Request& req, Response& res) {
-        const auto movie = number(req, "movid");
-        const auto ix = number(req, "ix");
-        const auto type = number(req, "type");
-        if (!movie || !ix || !type || *type < 0 || *type > 2)
-            return badRequest(res);
-        const QString column = *type == 0 ? QStringLiteral("full") : QStringLiteral("mini%1").arg(*type);
-        auto lock = m_store.lock();
-        answerPicture(
-            res, m_store.db().query(QStringLiteral("SELECT ") + column +
-                                        QStringLiteral(" FROM images WHERE movie_id = ? AND position = ?"),
-                                    {*movie, *ix}));
-    });
+void ServiceHandlers::onThumbForMovie(const Request& req, Response& res) {
+    const auto movie = number(req, "movid");
+    const auto ix = number(req, "ix");
+    const auto type = number(req, "type");
+    if (!movie || !ix || !type || *type < 0 || *type > 2)
+        return badRequest(res);
+    const QString column = *type == 0 ? QStringLiteral("full") : QStringLiteral("mini%1").arg(*type);
+    auto lock = m_store.lock();
+    answerPicture(res,
+                  m_store.db().query(QStringLiteral("SELECT ") + column +
+                                         QStringLiteral(" FROM images WHERE movie_id = ? AND position = ?"),
+                                     {*movie, *ix}));
+}
 
-    server.Get(Path::ImageIdForMovie, [this](const Request& req, Response& res) {
-        const auto movie = number(req, "movid");
-        const auto ix = number(req, "ix");
-        if (!movie || !ix)
-            return badRequest(res);
-        auto lock = m_store.lock();
-        const QVariant id = m_store.db().scalar(
-            QStringLiteral("SELECT id FROM images WHERE movie_id = ? AND position = ?"), {*movie, *ix});
-        if (id.isNull()) {
-            res.status = 404;
-            return;
-        }
-        answerText(res, QByteArray::number(id.toLongLong()));
-    });
+void ServiceHandlers::onImageIdForMovie(const Request& req, Response& res) {
+    const auto movie = number(req, "movid");
+    const auto ix = number(req, "ix");
+    if (!movie || !ix)
+        return badRequest(res);
+    auto lock = m_store.lock();
+    const QVariant id = m_store.db().scalar(
+        QStringLiteral("SELECT id FROM images WHERE movie_id = ? AND position = ?"), {*movie, *ix});
+    if (id.isNull()) {
+        res.status = 404;
+        return;
+    }
+    answerText(res, QByteArray::number(id.toLongLong()));
+}
 
-    server.Post(Path::AddImage, [this](const Request& req, Response& res) {
-        const auto movie = number(req, "id");
-        const auto ix = number(req, "ix");
-        const auto size = number(req, "size");
-        const auto width = number(req, "width");
-        const auto height = number(req, "height");
-        if (!movie || !ix || *ix < 0 || *ix >= kThumbsPerMovie || req.body.empty() ||
-            req.body.size() > size_t(kThumbMaxBytes) || (size && *size != qint64(req.body.size())) ||
-            (width && *width > kThumbMaxWidth) || (height && *height > kThumbMaxHeight) ||
-            !pictureType(req.body))
-            return badRequest(res);
-        const auto user = writer(req);
-        if (!user)
-            return forbidden(res);
-        auto lock = m_store.lock();
-        Database& db = m_store.db();
-        if (!db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {*movie}).isValid())
-            return badRequest(res);
-        Transaction t(db);
-        db.execute(QStringLiteral("DELETE FROM images WHERE movie_id = ? AND position = ?"), {*movie, *ix});
-        db.execute(QStringLiteral("INSERT INTO images(movie_id, position, user_id, full) VALUES(?, ?, ?, ?)"),
-                   {*movie, *ix, *user, QByteArray::fromStdString(req.body)});
-        t.commit();
-        answerText(res, "1");
-    });
+void ServiceHandlers::onAddImage(const Request& req, Response& res) {
+    const auto movie = number(req, "id");
+    const auto ix = number(req, "ix");
+    const auto size = number(req, "size");
+    const auto width = number(req, "width");
+    const auto height = number(req, "height");
+    if (!movie || !ix || *ix < 0 || *ix >= kThumbsPerMovie || req.body.empty() ||
+        req.body.size() > size_t(kThumbMaxBytes) || (size && *size != qint64(req.body.size())) ||
+        (width && *width > kThumbMaxWidth) || (height && *height > kThumbMaxHeight) || !pictureType(req.body))
+        return badRequest(res);
+    const auto user = writer(req);
+    if (!user)
+        return forbidden(res);
+    auto lock = m_store.lock();
+    Database& db = m_store.db();
+    if (!db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {*movie}).isValid())
+        return badRequest(res);
+    Transaction t(db);
+    db.execute(QStringLiteral("DELETE FROM images WHERE movie_id = ? AND position = ?"), {*movie, *ix});
+    db.execute(QStringLiteral("INSERT INTO images(movie_id, position, user_id, full) VALUES(?, ?, ?, ?)"),
+               {*movie, *ix, *user, QByteArray::fromStdString(req.body)});
+    t.commit();
+    answerText(res, "1");
+}
 
-    server.Post(Path::AddImageMini, [this](const Request& req, Response& res) {
-        const auto id = number(req, "id");
-        const auto type = number(req, "type");
-        if (!id || !type || (*type != 1 && *type != 2) || req.body.empty() ||
-            req.body.size() > size_t(kThumbMaxBytes) || !pictureType(req.body))
-            return badRequest(res);
-        const auto user = writer(req);
-        if (!user)
-            return forbidden(res);
-        auto lock = m_store.lock();
-        // Only the uploader of the picture adds its small versions.
-        const int changed = m_store.db().execute(
-            QStringLiteral("UPDATE images SET mini%1 = ? WHERE id = ? AND user_id = ?").arg(*type),
-            {QByteArray::fromStdString(req.body), *id, *user});
-        if (changed == 0)
-            return forbidden(res);
-        answerText(res, "1");
-    });
+void ServiceHandlers::onAddImageMini(const Request& req, Response& res) {
+    const auto id = number(req, "id");
+    const auto type = number(req, "type");
+    if (!id || !type || (*type != 1 && *type != 2) || req.body.empty() ||
+        req.body.size() > size_t(kThumbMaxBytes) || !pictureType(req.body))
+        return badRequest(res);
+    const auto user = writer(req);
+    if (!user)
+        return forbidden(res);
+    auto lock = m_store.lock();
+    // Only the uploader of the picture adds its small versions.
+    const int changed = m_store.db().execute(
+        QStringLiteral("UPDATE images SET mini%1 = ? WHERE id = ? AND user_id = ?").arg(*type),
+        {QByteArray::fromStdString(req.body), *id, *user});
+    if (changed == 0)
+        return forbidden(res);
+    answerText(res, "1");
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 using namespace Answers;
+using namespace Protocol;
 
 namespace {
 
@@ -264,192 +265,194 @@ std::optional<qint64> ServiceHandlers::bodyWriter(const Request& req, const QByt
 }
 
 void ServiceHandlers::installMovieDataEndpoints(httplib::Server& server) {
-    using namespace Protocol;
+    server.Get(Path::GetMovieForEdit, handler(&ServiceHandlers::onGetMovieForEdit));
+    server.Get(Path::GetOnlineId, handler(&ServiceHandlers::onGetOnlineId));
+    server.Get(Path::GetAka, handler(&ServiceHandlers::onGetAka));
+    server.Post(Path::SaveMovieData, handler(&ServiceHandlers::onSaveMovieData));
+    server.Post(Path::SaveAka, handler(&ServiceHandlers::onSaveAka));
+    server.Post(Path::DeleteAka, handler(&ServiceHandlers::onDeleteAka));
+}
 
-    // The service's record of a movie, by its id or by its title and year, for comparing it with
-    // the collection's before sending data.
-    server.Get(Path::GetMovieForEdit, [this](const Request& req, Response& res) {
-        if (!liveSession(req, res))
-            return;
-        auto lock = m_store.lock();
-        Database& db = m_store.db();
-        QVariant found;
-        if (req.has_param("id")) {
-            const QByteArray id = QByteArray::fromStdString(req.get_param_value("id")).trimmed();
-            if (allDigits(id))
-                found = db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {id.toLongLong()});
-        } else if (req.has_param("name") && req.has_param("year")) {
-            const QString name =
-                ServerStore::fold(titleText(QByteArray::fromStdString(req.get_param_value("name"))));
-            const QString year = param(req, "year").trimmed();
-            found = db.scalar(
-                QStringLiteral("SELECT id FROM movies WHERE title_fold = ? AND year = ? ORDER BY id LIMIT 1"),
-                {name, year});
-            if (found.isNull())
-                found = db.scalar(
-                    QStringLiteral("SELECT m.id FROM movie_akas a JOIN movies m ON m.id = a.movie_id "
-                                   "WHERE a.name_fold = ? AND m.year = ? ORDER BY m.id LIMIT 1"),
-                    {name, year});
-        } else {
-            return badRequest(res);
-        }
-        if (found.isNull())
-            return markerMovie(res, Marker::TitleNotFound);
-        const qint64 id = found.toLongLong();
-        const QueryResult m = db.query(
-            QStringLiteral("SELECT title, year, runtime, tagline, imdb, discarded FROM movies WHERE id = ?"),
-            {id});
-        if (m.number(5, 0) != 0)
-            return markerMovie(res, Marker::TitleDiscarded);
-        Xml x;
-        x.open("Movies");
-        x.open("Movie");
-        x.element("ID", QString::number(id));
-        x.element("Name", doubled(m.text(0, 0)));
-        x.element("Year", m.text(1, 0));
-        x.element("Runtime", m.text(2, 0));
-        x.element("IMDb", m.text(4, 0));
-        x.element("Tagline", m.text(3, 0));
-        MovieLists::writeUpcs(x, db, id, "UPCName");
-        MovieLists::writeGenres(x, db, id, "GenID", "GenName");
-        MovieLists::writeCredits(x, db, id, "CreditNameID", "CreditName");
-        MovieLists::writeCast(x, db, id, "CastName", "CastID");
-        x.close("Movie");
-        x.close("Movies");
-        answerXml(res, x);
-    });
-
-    // The id of the movie of this title and year, newest first (asked right after adding one).
-    server.Get(Path::GetOnlineId, [this](const Request& req, Response& res) {
+// The service's record of a movie, by its id or by its title and year, for comparing it with
+// the collection's before sending data.
+void ServiceHandlers::onGetMovieForEdit(const Request& req, Response& res) {
+    if (!liveSession(req, res))
+        return;
+    auto lock = m_store.lock();
+    Database& db = m_store.db();
+    QVariant found;
+    if (req.has_param("id")) {
+        const QByteArray id = QByteArray::fromStdString(req.get_param_value("id")).trimmed();
+        if (allDigits(id))
+            found = db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {id.toLongLong()});
+    } else if (req.has_param("name") && req.has_param("year")) {
         const QString name =
             ServerStore::fold(titleText(QByteArray::fromStdString(req.get_param_value("name"))));
         const QString year = param(req, "year").trimmed();
-        auto lock = m_store.lock();
-        const auto user = m_store.userByCode(QByteArray::fromStdString(req.get_param_value("uid")));
-        if (!user)
-            return answerText(res, "INVALID");
-        if (!user->activated)
-            return answerText(res, "NOTACTIVATED");
-        const QVariant id = m_store.db().scalar(
-            QStringLiteral("SELECT id FROM movies WHERE title_fold = ? AND year = ? AND discarded = 0 "
-                           "ORDER BY id DESC LIMIT 1"),
+        found = db.scalar(
+            QStringLiteral("SELECT id FROM movies WHERE title_fold = ? AND year = ? ORDER BY id LIMIT 1"),
             {name, year});
-        if (name.isEmpty() || id.isNull())
-            return answerText(res, "NOTFOUND");
-        answerText(res, QByteArray::number(id.toLongLong()));
-    });
+        if (found.isNull())
+            found =
+                db.scalar(QStringLiteral("SELECT m.id FROM movie_akas a JOIN movies m ON m.id = a.movie_id "
+                                         "WHERE a.name_fold = ? AND m.year = ? ORDER BY m.id LIMIT 1"),
+                          {name, year});
+    } else {
+        return badRequest(res);
+    }
+    if (found.isNull())
+        return markerMovie(res, Marker::TitleNotFound);
+    const qint64 id = found.toLongLong();
+    const QueryResult m = db.query(
+        QStringLiteral("SELECT title, year, runtime, tagline, imdb, discarded FROM movies WHERE id = ?"),
+        {id});
+    if (m.number(5, 0) != 0)
+        return markerMovie(res, Marker::TitleDiscarded);
+    Xml x;
+    x.open("Movies");
+    x.open("Movie");
+    x.element("ID", QString::number(id));
+    x.element("Name", doubled(m.text(0, 0)));
+    x.element("Year", m.text(1, 0));
+    x.element("Runtime", m.text(2, 0));
+    x.element("IMDb", m.text(4, 0));
+    x.element("Tagline", m.text(3, 0));
+    MovieLists::writeUpcs(x, db, id, "UPCName");
+    MovieLists::writeGenres(x, db, id, "GenID", "GenName");
+    MovieLists::writeCredits(x, db, id, "CreditNameID", "CreditName");
+    MovieLists::writeCast(x, db, id, "CastName", "CastID");
+    x.close("Movie");
+    x.close("Movies");
+    answerXml(res, x);
+}
 
-    server.Get(Path::GetAka, [this](const Request& req, Response& res) {
-        const QByteArray id = QByteArray::fromStdString(req.get_param_value("id")).trimmed();
-        auto lock = m_store.lock();
-        const auto user = m_store.userByCode(QByteArray::fromStdString(req.get_param_value("uid")));
-        if (!user || !user->activated)
-            return forbidden(res);
-        if (!allDigits(id))
-            return markerMovie(res, Marker::TitleNotFound);
-        const QueryResult akas = m_store.db().query(
-            QStringLiteral("SELECT id, name, country_id FROM movie_akas WHERE movie_id = ? ORDER BY id"),
-            {id.toLongLong()});
-        if (akas.isEmpty())
-            return markerMovie(res, Marker::TitleNotFound);
-        Xml x;
-        x.open("Movies");
-        x.open("Movie");
-        x.element("ID", QString::number(id.toLongLong()));
-        x.open("AKA");
-        for (int i = 0; i < akas.rowCount(); ++i) {
-            x.open("AKAItem");
-            x.element("AKAID", QString::number(akas.number(0, i)));
-            x.element("AKAName", akas.text(1, i));
-            x.element("CountryID", QString::number(akas.number(2, i)));
-            x.element("CountryName", countryName(akas.number(2, i)));
-            x.close("AKAItem");
-        }
-        x.close("AKA");
-        x.close("Movie");
-        x.close("Movies");
-        answerXml(res, x);
-    });
+// The id of the movie of this title and year, newest first (asked right after adding one).
+void ServiceHandlers::onGetOnlineId(const Request& req, Response& res) {
+    const QString name = ServerStore::fold(titleText(QByteArray::fromStdString(req.get_param_value("name"))));
+    const QString year = param(req, "year").trimmed();
+    auto lock = m_store.lock();
+    const auto user = m_store.userByCode(QByteArray::fromStdString(req.get_param_value("uid")));
+    if (!user)
+        return answerText(res, "INVALID");
+    if (!user->activated)
+        return answerText(res, "NOTACTIVATED");
+    const QVariant id = m_store.db().scalar(
+        QStringLiteral("SELECT id FROM movies WHERE title_fold = ? AND year = ? AND discarded = 0 "
+                       "ORDER BY id DESC LIMIT 1"),
+        {name, year});
+    if (name.isEmpty() || id.isNull())
+        return answerText(res, "NOTFOUND");
+    answerText(res, QByteArray::number(id.toLongLong()));
+}
 
-    server.Post(Path::SaveMovieData, [this](const Request& req, Response& res) {
-        const auto fields = scrambledFields(req, kSaveMovieKeys);
-        const auto data = fields ? parseMovieData(*fields) : std::nullopt;
-        if (!data)
-            return badRequest(res);
-        const auto user = bodyWriter(req, data->contributor);
-        if (!user)
-            return forbidden(res);
-        auto lock = m_store.lock();
-        Database& db = m_store.db();
-        if (data->id != 0 &&
-            !db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ? AND discarded = 0"), {data->id})
-                 .isValid())
-            return badRequest(res);
-        Transaction t(db);
-        storeMovieData(m_store, *data, *user);
-        t.commit();
-        answerText(res, "1");
-    });
+void ServiceHandlers::onGetAka(const Request& req, Response& res) {
+    const QByteArray id = QByteArray::fromStdString(req.get_param_value("id")).trimmed();
+    auto lock = m_store.lock();
+    const auto user = m_store.userByCode(QByteArray::fromStdString(req.get_param_value("uid")));
+    if (!user || !user->activated)
+        return forbidden(res);
+    if (!allDigits(id))
+        return markerMovie(res, Marker::TitleNotFound);
+    const QueryResult akas = m_store.db().query(
+        QStringLiteral("SELECT id, name, country_id FROM movie_akas WHERE movie_id = ? ORDER BY id"),
+        {id.toLongLong()});
+    if (akas.isEmpty())
+        return markerMovie(res, Marker::TitleNotFound);
+    Xml x;
+    x.open("Movies");
+    x.open("Movie");
+    x.element("ID", QString::number(id.toLongLong()));
+    x.open("AKA");
+    for (int i = 0; i < akas.rowCount(); ++i) {
+        x.open("AKAItem");
+        x.element("AKAID", QString::number(akas.number(0, i)));
+        x.element("AKAName", akas.text(1, i));
+        x.element("CountryID", QString::number(akas.number(2, i)));
+        x.element("CountryName", countryName(akas.number(2, i)));
+        x.close("AKAItem");
+    }
+    x.close("AKA");
+    x.close("Movie");
+    x.close("Movies");
+    answerXml(res, x);
+}
 
-    server.Post(Path::SaveAka, [this](const Request& req, Response& res) {
-        const auto f = scrambledFields(req, kSaveAkaKeys);
-        if (!f)
-            return badRequest(res);
-        const QByteArray isNew = Online::fieldValue(*f, "New");
-        const auto movie = idField(*f, "MovID");
-        const auto akaId = idField(*f, "AKAID");
-        const auto country = idField(*f, "CID");
-        const QString name = text(Online::fieldValue(*f, "AKA"));
-        if ((isNew != "0" && isNew != "1") || !movie || !akaId || !country ||
-            *country > qint64(kCountries.size()) || name.isEmpty() || !plainText(name))
-            return badRequest(res);
-        const auto user = bodyWriter(req, Online::fieldValue(*f, "User").trimmed());
-        if (!user)
-            return forbidden(res);
-        auto lock = m_store.lock();
-        Database& db = m_store.db();
-        if (!db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {*movie}).isValid() ||
-            (isNew == "0" &&
-             !db.scalar(QStringLiteral("SELECT id FROM movie_akas WHERE id = ? AND movie_id = ?"),
-                        {*akaId, *movie})
-                  .isValid()))
-            return badRequest(res);
-        Transaction t(db);
-        if (isNew == "1")
-            db.execute(
-                QStringLiteral("INSERT INTO movie_akas(movie_id, name, name_fold, country_id, user_id) "
-                               "VALUES(?, ?, ?, ?, ?)"),
-                {*movie, name, ServerStore::fold(name), *country, *user});
-        else
-            db.execute(
-                QStringLiteral("UPDATE movie_akas SET name = ?, name_fold = ?, country_id = ?, user_id = ? "
-                               "WHERE id = ?"),
-                {name, ServerStore::fold(name), *country, *user, *akaId});
-        m_store.reindexTitles(*movie);
-        t.commit();
-        answerText(res, "1");
-    });
+void ServiceHandlers::onSaveMovieData(const Request& req, Response& res) {
+    const auto fields = scrambledFields(req, kSaveMovieKeys);
+    const auto data = fields ? parseMovieData(*fields) : std::nullopt;
+    if (!data)
+        return badRequest(res);
+    const auto user = bodyWriter(req, data->contributor);
+    if (!user)
+        return forbidden(res);
+    auto lock = m_store.lock();
+    Database& db = m_store.db();
+    if (data->id != 0 &&
+        !db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ? AND discarded = 0"), {data->id})
+             .isValid())
+        return badRequest(res);
+    Transaction t(db);
+    storeMovieData(m_store, *data, *user);
+    t.commit();
+    answerText(res, "1");
+}
 
-    server.Post(Path::DeleteAka, [this](const Request& req, Response& res) {
-        const auto f = scrambledFields(req, kDeleteAkaKeys);
-        const auto akaId = f ? idField(*f, "AKAID") : std::nullopt;
-        if (!akaId)
-            return badRequest(res);
-        const auto user = bodyWriter(req, Online::fieldValue(*f, "User").trimmed());
-        if (!user)
-            return forbidden(res);
-        auto lock = m_store.lock();
-        Database& db = m_store.db();
-        const QVariant movie =
-            db.scalar(QStringLiteral("SELECT movie_id FROM movie_akas WHERE id = ?"), {*akaId});
-        if (movie.isNull()) {
-            res.status = 404;
-            return;
-        }
-        Transaction t(db);
-        db.execute(QStringLiteral("DELETE FROM movie_akas WHERE id = ?"), {*akaId});
-        m_store.reindexTitles(movie.toLongLong());
-        t.commit();
-        answerText(res, "1");
-    });
+void ServiceHandlers::onSaveAka(const Request& req, Response& res) {
+    const auto f = scrambledFields(req, kSaveAkaKeys);
+    if (!f)
+        return badRequest(res);
+    const QByteArray isNew = Online::fieldValue(*f, "New");
+    const auto movie = idField(*f, "MovID");
+    const auto akaId = idField(*f, "AKAID");
+    const auto country = idField(*f, "CID");
+    const QString name = text(Online::fieldValue(*f, "AKA"));
+    if ((isNew != "0" && isNew != "1") || !movie || !akaId || !country ||
+        *country > qint64(kCountries.size()) || name.isEmpty() || !plainText(name))
+        return badRequest(res);
+    const auto user = bodyWriter(req, Online::fieldValue(*f, "User").trimmed());
+    if (!user)
+        return forbidden(res);
+    auto lock = m_store.lock();
+    Database& db = m_store.db();
+    if (!db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {*movie}).isValid() ||
+        (isNew == "0" && !db.scalar(QStringLiteral("SELECT id FROM movie_akas WHERE id = ? AND movie_id = ?"),
+                                    {*akaId, *movie})
+                              .isValid()))
+        return badRequest(res);
+    Transaction t(db);
+    if (isNew == "1")
+        db.execute(QStringLiteral("INSERT INTO movie_akas(movie_id, name, name_fold, country_id, user_id) "
+                                  "VALUES(?, ?, ?, ?, ?)"),
+                   {*movie, name, ServerStore::fold(name), *country, *user});
+    else
+        db.execute(
+            QStringLiteral("UPDATE movie_akas SET name = ?, name_fold = ?, country_id = ?, user_id = ? "
+                           "WHERE id = ?"),
+            {name, ServerStore::fold(name), *country, *user, *akaId});
+    m_store.reindexTitles(*movie);
+    t.commit();
+    answerText(res, "1");
+}
+
+void ServiceHandlers::onDeleteAka(const Request& req, Response& res) {
+    const auto f = scrambledFields(req, kDeleteAkaKeys);
+    const auto akaId = f ? idField(*f, "AKAID") : std::nullopt;
+    if (!akaId)
+        return badRequest(res);
+    const auto user = bodyWriter(req, Online::fieldValue(*f, "User").trimmed());
+    if (!user)
+        return forbidden(res);
+    auto lock = m_store.lock();
+    Database& db = m_store.db();
+    const QVariant movie =
+        db.scalar(QStringLiteral("SELECT movie_id FROM movie_akas WHERE id = ?"), {*akaId});
+    if (movie.isNull()) {
+        res.status = 404;
+        return;
+    }
+    Transaction t(db);
+    db.execute(QStringLiteral("DELETE FROM movie_akas WHERE id = ?"), {*akaId});
+    m_store.reindexTitles(movie.toLongLong());
+    t.commit();
+    answerText(res, "1");
 }

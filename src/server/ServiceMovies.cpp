@@ -5,6 +5,7 @@
 #include "online/Protocol.h"
 
 using namespace Answers;
+using namespace Protocol;
 
 namespace {
 
@@ -85,117 +86,117 @@ bool ServiceHandlers::liveSession(const httplib::Request& req, httplib::Response
 }
 
 void ServiceHandlers::installMovieEndpoints(httplib::Server& server) {
-    using namespace Protocol;
+    server.Get(Path::SearchMovie, handler(&ServiceHandlers::onSearchMovie));
+    server.Get(Path::SearchMovieRetry, handler(&ServiceHandlers::onSearchMovie));
+    server.Get(Path::SearchName, handler(&ServiceHandlers::onSearchName));
+    server.Get(Path::GetMovie, handler(&ServiceHandlers::onGetMovie));
+}
+
+void ServiceHandlers::onSearchMovie(const Request& req, Response& res) {
     const QString limit = QString::number(kSearchLimit);
-
-    const auto searchMovie = [this, limit](const Request& req, Response& res) {
-        if (!liveSession(req, res))
-            return;
-        const bool exact = param(req, "exact") == QLatin1String("1");
-        auto lock = m_store.lock();
-        Database& db = m_store.db();
-        if (req.has_param("upc")) {
-            const QString upc = param(req, "upc").trimmed();
-            const auto hits = ids(db.query(
-                QStringLiteral("SELECT movie_id FROM movie_upcs WHERE upc = ? LIMIT ") + limit, {upc}));
-            return searchAnswer(db, hits, Marker::UpcNotFound, res);
-        }
-        if (req.has_param("id")) {
-            const QString id = param(req, "id").trimmed();
-            QList<qint64> hits;
-            if (isNumber(id) &&
-                db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {id.toLongLong()}).isValid())
-                hits.append(id.toLongLong());
-            return searchAnswer(db, hits, Marker::TitleNotFound, res);
-        }
-        if (!req.has_param("title"))
-            return badRequest(res);
-        const QString title = param(req, "title").trimmed();
-        if (title.isEmpty())
-            return markerMovie(res, Marker::TitleNotFound);
-        // Exact: the whole title without regard to case; otherwise any part of it.
-        const QString inTitle =
-            exact ? QStringLiteral("title_fold = ?") : QStringLiteral("instr(title_fold, ?) > 0");
-        const QString inAka =
-            exact ? QStringLiteral("a.name_fold = ?") : QStringLiteral("instr(a.name_fold, ?) > 0");
-        const QString value = ServerStore::fold(title);
-        if (!exact && value.size() >= 3) {
-            // The trigram index answers a part of three letters or more without reading every title.
-            const QString phrase = QLatin1Char('"') +
-                                   QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                                   QLatin1Char('"');
-            const auto hits = ids(db.query(
-                QStringLiteral(
-                    "SELECT m.id FROM movies m WHERE m.id IN (SELECT movie_id FROM title_index WHERE "
-                    "title_index MATCH ?) ORDER BY m.title, m.id LIMIT ") +
-                    limit,
-                {phrase}));
-            return searchAnswer(db, hits, Marker::TitleNotFound, res);
-        }
+    if (!liveSession(req, res))
+        return;
+    const bool exact = param(req, "exact") == QLatin1String("1");
+    auto lock = m_store.lock();
+    Database& db = m_store.db();
+    if (req.has_param("upc")) {
+        const QString upc = param(req, "upc").trimmed();
+        const auto hits = ids(
+            db.query(QStringLiteral("SELECT movie_id FROM movie_upcs WHERE upc = ? LIMIT ") + limit, {upc}));
+        return searchAnswer(db, hits, Marker::UpcNotFound, res);
+    }
+    if (req.has_param("id")) {
+        const QString id = param(req, "id").trimmed();
+        QList<qint64> hits;
+        if (isNumber(id) &&
+            db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {id.toLongLong()}).isValid())
+            hits.append(id.toLongLong());
+        return searchAnswer(db, hits, Marker::TitleNotFound, res);
+    }
+    if (!req.has_param("title"))
+        return badRequest(res);
+    const QString title = param(req, "title").trimmed();
+    if (title.isEmpty())
+        return markerMovie(res, Marker::TitleNotFound);
+    // Exact: the whole title without regard to case; otherwise any part of it.
+    const QString inTitle =
+        exact ? QStringLiteral("title_fold = ?") : QStringLiteral("instr(title_fold, ?) > 0");
+    const QString inAka =
+        exact ? QStringLiteral("a.name_fold = ?") : QStringLiteral("instr(a.name_fold, ?) > 0");
+    const QString value = ServerStore::fold(title);
+    if (!exact && value.size() >= 3) {
+        // The trigram index answers a part of three letters or more without reading every title.
+        const QString phrase = QLatin1Char('"') +
+                               QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                               QLatin1Char('"');
         const auto hits = ids(db.query(
-            QStringLiteral("SELECT id FROM (SELECT id, title FROM movies WHERE ") + inTitle +
-                QStringLiteral(
-                    " UNION SELECT m.id, m.title FROM movie_akas a JOIN movies m ON m.id = a.movie_id "
-                    "WHERE ") +
-                inAka + QStringLiteral(") ORDER BY title, id LIMIT ") + limit,
-            {value, value}));
-        searchAnswer(db, hits, Marker::TitleNotFound, res);
-    };
-    server.Get(Path::SearchMovie, searchMovie);
-    server.Get(Path::SearchMovieRetry, searchMovie);
+            QStringLiteral("SELECT m.id FROM movies m WHERE m.id IN (SELECT movie_id FROM title_index WHERE "
+                           "title_index MATCH ?) ORDER BY m.title, m.id LIMIT ") +
+                limit,
+            {phrase}));
+        return searchAnswer(db, hits, Marker::TitleNotFound, res);
+    }
+    const auto hits = ids(db.query(
+        QStringLiteral("SELECT id FROM (SELECT id, title FROM movies WHERE ") + inTitle +
+            QStringLiteral(" UNION SELECT m.id, m.title FROM movie_akas a JOIN movies m ON m.id = a.movie_id "
+                           "WHERE ") +
+            inAka + QStringLiteral(") ORDER BY title, id LIMIT ") + limit,
+        {value, value}));
+    searchAnswer(db, hits, Marker::TitleNotFound, res);
+}
 
-    server.Get(Path::SearchName, [this, limit](const Request& req, Response& res) {
-        if (!liveSession(req, res))
-            return;
-        const QString name = param(req, "name").trimmed();
-        if (name.isEmpty())
-            return markerMovie(res, Marker::TitleNotFound);
-        const bool exact = param(req, "exact") == QLatin1String("1");
-        const QString match =
-            exact ? QStringLiteral("p.name_fold = ?") : QStringLiteral("instr(p.name_fold, ?) > 0");
-        const QString value = ServerStore::fold(name);
-        auto lock = m_store.lock();
-        Database& db = m_store.db();
-        const auto hits = ids(db.query(
+void ServiceHandlers::onSearchName(const Request& req, Response& res) {
+    const QString limit = QString::number(kSearchLimit);
+    if (!liveSession(req, res))
+        return;
+    const QString name = param(req, "name").trimmed();
+    if (name.isEmpty())
+        return markerMovie(res, Marker::TitleNotFound);
+    const bool exact = param(req, "exact") == QLatin1String("1");
+    const QString match =
+        exact ? QStringLiteral("p.name_fold = ?") : QStringLiteral("instr(p.name_fold, ?) > 0");
+    const QString value = ServerStore::fold(name);
+    auto lock = m_store.lock();
+    Database& db = m_store.db();
+    const auto hits = ids(db.query(
+        QStringLiteral(
+            "SELECT id FROM movies WHERE id IN (SELECT c.movie_id FROM movie_credits c JOIN people p "
+            "ON p.id = c.person_id WHERE ") +
+            match +
             QStringLiteral(
-                "SELECT id FROM movies WHERE id IN (SELECT c.movie_id FROM movie_credits c JOIN people p "
-                "ON p.id = c.person_id WHERE ") +
-                match +
-                QStringLiteral(
-                    " UNION SELECT c.movie_id FROM movie_cast c JOIN people p ON p.id = c.person_id WHERE ") +
-                match + QStringLiteral(") ORDER BY title, id LIMIT ") + limit,
-            {value, value}));
-        searchAnswer(db, hits, Marker::TitleNotFound, res);
-    });
+                " UNION SELECT c.movie_id FROM movie_cast c JOIN people p ON p.id = c.person_id WHERE ") +
+            match + QStringLiteral(") ORDER BY title, id LIMIT ") + limit,
+        {value, value}));
+    searchAnswer(db, hits, Marker::TitleNotFound, res);
+}
 
-    server.Get(Path::GetMovie, [this](const Request& req, Response& res) {
-        if (!liveSession(req, res))
-            return;
-        const QString idText = param(req, "id").trimmed();
-        if (!isNumber(idText))
-            return markerMovie(res, Marker::TitleNotFound);
-        const qint64 id = idText.toLongLong();
-        auto lock = m_store.lock();
-        Database& db = m_store.db();
-        const QueryResult m = db.query(
-            QStringLiteral("SELECT title, year, runtime, tagline, imdb FROM movies WHERE id = ?"), {id});
-        if (m.isEmpty())
-            return markerMovie(res, Marker::TitleNotFound);
-        Xml x;
-        x.open("Movies");
-        x.open("Movie");
-        x.element("ID", QString::number(id));
-        x.element("Name", doubled(m.text(0, 0)));
-        x.element("Year", m.text(1, 0));
-        x.element("Runtime", m.text(2, 0));
-        x.element("Tagline", m.text(3, 0));
-        x.element("IMDb", m.text(4, 0));
-        MovieLists::writeCredits(x, db, id, "NameID", "Name");
-        MovieLists::writeGenres(x, db, id, "ID", "Name");
-        MovieLists::writeUpcs(x, db, id, "Name");
-        MovieLists::writeCast(x, db, id, "Name", "ID");
-        x.close("Movie");
-        x.close("Movies");
-        answerXml(res, x);
-    });
+void ServiceHandlers::onGetMovie(const Request& req, Response& res) {
+    if (!liveSession(req, res))
+        return;
+    const QString idText = param(req, "id").trimmed();
+    if (!isNumber(idText))
+        return markerMovie(res, Marker::TitleNotFound);
+    const qint64 id = idText.toLongLong();
+    auto lock = m_store.lock();
+    Database& db = m_store.db();
+    const QueryResult m =
+        db.query(QStringLiteral("SELECT title, year, runtime, tagline, imdb FROM movies WHERE id = ?"), {id});
+    if (m.isEmpty())
+        return markerMovie(res, Marker::TitleNotFound);
+    Xml x;
+    x.open("Movies");
+    x.open("Movie");
+    x.element("ID", QString::number(id));
+    x.element("Name", doubled(m.text(0, 0)));
+    x.element("Year", m.text(1, 0));
+    x.element("Runtime", m.text(2, 0));
+    x.element("Tagline", m.text(3, 0));
+    x.element("IMDb", m.text(4, 0));
+    MovieLists::writeCredits(x, db, id, "NameID", "Name");
+    MovieLists::writeGenres(x, db, id, "ID", "Name");
+    MovieLists::writeUpcs(x, db, id, "Name");
+    MovieLists::writeCast(x, db, id, "Name", "ID");
+    x.close("Movie");
+    x.close("Movies");
+    answerXml(res, x);
 }

@@ -122,6 +122,46 @@ int serve(ServerStore& store, const Args& a) {
     return server.listen_after_bind() ? 0 : 1;
 }
 
+int addUser(ServerStore& store, const QString& login, const QString& name, const QString& email,
+            bool activated) {
+    const QByteArray password = passwordFromStdin();
+    if (password.isEmpty())
+        return fail(QStringLiteral("no password on stdin"));
+    const QByteArray hash = hashPassword(password);
+    auto lock = store.lock();
+    if (store.userByLogin(login))
+        return fail(QStringLiteral("the login is taken: ") + login);
+    const qint64 id = store.addUser(login, hash, name, email, activated);
+    std::printf("kestrova-server: user %lld added (code %s)\n", id,
+                store.userByLogin(login)->uid.constData());
+    return 0;
+}
+
+int setPassword(ServerStore& store, const QString& login) {
+    const QByteArray password = passwordFromStdin();
+    if (password.isEmpty())
+        return fail(QStringLiteral("no password on stdin"));
+    const QByteArray hash = hashPassword(password);
+    auto lock = store.lock();
+    return store.setPassword(login, hash) ? 0 : fail(QStringLiteral("no such login: ") + login);
+}
+
+// A copy of the file in the data folder's packages, replacing one of the same name whole.
+int addPackage(const QString& data, const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return fail(path + QStringLiteral(": no such file"));
+    const QString folder = QDir(data).filePath(QStringLiteral("packages"));
+    QDir().mkpath(folder);
+    try {
+        AtomicFile::copy(file.absoluteFilePath(), QDir(folder).filePath(file.fileName()));
+    } catch (const KestrovaError& e) {
+        return fail(e.description());
+    }
+    std::printf("kestrova-server: /packages/%s\n", qPrintable(file.fileName()));
+    return 0;
+}
+
 int run(const Args& a) {
     if (!initPasswordHashing())
         return fail(QStringLiteral("libsodium cannot start"));
@@ -130,27 +170,10 @@ int run(const Args& a) {
     const auto need = [&](int n) { return p.size() == n; };
     if (a.command == QLatin1String("serve") && need(0))
         return serve(store, a);
-    if (a.command == QLatin1String("add-user") && need(3)) {
-        const QByteArray password = passwordFromStdin();
-        if (password.isEmpty())
-            return fail(QStringLiteral("no password on stdin"));
-        const QByteArray hash = hashPassword(password);
-        auto lock = store.lock();
-        if (store.userByLogin(p[0]))
-            return fail(QStringLiteral("the login is taken: ") + p[0]);
-        const qint64 id = store.addUser(p[0], hash, p[1], p[2], a.activated);
-        std::printf("kestrova-server: user %lld added (code %s)\n", id,
-                    store.userByLogin(p[0])->uid.constData());
-        return 0;
-    }
-    if (a.command == QLatin1String("set-password") && need(1)) {
-        const QByteArray password = passwordFromStdin();
-        if (password.isEmpty())
-            return fail(QStringLiteral("no password on stdin"));
-        const QByteArray hash = hashPassword(password);
-        auto lock = store.lock();
-        return store.setPassword(p[0], hash) ? 0 : fail(QStringLiteral("no such login: ") + p[0]);
-    }
+    if (a.command == QLatin1String("add-user") && need(3))
+        return addUser(store, p[0], p[1], p[2], a.activated);
+    if (a.command == QLatin1String("set-password") && need(1))
+        return setPassword(store, p[0]);
     if (a.command == QLatin1String("activate") && need(1)) {
         auto lock = store.lock();
         return store.setActivated(p[0], true) ? 0 : fail(QStringLiteral("no such login: ") + p[0]);
@@ -172,20 +195,8 @@ int run(const Args& a) {
         const bool on = p.size() == 1 || p[1] != QLatin1String("0");
         return ok && store.setDiscarded(id, on) ? 0 : fail(QStringLiteral("no such movie: ") + p[0]);
     }
-    if (a.command == QLatin1String("add-package") && need(1)) {
-        const QFileInfo file(p[0]);
-        if (!file.isFile())
-            return fail(p[0] + QStringLiteral(": no such file"));
-        const QString folder = QDir(a.data).filePath(QStringLiteral("packages"));
-        QDir().mkpath(folder);
-        try {
-            AtomicFile::copy(file.absoluteFilePath(), QDir(folder).filePath(file.fileName()));
-        } catch (const KestrovaError& e) {
-            return fail(e.description());
-        }
-        std::printf("kestrova-server: /packages/%s\n", qPrintable(file.fileName()));
-        return 0;
-    }
+    if (a.command == QLatin1String("add-package") && need(1))
+        return addPackage(a.data, p[0]);
     if (a.command == QLatin1String("set-version-answer") && need(2)) {
         auto lock = store.lock();
         store.setMeta(QStringLiteral("latest_version"), p[0]);

@@ -1,0 +1,9 @@
+#include "exchange/fuzz/FuzzTargets.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!fuzzCsvReader(data, size))
+        std::abort();
+    return 0;
+}
