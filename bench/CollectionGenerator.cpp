@@ -12,23 +12,25 @@
 
 namespace {
 
-const QStringList kWords = {
-    QStringLiteral("Night"),   QStringLiteral("Ocean's"), QStringLiteral("Return"),  QStringLiteral("Åsa"),
-    QStringLiteral("Dark"),    QStringLiteral("L'amour"), QStringLiteral("City"),    QStringLiteral("Über"),
-    QStringLiteral("Last"),    QStringLiteral("Summer"),  QStringLiteral("Smörgås"), QStringLiteral("Empire"),
-    QStringLiteral("Élan"),    QStringLiteral("Star"),    QStringLiteral("Winter"),  QStringLiteral("Kingdom"),
-    QStringLiteral("Ghost"),   QStringLiteral("Road"),    QStringLiteral("Man"),     QStringLiteral("Heart"),
-    QStringLiteral("Storm"),   QStringLiteral("Blue"),    QStringLiteral("King's"),  QStringLiteral("River"),
-    QStringLiteral("Strange"), QStringLiteral("Days"),    QStringLiteral("Fire"),    QStringLiteral("Hjärta")};
+const QStringList kWords = {QStringLiteral("Night"),   QStringLiteral("Ocean's"), QStringLiteral("Return"),
+                            QStringLiteral("Åsa"),     QStringLiteral("Dark"),    QStringLiteral("L'amour"),
+                            QStringLiteral("City"),    QStringLiteral("Über"),    QStringLiteral("Last"),
+                            QStringLiteral("Summer"),  QStringLiteral("Smörgås"), QStringLiteral("Empire"),
+                            QStringLiteral("Élan"),    QStringLiteral("Star"),    QStringLiteral("Winter"),
+                            QStringLiteral("Kingdom"), QStringLiteral("Ghost"),   QStringLiteral("Road"),
+                            QStringLiteral("Man"),     QStringLiteral("Heart"),   QStringLiteral("Storm"),
+                            QStringLiteral("Blue"),    QStringLiteral("King's"),  QStringLiteral("River"),
+                            QStringLiteral("Strange"), QStringLiteral("Days"),    QStringLiteral("Fire"),
+                            QStringLiteral("Hjärta")};
 
-const QStringList kFirst = {QStringLiteral("Anna"), QStringLiteral("John"), QStringLiteral("Björn"),
-                            QStringLiteral("Marie"), QStringLiteral("Paul"), QStringLiteral("Zoë"),
-                            QStringLiteral("Liam"), QStringLiteral("Ingrid"), QStringLiteral("Jean"),
-                            QStringLiteral("Sean"), QStringLiteral("Mia"), QStringLiteral("Omar")};
-const QStringList kLast = {QStringLiteral("O'Brien"), QStringLiteral("Smith"), QStringLiteral("Lindqvist"),
-                           QStringLiteral("Dupont"), QStringLiteral("García"), QStringLiteral("Müller"),
-                           QStringLiteral("Rossi"), QStringLiteral("Nakamura"), QStringLiteral("D'Angelo"),
-                           QStringLiteral("Öberg"), QStringLiteral("Kowalski"), QStringLiteral("Ng")};
+const QStringList kFirst = {QStringLiteral("Anna"),  QStringLiteral("John"),   QStringLiteral("Björn"),
+                            QStringLiteral("Marie"), QStringLiteral("Paul"),   QStringLiteral("Zoë"),
+                            QStringLiteral("Liam"),  QStringLiteral("Ingrid"), QStringLiteral("Jean"),
+                            QStringLiteral("Sean"),  QStringLiteral("Mia"),    QStringLiteral("Omar")};
+const QStringList kLast = {QStringLiteral("O'Brien"), QStringLiteral("Smith"),    QStringLiteral("Lindqvist"),
+                           QStringLiteral("Dupont"),  QStringLiteral("García"),   QStringLiteral("Müller"),
+                           QStringLiteral("Rossi"),   QStringLiteral("Nakamura"), QStringLiteral("D'Angelo"),
+                           QStringLiteral("Öberg"),   QStringLiteral("Kowalski"), QStringLiteral("Ng")};
 
 class Gen {
 public:
@@ -92,15 +94,21 @@ void fill(const QString& path, const CollectionGenerator::Options& o) {
     const int people = std::max(30, o.movies);
 
     Transaction tx(db);
-    for (const auto& [table, prefix] :
-         {std::pair{"Bandtyper", "Bat"}, {"Bandlangder", "Bal"}, {"Personer", "Per"}, {"Undertexter", "Unt"},
-          {"Dubbningar", "Dub"}, {"Aldersgranser", "Alg"}, {"Forfattare", "Fof"}})
+    for (const auto& [table, prefix] : {std::pair{"Bandtyper", "Bat"},
+                                        {"Bandlangder", "Bal"},
+                                        {"Personer", "Per"},
+                                        {"Undertexter", "Unt"},
+                                        {"Dubbningar", "Dub"},
+                                        {"Aldersgranser", "Alg"},
+                                        {"Forfattare", "Fof"}})
         fillLookup(db, QString::fromLatin1(table), QString::fromLatin1(prefix), lookupCount);
     fillLookup(db, QStringLiteral("Media"), QStringLiteral("Med"), 4, 7);
 
     for (int i = 1; i <= actors; ++i)
-        db.execute(QStringLiteral("INSERT INTO Skadespelare (ActID, ActNamn, ActIMDbID, ActImportance) VALUES (?,?,?,?)"),
-                   {i, g.person(i), QStringLiteral("nm%1").arg(i, 7, 10, QLatin1Char('0')), g.below(5)});
+        db.execute(
+            QStringLiteral(
+                "INSERT INTO Skadespelare (ActID, ActNamn, ActIMDbID, ActImportance) VALUES (?,?,?,?)"),
+            {i, g.person(i), QStringLiteral("nm%1").arg(i, 7, 10, QLatin1Char('0')), g.below(5)});
     for (int i = 1; i <= people; ++i)
         db.execute(QStringLiteral("INSERT INTO CreditedPeople (crepID, crepName, crepIMDbID, crepZEMAbID) "
                                   "VALUES (?,?,?,?)"),
@@ -192,20 +200,25 @@ void fill(const QString& path, const CollectionGenerator::Options& o) {
                 cast << a;
         }
         for (int a : cast)
-            db.execute(QStringLiteral("INSERT INTO SkadespelareRad (AcrActID, AcrMovFilmNr, AcrRoleText) VALUES (?,?,?)"),
-                       {a, nr, g.chance(70) ? g.person(a + 3) : QString()});
+            db.execute(
+                QStringLiteral(
+                    "INSERT INTO SkadespelareRad (AcrActID, AcrMovFilmNr, AcrRoleText) VALUES (?,?,?)"),
+                {a, nr, g.chance(70) ? g.person(a + 3) : QString()});
         for (int k = 0; k < 5; ++k)
-            db.execute(QStringLiteral("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, creComment) "
-                                      "VALUES (?,?,?,?,?)"),
-                       {++creditId, nr, 1 + g.below(11), 1 + g.below(people), QString()});
+            db.execute(
+                QStringLiteral("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, creComment) "
+                               "VALUES (?,?,?,?,?)"),
+                {++creditId, nr, 1 + g.below(11), 1 + g.below(people), QString()});
         const int genre1 = 1 + g.below(25);
         for (int genre : {genre1, 1 + (genre1 % 25)})
             db.execute(QStringLiteral("INSERT INTO MovieGenre (mgID, mgMovieID, mgGenreID) VALUES (?,?,?)"),
                        {++genreRow, nr, genre});
         const int sub = 1 + g.below(lookupCount - 1);
         for (int s : {sub, sub + 1}) {
-            db.execute(QStringLiteral("INSERT INTO UndertexterRad (UnrUntID, UnrMovFilmNr) VALUES (?,?)"), {s, nr});
-            db.execute(QStringLiteral("INSERT INTO DubbningarRad (DurDubID, DurMovFilmNr) VALUES (?,?)"), {s, nr});
+            db.execute(QStringLiteral("INSERT INTO UndertexterRad (UnrUntID, UnrMovFilmNr) VALUES (?,?)"),
+                       {s, nr});
+            db.execute(QStringLiteral("INSERT INTO DubbningarRad (DurDubID, DurMovFilmNr) VALUES (?,?)"),
+                       {s, nr});
         }
     }
     tx.commit();

@@ -114,12 +114,13 @@ public:
             throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("raw open failed: ") + path);
     }
     RawSqlite(const QString& path, bool writable) {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
-                            nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                            writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("raw open failed: ") + path);
         // The same working-copy settings as ours.
         if (writable)
-            sqlite3_exec(m_db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr,
+                         nullptr);
     }
     ~RawSqlite() {
         for (auto& [sql, st] : m_prepared)
@@ -292,7 +293,8 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
     four.Add(SearchFieldId::Title, QStringLiteral("Movie title"), QStringLiteral("CONTAINS STRING"),
              QStringLiteral("e"));
     four.Add(SearchFieldId::Grade, QStringLiteral("Grade"), QStringLiteral("="), QStringLiteral("3"));
-    four.Add(SearchFieldId::Original, QStringLiteral("Original"), QStringLiteral("="), QStringLiteral("FALSE"));
+    four.Add(SearchFieldId::Original, QStringLiteral("Original"), QStringLiteral("="),
+             QStringLiteral("FALSE"));
     four.Add(SearchFieldId::Genre, QStringLiteral("Genre"), QStringLiteral("="), QStringLiteral("Drama"));
     // Ours: four criteria composed and run through the model. Baseline: the composed SQL on raw SQLite.
     ops.push_back({QStringLiteral("advanced_search"), ensureOpen,
@@ -381,12 +383,21 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
     };
     // Ours: Film::Save of a new movie with 20 cast rows and 10 credits (next number, savepoints, the
     // rows). Baseline: the same rows inserted raw in one transaction, statements prepared once.
-    ops.push_back({QStringLiteral("save_movie"), [&] { if (!collection.isConnected()) openIt(); }, newMovie, rawMovie});
+    ops.push_back({QStringLiteral("save_movie"),
+                   [&] {
+                       if (!collection.isConnected())
+                           openIt();
+                   },
+                   newMovie, rawMovie});
 
     // Ours: the list query, the list's model filled, sorted by title and its first screen of cells
     // read. Baseline: the list SQL stepped raw, every column as text (no sort, no model).
     std::unique_ptr<MovieListModel> shown;
-    ops.push_back({QStringLiteral("list"), [&] { ensureOpen(); shown.reset(); },
+    ops.push_back({QStringLiteral("list"),
+                   [&] {
+                       ensureOpen();
+                       shown.reset();
+                   },
                    [&] {
                        shown = std::make_unique<MovieListModel>();
                        shown->setResult(Filmer(collection.db()).HämtaFilmer());
@@ -437,7 +448,8 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
 
     // The program from process start to its window with the auto-opened collection's list drawn.
     const QString mainProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/main");
-    ops.push_back({QStringLiteral("startup"), {},
+    ops.push_back({QStringLiteral("startup"),
+                   {},
                    [&] {
                        QTemporaryDir home;
                        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -456,7 +468,8 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
                        p.setProcessEnvironment(env);
                        p.start(mainProgram, {});
                        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-                           throw KestrovaError(ErrorNumber::Database, QStringLiteral("main did not start and end"));
+                           throw KestrovaError(ErrorNumber::Database,
+                                               QStringLiteral("main did not start and end"));
                    },
                    {}});
 
@@ -510,12 +523,14 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
         for (qint64 done = 0; done < n; done += block.size())
             out.write(block.constData(), std::min<qint64>(block.size(), n - done));
     };
-    ops.push_back({QStringLiteral("csv_export"), ensureOpen, [&] { CsvExport::write(collection.db(), exportFile); },
+    ops.push_back({QStringLiteral("csv_export"), ensureOpen,
+                   [&] { CsvExport::write(collection.db(), exportFile); },
                    [&] {
                        raw.readAll(CsvExport::SQL(), {});
                        writeBytes(QFileInfo(exportFile).size());
                    }});
-    ops.push_back({QStringLiteral("xml_export"), ensureOpen, [&] { XmlExport::write(collection.db(), exportFile); },
+    ops.push_back({QStringLiteral("xml_export"), ensureOpen,
+                   [&] { XmlExport::write(collection.db(), exportFile); },
                    [&] {
                        raw.readAll(XmlExport::SQL(), {});
                        for (const QString& sql : XmlExport::childSQL())
@@ -535,7 +550,8 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
             QFile csv(csvFile);
             if (!csv.open(QIODevice::WriteOnly))
                 throw KestrovaError(ErrorNumber::PathFileAccess, csvFile);
-            const QStringList media = {QStringLiteral("DVD"), QStringLiteral("VHS"), QStringLiteral("Blu-ray")};
+            const QStringList media = {QStringLiteral("DVD"), QStringLiteral("VHS"),
+                                       QStringLiteral("Blu-ray")};
             for (int i = 1; i <= 50000; ++i)
                 csv.write(QStringLiteral("Movie %1 of the import;%2;Director %3;%4;%5;Writer %6\r\n")
                               .arg(i)
@@ -550,73 +566,73 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
         QFile::remove(importTarget);
         AtomicFile::copy(Paths::templateFile(), importTarget, AtomicFile::Durability::Unsynced);
     };
-    ops.push_back({QStringLiteral("csv_import"), prepareImport,
-                   [&] {
-                       importDb = std::make_unique<Database>();
-                       Database::Options o;
-                       o.scratch = true;
-                       importDb->open(importTarget, o);
-                       CsvImport imp(*importDb);
-                       imp.setFileName(csvFile);
-                       imp.setSeparator(QStringLiteral(";"));
-                       imp.applyShape(CsvImport::analyzeFile(csvFile, QStringLiteral(";")));
-                       imp.setColumn(CsvTarget::FilmNamn, 1);
-                       imp.setColumn(CsvTarget::UPC, 2);
-                       imp.setColumn(CsvTarget::Regissör, 3);
-                       imp.setColumn(CsvTarget::ProduktionsÅr, 4);
-                       imp.setColumn(CsvTarget::Media, 5);
-                       imp.setColumn(CsvTarget::Writer, 6);
-                       imp.run();
-                   },
-                   [&] {
-                       RawSqlite target(importTarget, true);
-                       QFile csv(csvFile);
-                       if (!csv.open(QIODevice::ReadOnly))
-                           throw KestrovaError(ErrorNumber::FileNotFound, csvFile);
-                       const QByteArray all = csv.readAll();
-                       target.exec("BEGIN");
-                       sqlite3_stmt* movie = target.prepared(
-                           "INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovUPC, "
-                           "MovRegissor, MovProdAr, MovMedID, MovCret10) VALUES (?,?,?,?,?,?,?)");
-                       sqlite3_stmt* credit =
-                           target.prepared("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, "
-                                           "creComment) VALUES (?,?,10,?,'')");
-                       qint32 nr = 0;
-                       qsizetype at = 0;
-                       while (at < all.size()) {
-                           qsizetype end = all.indexOf('\n', at);
-                           if (end < 0)
-                               end = all.size();
-                           QByteArrayView line(all.constData() + at, end - at);
-                           at = end + 1;
-                           if (line.endsWith('\r'))
-                               line.chop(1);
-                           if (line.isEmpty())
-                               continue;
-                           ++nr;
-                           sqlite3_reset(movie);
-                           sqlite3_bind_int(movie, 1, nr);
-                           int field = 0;
-                           for (qsizetype from = 0; from <= line.size() && field < 6; ++field) {
-                               qsizetype to = line.indexOf(';', from);
-                               if (to < 0)
-                                   to = line.size();
-                               const int column = field < 4 ? field + 2 : (field == 5 ? 7 : 0);
-                               if (column)
-                                   sqlite3_bind_text(movie, column, line.data() + from, int(to - from),
-                                                     SQLITE_STATIC);
-                               from = to + 1;
-                           }
-                           sqlite3_bind_int(movie, 6, nr % 3);
-                           target.step(movie);
-                           sqlite3_reset(credit);
-                           sqlite3_bind_int(credit, 1, nr);
-                           sqlite3_bind_int(credit, 2, nr);
-                           sqlite3_bind_int(credit, 3, nr % 501);
-                           target.step(credit);
-                       }
-                       target.exec("COMMIT");
-                   }});
+    ops.push_back(
+        {QStringLiteral("csv_import"), prepareImport,
+         [&] {
+             importDb = std::make_unique<Database>();
+             Database::Options o;
+             o.scratch = true;
+             importDb->open(importTarget, o);
+             CsvImport imp(*importDb);
+             imp.setFileName(csvFile);
+             imp.setSeparator(QStringLiteral(";"));
+             imp.applyShape(CsvImport::analyzeFile(csvFile, QStringLiteral(";")));
+             imp.setColumn(CsvTarget::FilmNamn, 1);
+             imp.setColumn(CsvTarget::UPC, 2);
+             imp.setColumn(CsvTarget::Regissör, 3);
+             imp.setColumn(CsvTarget::ProduktionsÅr, 4);
+             imp.setColumn(CsvTarget::Media, 5);
+             imp.setColumn(CsvTarget::Writer, 6);
+             imp.run();
+         },
+         [&] {
+             RawSqlite target(importTarget, true);
+             QFile csv(csvFile);
+             if (!csv.open(QIODevice::ReadOnly))
+                 throw KestrovaError(ErrorNumber::FileNotFound, csvFile);
+             const QByteArray all = csv.readAll();
+             target.exec("BEGIN");
+             sqlite3_stmt* movie =
+                 target.prepared("INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovUPC, "
+                                 "MovRegissor, MovProdAr, MovMedID, MovCret10) VALUES (?,?,?,?,?,?,?)");
+             sqlite3_stmt* credit =
+                 target.prepared("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, "
+                                 "creComment) VALUES (?,?,10,?,'')");
+             qint32 nr = 0;
+             qsizetype at = 0;
+             while (at < all.size()) {
+                 qsizetype end = all.indexOf('\n', at);
+                 if (end < 0)
+                     end = all.size();
+                 QByteArrayView line(all.constData() + at, end - at);
+                 at = end + 1;
+                 if (line.endsWith('\r'))
+                     line.chop(1);
+                 if (line.isEmpty())
+                     continue;
+                 ++nr;
+                 sqlite3_reset(movie);
+                 sqlite3_bind_int(movie, 1, nr);
+                 int field = 0;
+                 for (qsizetype from = 0; from <= line.size() && field < 6; ++field) {
+                     qsizetype to = line.indexOf(';', from);
+                     if (to < 0)
+                         to = line.size();
+                     const int column = field < 4 ? field + 2 : (field == 5 ? 7 : 0);
+                     if (column)
+                         sqlite3_bind_text(movie, column, line.data() + from, int(to - from), SQLITE_STATIC);
+                     from = to + 1;
+                 }
+                 sqlite3_bind_int(movie, 6, nr % 3);
+                 target.step(movie);
+                 sqlite3_reset(credit);
+                 sqlite3_bind_int(credit, 1, nr);
+                 sqlite3_bind_int(credit, 2, nr);
+                 sqlite3_bind_int(credit, 3, nr % 501);
+                 target.step(credit);
+             }
+             target.exec("COMMIT");
+         }});
 
     // Ours: a zip archive of 1,000 small deflated files in ten folders extracted with
     // ZipExtractionClass (checks, temporary files, renames, one sync at the end). Baseline: Info-ZIP
@@ -821,11 +837,13 @@ int main(int argc, char** argv) {
     p.addHelpOption();
     p.addOption({QStringLiteral("movies"), QStringLiteral("movies to generate"), QStringLiteral("N"),
                  QStringLiteral("1000")});
-    p.addOption({QStringLiteral("seed"), QStringLiteral("random seed"), QStringLiteral("S"), QStringLiteral("1")});
+    p.addOption(
+        {QStringLiteral("seed"), QStringLiteral("random seed"), QStringLiteral("S"), QStringLiteral("1")});
     p.addOption({QStringLiteral("only"), QStringLiteral("run one operation"), QStringLiteral("NAME")});
     p.addOption({QStringLiteral("repeat"), QStringLiteral("runs per operation"), QStringLiteral("K"),
                  QStringLiteral("5")});
-    p.addOption({QStringLiteral("json"), QStringLiteral("also write the results as JSON"), QStringLiteral("OUT")});
+    p.addOption(
+        {QStringLiteral("json"), QStringLiteral("also write the results as JSON"), QStringLiteral("OUT")});
     p.addOption({QStringLiteral("sizes"),
                  QStringLiteral("generate collections of these sizes and run on each"),
                  QStringLiteral("N,N,...")});

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     reader.setScaledSize(QSize(size, size));
     const QImage image = reader.read();
     if (image.isNull() || !image.save(args[3], "PNG")) {
-        std::fprintf(stderr, "kestrova-mkicon: %s: %s\n", qPrintable(args[1]), qPrintable(reader.errorString()));
+        std::fprintf(stderr, "kestrova-mkicon: %s: %s\n", qPrintable(args[1]),
+                     qPrintable(reader.errorString()));
         return 1;
     }
     return 0;

@@ -119,10 +119,11 @@ int importCsv(const QStringList& args) {
         return fail(QStringLiteral("--encoding must be auto, utf-8 or windows-1252"));
     // The window works on a copy and would overwrite this import at its next Save.
     if (const qint64 holder = OpenRegistry::holder(p.positionalArguments()[0]); holder && !p.isSet(force))
-        return fail(QStringLiteral("%1 is open in Kestrova (process %2), whose next Save would replace what is "
-                                   "imported now. Close it there first, or add --force.")
-                        .arg(p.positionalArguments()[0])
-                        .arg(holder));
+        return fail(
+            QStringLiteral("%1 is open in Kestrova (process %2), whose next Save would replace what is "
+                           "imported now. Close it there first, or add --force.")
+                .arg(p.positionalArguments()[0])
+                .arg(holder));
     Database db;
     if (!openCollection(db, p.positionalArguments()[0], false))
         return 1;

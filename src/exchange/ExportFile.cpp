@@ -1,11 +1,11 @@
 #include "exchange/ExportFile.h"
 
+#include "TextIds.h"
 #include "store/AtomicFile.h"
 #include "store/Database.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QDir>
 #include <QFile>

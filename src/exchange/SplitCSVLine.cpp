@@ -4,8 +4,7 @@ namespace {
 
 // One walk for both: Keep collects the values, otherwise they are only counted (the file analysis
 // counts every line's values, and a long line should not be copied for that).
-template <bool Keep>
-qsizetype walk(const QString& line, const QString& separator, QStringList& fields) {
+template <bool Keep> qsizetype walk(const QString& line, const QString& separator, QStringList& fields) {
     if (separator.isEmpty()) {
         if constexpr (Keep)
             fields << line;

@@ -5,10 +5,10 @@
 
 #include <QHash>
 #include <QList>
-#include <vector>
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -27,24 +27,27 @@ struct ChildList {
     const char* sql;
 };
 
-const ChildList kActors{"Actors",
-                        "Actor",
-                        {"AcrActID", "ActNamn"},
-                        "SELECT SkadespelareRad.AcrActID,Skadespelare.ActNamn,SkadespelareRad.AcrMovFilmNr FROM SkadespelareRad "
-                        "LEFT JOIN Skadespelare ON SkadespelareRad.AcrActID = Skadespelare.ActID "
-                        "ORDER BY SkadespelareRad.AcrMovFilmNr, SkadespelareRad.rowid"};
-const ChildList kSubtitles{"Subtitles",
-                           "Subtitle",
-                           {"UnrUntID", "UntNamn"},
-                           "SELECT UndertexterRad.UnrUntID,Undertexter.UntNamn,UndertexterRad.UnrMovFilmNr FROM UndertexterRad "
-                           "LEFT JOIN Undertexter ON UndertexterRad.UnrUntID = Undertexter.UntID "
-                           "ORDER BY UndertexterRad.UnrMovFilmNr, UndertexterRad.rowid"};
-const ChildList kSpokenLanguages{"SpokenLanguages",
-                                 "SpokenLanguage",
-                                 {"DurDubID", "DubNamn"},
-                                 "SELECT DubbningarRad.DurDubID,Dubbningar.DubNamn,DubbningarRad.DurMovFilmNr FROM DubbningarRad "
-                                 "LEFT JOIN Dubbningar ON DubbningarRad.DurDubID = Dubbningar.DubID "
-                                 "ORDER BY DubbningarRad.DurMovFilmNr, DubbningarRad.rowid"};
+const ChildList kActors{
+    "Actors",
+    "Actor",
+    {"AcrActID", "ActNamn"},
+    "SELECT SkadespelareRad.AcrActID,Skadespelare.ActNamn,SkadespelareRad.AcrMovFilmNr FROM SkadespelareRad "
+    "LEFT JOIN Skadespelare ON SkadespelareRad.AcrActID = Skadespelare.ActID "
+    "ORDER BY SkadespelareRad.AcrMovFilmNr, SkadespelareRad.rowid"};
+const ChildList kSubtitles{
+    "Subtitles",
+    "Subtitle",
+    {"UnrUntID", "UntNamn"},
+    "SELECT UndertexterRad.UnrUntID,Undertexter.UntNamn,UndertexterRad.UnrMovFilmNr FROM UndertexterRad "
+    "LEFT JOIN Undertexter ON UndertexterRad.UnrUntID = Undertexter.UntID "
+    "ORDER BY UndertexterRad.UnrMovFilmNr, UndertexterRad.rowid"};
+const ChildList kSpokenLanguages{
+    "SpokenLanguages",
+    "SpokenLanguage",
+    {"DurDubID", "DubNamn"},
+    "SELECT DubbningarRad.DurDubID,Dubbningar.DubNamn,DubbningarRad.DurMovFilmNr FROM DubbningarRad "
+    "LEFT JOIN Dubbningar ON DubbningarRad.DurDubID = Dubbningar.DubID "
+    "ORDER BY DubbningarRad.DurMovFilmNr, DubbningarRad.rowid"};
 
 bool allowed(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -54,7 +57,9 @@ bool allowed(char32_t c) {
 // Characters XML 1.0 cannot carry, lone surrogates among them, are dropped.
 QString withoutForbidden(const QString& s) {
     // Nearly every value is clean: hand it back without a copy.
-    if (std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x20 ? c.unicode() < 0xD800 : c == u'\t' || c == u'\n' || c == u'\r'; }))
+    if (std::all_of(s.begin(), s.end(), [](QChar c) {
+            return c.unicode() >= 0x20 ? c.unicode() < 0xD800 : c == u'\t' || c == u'\n' || c == u'\r';
+        }))
         return s;
     QString out;
     out.reserve(s.size());
@@ -136,7 +141,8 @@ public:
     ChildRows(Database& db, const ChildList& list)
         : m_rows(db.cursor(QString::fromLatin1(list.sql))),
           m_empty("\t\t<" + QByteArray(list.list) + "></" + list.list + ">\r\n"),
-          m_open("\t\t<" + QByteArray(list.list) + ">\r\n"), m_close("\t\t</" + QByteArray(list.list) + ">\r\n"),
+          m_open("\t\t<" + QByteArray(list.list) + ">\r\n"),
+          m_close("\t\t</" + QByteArray(list.list) + ">\r\n"),
           m_itemOpen("\t\t\t<" + QByteArray(list.item) + ">\r\n"),
           m_itemClose("\t\t\t</" + QByteArray(list.item) + ">\r\n"),
           m_columns{Tags(4, XmlExport::ReplaceDatabaseName(QString::fromLatin1(list.columns[0])).toUtf8()),

@@ -1,5 +1,6 @@
 #include "mainwindow/DetailPane.h"
 
+#include "TextIds.h"
 #include "mainwindow/MediaRules.h"
 #include "mainwindow/detail/FilmBinder.h"
 #include "mainwindow/detail/FilmPage.h"
@@ -24,7 +25,6 @@
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,5 +1,6 @@
 #include "mainwindow/MainCommands.h"
 
+#include "TextIds.h"
 #include "exchange/ui/ExportDialog.h"
 #include "exchange/ui/frmImportCSV.h"
 #include "mainwindow/DetailPane.h"
@@ -14,7 +15,6 @@
 #include "store/Felrapport.h"
 #include "store/Settings.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QAction>
 #include <QActionGroup>

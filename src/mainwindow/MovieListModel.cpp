@@ -110,7 +110,8 @@ ListValues ListValues::fromResult(const QueryResult& r, int row, int column) {
 }
 
 ListValues ListValues::fromFilm(const Film& f, const QString& borrower, const QString& regionName,
-                                const QString& mediaType, const QString& mediaFile, const QString& mediaCodec) {
+                                const QString& mediaType, const QString& mediaFile,
+                                const QString& mediaCodec) {
     ListValues v;
     v.id = f.FilmNr();
     v.bandNr = f.BandNr();
@@ -231,12 +232,17 @@ MovieListModel::MovieListModel(QObject* parent) : QAbstractTableModel(parent) {
 void MovieListModel::readSettings() {
     const QString s = QStringLiteral("Settings");
     m_appendRegion = Settings::read(s, QStringLiteral("AppendRegionToDVD"), QStringLiteral("1")) == u"1";
-    m_alphanumericNr = Settings::read(s, QStringLiteral("AlfanumericMovieNoSorting"), QStringLiteral("0")) != u"0";
+    m_alphanumericNr =
+        Settings::read(s, QStringLiteral("AlfanumericMovieNoSorting"), QStringLiteral("0")) != u"0";
 }
 
-int MovieListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int MovieListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
-int MovieListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ListColumn::Count; }
+int MovieListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ListColumn::Count;
+}
 
 ListValues MovieListModel::valuesAt(int row) const {
     const int r = m_rows[size_t(row)];
@@ -361,7 +367,8 @@ QVariant MovieListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant MovieListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ListColumn::Count)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= ListColumn::Count)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (section >= ListColumn::Custom1 && section <= ListColumn::Custom6)
         return m_customCaptions[size_t(section - ListColumn::Custom1)];
@@ -387,8 +394,9 @@ void MovieListModel::sort(int column, Qt::SortOrder order) {
         std::vector<qint64> keys(n);
         for (size_t i = 0; i < n; ++i)
             keys[i] = sortKey(int(i), column).toLongLong();
-        std::stable_sort(perm.begin(), perm.end(),
-                         [&](size_t a, size_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
+        std::stable_sort(perm.begin(), perm.end(), [&](size_t a, size_t b) {
+            return descending ? keys[b] < keys[a] : keys[a] < keys[b];
+        });
     } else {
         // Collation keys once per row: comparing them is a byte comparison, not a collation per pair.
         const QCollator collator = listCollator();
@@ -427,7 +435,9 @@ void MovieListModel::setResult(QueryResult&& result) {
     endResetModel();
 }
 
-void MovieListModel::clear() { setResult(QueryResult()); }
+void MovieListModel::clear() {
+    setResult(QueryResult());
+}
 
 int MovieListModel::addRow(const ListValues& values) {
     OwnRow own;

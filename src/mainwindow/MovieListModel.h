@@ -13,9 +13,33 @@ class Film;
 // The 27 columns of the movie list, in their fixed index order.
 namespace ListColumn {
 enum : int {
-    MovieTitle = 0, MovieID, MovieNr, Genre, Media, Runtime, LentTo, Actors, Director, Producer, Writer, UPC,
-    OriginalTitle, ProdYear, PictureFormat, AudioFormat, Rating, Custom1, Custom2, Custom3, Custom4, Custom5,
-    Custom6, ZEMAbID, IMDbID, New, Online,
+    MovieTitle = 0,
+    MovieID,
+    MovieNr,
+    Genre,
+    Media,
+    Runtime,
+    LentTo,
+    Actors,
+    Director,
+    Producer,
+    Writer,
+    UPC,
+    OriginalTitle,
+    ProdYear,
+    PictureFormat,
+    AudioFormat,
+    Rating,
+    Custom1,
+    Custom2,
+    Custom3,
+    Custom4,
+    Custom5,
+    Custom6,
+    ZEMAbID,
+    IMDbID,
+    New,
+    Online,
     Count
 };
 
@@ -38,8 +62,8 @@ struct ListNames {
 // What one row of the list needs of a movie, taken from a list-query row or from a record.
 struct ListValues {
     qint32 id = 0;
-    QString bandNr, title, genre, runtime, director, producer, actors, upc, borrower, regionName, originalTitle,
-        prodYear, mediaType, mediaFile, mediaCodec, imdbId, writer, edition, zemabId;
+    QString bandNr, title, genre, runtime, director, producer, actors, upc, borrower, regionName,
+        originalTitle, prodYear, mediaType, mediaFile, mediaCodec, imdbId, writer, edition, zemabId;
     std::array<QString, 6> custom;
     qint32 regionId = 0, pictureFormatId = 0, audioFormatId = 0, ageRatingId = 0;
     bool lent = false, replace = false, mightReplace = false, reRecord = false, isNew = false, online = false;

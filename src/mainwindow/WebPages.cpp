@@ -3,8 +3,8 @@
 #include "store/Prompter.h"
 
 #include <QUrl>
-#include <algorithm>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -20,11 +20,21 @@ QString digitsOf(const QString& id) {
 
 } // namespace
 
-QString WebPages::productSite() { return QStringLiteral("https://www.kestrova.org"); }
-QString WebPages::makerSite() { return QStringLiteral("https://www.qelsoftware.org"); }
-QString WebPages::helpPage() { return productSite() + QStringLiteral("/help"); }
-QString WebPages::serviceSite() { return QStringLiteral("https://www.zemab.org"); }
-QString WebPages::newsletterAddress() { return QStringLiteral("newsletter@kestrova.org"); }
+QString WebPages::productSite() {
+    return QStringLiteral("https://www.kestrova.org");
+}
+QString WebPages::makerSite() {
+    return QStringLiteral("https://www.qelsoftware.org");
+}
+QString WebPages::helpPage() {
+    return productSite() + QStringLiteral("/help");
+}
+QString WebPages::serviceSite() {
+    return QStringLiteral("https://www.zemab.org");
+}
+QString WebPages::newsletterAddress() {
+    return QStringLiteral("newsletter@kestrova.org");
+}
 
 QString WebPages::imdbPerson(const QString& imdbID) {
     const QString digits = digitsOf(imdbID);
@@ -55,8 +65,9 @@ bool WebPages::open(const QString& address) {
 }
 
 void WebPages::cannotOpen(const QString& address) {
-    Prompter::current().message(QStringLiteral("Kestrova could not open %1\nNo program to open it seems to be set up "
-                                               "on this computer (for a web page: a web browser).")
-                                    .arg(address),
-                                Prompter::Icon::Warning);
+    Prompter::current().message(
+        QStringLiteral("Kestrova could not open %1\nNo program to open it seems to be set up "
+                       "on this computer (for a web page: a web browser).")
+            .arg(address),
+        Prompter::Icon::Warning);
 }

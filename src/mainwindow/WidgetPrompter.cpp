@@ -84,7 +84,9 @@ QString WidgetPrompter::chooseFolder(const QString& title, const QString& folder
     return QFileDialog::getExistingDirectory(m_parent, title, folder);
 }
 
-bool WidgetPrompter::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
+bool WidgetPrompter::openUrl(const QString& url) {
+    return QDesktopServices::openUrl(QUrl(url));
+}
 
 bool WidgetPrompter::startProgram(const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);

@@ -7,11 +7,11 @@
 #include "store/Prompter.h"
 #include "store/Version.h"
 
-#include <QScopeGuard>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 constexpr int kTwipsPerPixel = 15;

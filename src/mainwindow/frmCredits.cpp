@@ -16,10 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QScopedValueRollback>
 
 namespace {
 
@@ -111,8 +111,8 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
     resize(620, 420);
     WindowFit::fitTitle(*this);
 
-    connectReported(m_list, &QTreeWidget::currentItemChanged, this, QStringLiteral("frmCredits_lvwStd_ItemClick"),
-                    [this](QTreeWidgetItem* item) {
+    connectReported(m_list, &QTreeWidget::currentItemChanged, this,
+                    QStringLiteral("frmCredits_lvwStd_ItemClick"), [this](QTreeWidgetItem* item) {
                         if (!m_filling && item)
                             onRowChosen(item);
                     });
@@ -120,7 +120,8 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
                     &frmCredits::onPersonChosen);
     connect(m_type, &QComboBox::activated, this, [this] { m_cmd[1]->setEnabled(true); });
     connect(m_comment, &QLineEdit::textEdited, this, [this] { m_cmd[1]->setEnabled(true); });
-    connectReported(edit, &QPushButton::clicked, this, QStringLiteral("frmCredits_cmdEdit_Click"), &frmCredits::editPeople);
+    connectReported(edit, &QPushButton::clicked, this, QStringLiteral("frmCredits_cmdEdit_Click"),
+                    &frmCredits::editPeople);
     const auto personPage = [this](bool imdb) {
         CreditedPeople p(m_db);
         if (!p.Finns(m_person->currentData().toInt()))
@@ -134,9 +135,12 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
     connectReported(m_imgZEMAb, &QToolButton::clicked, this, QStringLiteral("frmCredits_imgZEMAb_Click"),
                     [personPage] { personPage(false); });
     connectReported(m_cmd[0], &QPushButton::clicked, this, QStringLiteral("frmCredits_Ny"), &frmCredits::Ny);
-    connectReported(m_cmd[1], &QPushButton::clicked, this, QStringLiteral("frmCredits_Spara"), &frmCredits::Spara);
-    connectReported(m_cmd[2], &QPushButton::clicked, this, QStringLiteral("frmCredits_TaBort"), &frmCredits::TaBort);
-    connectReported(m_cmd[3], &QPushButton::clicked, this, QStringLiteral("frmCredits_Töm"), &frmCredits::Töm);
+    connectReported(m_cmd[1], &QPushButton::clicked, this, QStringLiteral("frmCredits_Spara"),
+                    &frmCredits::Spara);
+    connectReported(m_cmd[2], &QPushButton::clicked, this, QStringLiteral("frmCredits_TaBort"),
+                    &frmCredits::TaBort);
+    connectReported(m_cmd[3], &QPushButton::clicked, this, QStringLiteral("frmCredits_Töm"),
+                    &frmCredits::Töm);
     connect(m_cmd[4], &QPushButton::clicked, this, &QDialog::accept);
 
     runReported(QStringLiteral("frmCredits_Form_Load"), [&] {
@@ -166,9 +170,9 @@ void frmCredits::showList() {
     const QScopedValueRollback<bool> filling(m_filling, true);
     m_list->clear();
     for (const Credit& c : *m_credits) {
-        auto* item = new QTreeWidgetItem(m_list, {c.CreditTypeName + QStringLiteral(" ") + c.CreditedPeopleName,
-                                                  c.ZEMAbID, c.IMDbID, c.Comment, QString::number(c.CreditTypeID),
-                                                  QString::number(c.CreditedPeopleID)});
+        auto* item = new QTreeWidgetItem(
+            m_list, {c.CreditTypeName + QStringLiteral(" ") + c.CreditedPeopleName, c.ZEMAbID, c.IMDbID,
+                     c.Comment, QString::number(c.CreditTypeID), QString::number(c.CreditedPeopleID)});
         item->setData(0, Qt::UserRole, c.ID);
     }
     m_list->setCurrentItem(nullptr);
@@ -257,7 +261,8 @@ void frmCredits::TaBort() {
     QTreeWidgetItem* row = m_list->currentItem();
     if (!row || !row->isSelected())
         return;
-    if (Prompter::current().ask(QStringLiteral("Do you want to delete '") + row->text(0) + QStringLiteral("' ?"),
+    if (Prompter::current().ask(QStringLiteral("Do you want to delete '") + row->text(0) +
+                                    QStringLiteral("' ?"),
                                 Prompter::defaultTitle(), Prompter::Buttons::YesNo,
                                 Prompter::Icon::Question) != Prompter::Answer::Yes)
         return;

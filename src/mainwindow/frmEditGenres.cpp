@@ -1,5 +1,6 @@
 #include "mainwindow/frmEditGenres.h"
 
+#include "TextIds.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/WebPages.h"
 #include "mainwindow/WindowFit.h"
@@ -9,20 +10,21 @@
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QScopedValueRollback>
 
 namespace {
-QString yesNo(bool b) { return b ? QStringLiteral("Yes") : QStringLiteral("No"); }
+QString yesNo(bool b) {
+    return b ? QStringLiteral("Yes") : QStringLiteral("No");
+}
 } // namespace
 
 frmEditGenres::frmEditGenres(Database& db, std::function<void()> changed, QWidget* parent)
@@ -68,17 +70,21 @@ frmEditGenres::frmEditGenres(Database& db, std::function<void()> changed, QWidge
     resize(420, 440);
     WindowFit::fitTitle(*this);
 
-    connectReported(m_list, &QTreeWidget::currentItemChanged, this, QStringLiteral("frmEditGenres_lvwStd_ItemClick"),
-                    [this](QTreeWidgetItem* item) {
+    connectReported(m_list, &QTreeWidget::currentItemChanged, this,
+                    QStringLiteral("frmEditGenres_lvwStd_ItemClick"), [this](QTreeWidgetItem* item) {
                         if (!m_filling && item)
                             onRowChosen(item);
                     });
     connect(m_name, &QLineEdit::textEdited, this, [this] { onEdited(); });
     connect(m_enabled, &QCheckBox::clicked, this, [this] { onEdited(); });
-    connectReported(m_cmd[0], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Ny"), &frmEditGenres::Ny);
-    connectReported(m_cmd[1], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Spara"), &frmEditGenres::Spara);
-    connectReported(m_cmd[2], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_TaBort"), &frmEditGenres::TaBort);
-    connectReported(m_cmd[3], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Töm"), &frmEditGenres::Töm);
+    connectReported(m_cmd[0], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Ny"),
+                    &frmEditGenres::Ny);
+    connectReported(m_cmd[1], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Spara"),
+                    &frmEditGenres::Spara);
+    connectReported(m_cmd[2], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_TaBort"),
+                    &frmEditGenres::TaBort);
+    connectReported(m_cmd[3], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Töm"),
+                    &frmEditGenres::Töm);
     connect(m_cmd[4], &QPushButton::clicked, this, &QDialog::accept);
     connectReported(m_cmd[5], &QPushButton::clicked, this, QStringLiteral("frmEditGenres_Hjälp"),
                     [] { WebPages::open(WebPages::helpPage()); });
@@ -168,7 +174,8 @@ void frmEditGenres::Spara() {
     } else {
         const qint32 id = row->data(0, Qt::UserRole).toInt();
         if (Film(m_db).FinnsFilmMedGenre(id)) {
-            Prompter::current().message(QStringLiteral("You can not disable a genre that is added to a movie"));
+            Prompter::current().message(
+                QStringLiteral("You can not disable a genre that is added to a movie"));
             return;
         }
         // Two genres of one name could not be told apart.
@@ -224,13 +231,15 @@ void frmEditGenres::TaBort() {
 void frmEditGenres::Töm() {
     if (Prompter::current().ask(
             QStringLiteral("You are about to remove all user-defined genres\nDo you want to continue?"),
-            Prompter::defaultTitle(), Prompter::Buttons::YesNo, Prompter::Icon::Warning) != Prompter::Answer::Yes)
+            Prompter::defaultTitle(), Prompter::Buttons::YesNo,
+            Prompter::Icon::Warning) != Prompter::Answer::Yes)
         return;
     const bool used = m_db.scalar(QStringLiteral("SELECT TOP 1 mgID FROM MovieGenre LEFT JOIN Genre "
                                                  "ON MovieGenre.mgGenreID=Genre.genID WHERE genSystem=0"))
                           .isValid();
     if (used) {
-        Prompter::current().message(QStringLiteral("You must first remove all user-defined genres from your movies."));
+        Prompter::current().message(
+            QStringLiteral("You must first remove all user-defined genres from your movies."));
         return;
     }
     Genres(m_db).DeleteAllGenres();

@@ -1,9 +1,9 @@
 #include "mainwindow/frmEditRole.h"
 
+#include "TextIds.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/WindowFit.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -38,4 +38,6 @@ frmEditRole::frmEditRole(const QString& movie, const QString& actor, const QStri
     m_role->selectAll();
 }
 
-QString frmEditRole::Role() const { return m_role->text().trimmed(); }
+QString frmEditRole::Role() const {
+    return m_role->text().trimmed();
+}

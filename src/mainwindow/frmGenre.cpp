@@ -1,10 +1,10 @@
 #include "mainwindow/frmGenre.h"
 
+#include "TextIds.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/WindowFit.h"
 #include "model/Genre.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -16,8 +16,9 @@ frmGenre::frmGenre(Database& db, const QString& movieName, const Genres& current
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmGenre"));
     setWindowIcon(Icons::windowIcon());
-    setWindowTitle(movieName.trimmed().isEmpty() ? QStringLiteral("Genres")
-                                                 : QStringLiteral("Genres for '") + movieName + QStringLiteral("'"));
+    setWindowTitle(movieName.trimmed().isEmpty()
+                       ? QStringLiteral("Genres")
+                       : QStringLiteral("Genres for '") + movieName + QStringLiteral("'"));
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("lvwStd"));
     m_list->setRootIsDecorated(false);

@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain.h"
 
+#include "TextIds.h"
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/MainCommands.h"
@@ -9,8 +10,8 @@
 #include "mainwindow/WebPages.h"
 #include "mainwindow/frmAskQuestion.h"
 #include "mainwindow/frmWorking.h"
-#include "model/Credit.h"
 #include "model/Actor.h"
+#include "model/Credit.h"
 #include "model/Film.h"
 #include "model/Filmer.h"
 #include "model/SpokenLanguage.h"
@@ -23,7 +24,6 @@
 #include "store/TextTable.h"
 #include "store/Version.h"
 #include "upgrade/UpgradeCollection.h"
-#include "TextIds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,9 +70,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     setObjectName(QStringLiteral("frmMain"));
     TextTable::setBase(TextTable::English);
     setWindowIcon(Icons::windowIcon());
-    m_collection.setConverter(upgradeConverter({.progress = [this](const UpgradeProgress& p) { showWorking(p); },
-                                                .working = [this](bool on) { setWorking(on); },
-                                                .reload = [this] { reloadCollection(); }}));
+    m_collection.setConverter(
+        upgradeConverter({.progress = [this](const UpgradeProgress& p) { showWorking(p); },
+                          .working = [this](bool on) { setWorking(on); },
+                          .reload = [this] { reloadCollection(); }}));
 
     buildList();
     buildPane();
@@ -104,7 +105,8 @@ void frmMain::buildList() {
     m_list = new MovieListView;
     m_list->setModel(m_model);
     m_list->setFillColumn(ListColumn::MovieTitle);
-    m_list->setShowGrid(Settings::read(kSettings, QStringLiteral("UseGridlines"), QStringLiteral("1")) != u"0");
+    m_list->setShowGrid(Settings::read(kSettings, QStringLiteral("UseGridlines"), QStringLiteral("1")) !=
+                        u"0");
     m_list->verticalHeader()->setVisible(false);
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
     m_list->horizontalHeader()->setSectionsMovable(true);
@@ -115,7 +117,8 @@ void frmMain::buildList() {
     connectReported(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
                     QStringLiteral("frmMain_lvwStd_ColumnClick"), [this](int c) {
                         if (c == m_sortColumn)
-                            m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+                            m_sortOrder =
+                                m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
                         m_sortColumn = c;
                         sortList();
                     });
@@ -132,11 +135,11 @@ void frmMain::buildPane() {
                     [this] { FixaKnappar({}, true); });
     connectReported(m_pane, &DetailPane::titleChanged, this, QStringLiteral("frmMain_DetailPane_TitleChange"),
                     [this](const QString& t) { m_panels[0]->setText(t); });
-    connectReported(m_pane, &DetailPane::lookupsChanged, this, QStringLiteral("frmMain_DetailPane_LookupsChange"),
-                    &frmMain::refreshListNames);
+    connectReported(m_pane, &DetailPane::lookupsChanged, this,
+                    QStringLiteral("frmMain_DetailPane_LookupsChange"), &frmMain::refreshListNames);
     m_pane->setChangedHandler([this] { m_collection.setChanged(); });
-    connectReported(m_pane->findChild<QPushButton*>(QStringLiteral("cmdCredits")), &QPushButton::clicked, this,
-                    QStringLiteral("frmMain_cmdCredits_Click"), &frmMain::editCredits);
+    connectReported(m_pane->findChild<QPushButton*>(QStringLiteral("cmdCredits")), &QPushButton::clicked,
+                    this, QStringLiteral("frmMain_cmdCredits_Click"), &frmMain::editCredits);
     m_pane->findChild<QPushButton*>(QStringLiteral("cmdCredits"))->setEnabled(true);
 }
 
@@ -144,7 +147,9 @@ frmMain::~frmMain() {
     qApp->removeEventFilter(this);
 }
 
-QTableView* frmMain::list() const { return m_list; }
+QTableView* frmMain::list() const {
+    return m_list;
+}
 
 // Menus, toolbar and status bar
 
@@ -152,7 +157,8 @@ void frmMain::setColumnShown(int column, bool shown) {
     QHeaderView* h = m_list->horizontalHeader();
     if (shown) {
         h->showSection(column);
-        h->resizeSection(column, std::max(ListColumn::info(column).shownWidth / kTwipsPerPixel, h->sectionSizeHint(column)));
+        h->resizeSection(column, std::max(ListColumn::info(column).shownWidth / kTwipsPerPixel,
+                                          h->sectionSizeHint(column)));
     } else {
         h->hideSection(column);
     }
@@ -186,13 +192,15 @@ void frmMain::InitieraKolumner() {
     QHeaderView* h = m_list->horizontalHeader();
     for (int i = 0; i < ListColumn::Count; ++i) {
         const ListColumn::Info& info = ListColumn::info(i);
-        const QString stored = Settings::read(kColumns, QStringLiteral("Width_") + QString::fromLatin1(info.key));
+        const QString stored =
+            Settings::read(kColumns, QStringLiteral("Width_") + QString::fromLatin1(info.key));
         const int width = stored.isEmpty() ? info.storedWidth : stored.toInt();
         if (width > 0) {
             h->showSection(i);
             // A default width never clips its caption; a width the user dragged stays as it was.
             const int pixels = width / kTwipsPerPixel;
-            h->resizeSection(i, stored.isEmpty() ? std::max(pixels, h->sectionSizeHint(i)) : std::max(1, pixels));
+            h->resizeSection(i, stored.isEmpty() ? std::max(pixels, h->sectionSizeHint(i))
+                                                 : std::max(1, pixels));
         } else {
             h->hideSection(i);
         }
@@ -201,9 +209,10 @@ void frmMain::InitieraKolumner() {
     // Positions are applied in order of their stored visual place, so each move lands where it was kept.
     std::vector<std::pair<int, int>> places;
     for (int i = 0; i < ListColumn::Count; ++i) {
-        const int pos = Settings::read(kColumns, QStringLiteral("Pos_") + QString::fromLatin1(ListColumn::info(i).key),
-                                       QString::number(i + 1))
-                            .toInt();
+        const int pos =
+            Settings::read(kColumns, QStringLiteral("Pos_") + QString::fromLatin1(ListColumn::info(i).key),
+                           QString::number(i + 1))
+                .toInt();
         places.emplace_back(std::clamp(pos, 1, int(ListColumn::Count)) - 1, i);
     }
     std::sort(places.begin(), places.end());
@@ -232,7 +241,8 @@ void frmMain::SparaFormInstallningar() {
         Settings::save(kColumns, QStringLiteral("Width_") + key, QString::number(width));
         Settings::save(kColumns, QStringLiteral("Pos_") + key, QString::number(h->visualIndex(i) + 1));
     }
-    Settings::save(kSettings, QStringLiteral("WindowStateMaximized"), maximized ? QStringLiteral("1") : QStringLiteral("0"));
+    Settings::save(kSettings, QStringLiteral("WindowStateMaximized"),
+                   maximized ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void frmMain::restoreWindowPosition() {
@@ -255,8 +265,9 @@ void frmMain::applyMinimumSize() {
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, kMinWidth, kMinHeight);
     if ((available.width() < 800 || available.height() < 600) && !m_screenWarned) {
         m_screenWarned = true;
-        Prompter::current().message(QStringLiteral("The resolution must be at least 800x600 to be able to run Kestrova"),
-                                    Icon::Error);
+        Prompter::current().message(
+            QStringLiteral("The resolution must be at least 800x600 to be able to run Kestrova"),
+            Icon::Error);
     }
     // A small screen caps the minimum instead of ending the program.
     setMinimumSize(std::min(kMinWidth, available.width()), std::min(kMinHeight, available.height()));
@@ -266,7 +277,8 @@ void frmMain::applyMinimumSize() {
 
 void frmMain::startUp(const QString& file) {
     if (!m_collection.acquireInstanceLock()) {
-        QMetaObject::invokeMethod(qApp, [] { QApplication::exit(1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QApplication::exit(1); }, Qt::QueuedConnection);
         return;
     }
     runReported(QStringLiteral("frmMain_Form_Load"), [&] {
@@ -294,8 +306,9 @@ void frmMain::startUp(const QString& file) {
             // The newest entry the menu shows, by its stored slot (an emptied "Recent1" leaves it elsewhere).
             status = m_collection.mnuRecent(m_recent[0]->data().toInt());
             if (status != CollectionFile::Opened && status != CollectionFile::Declined)
-                Prompter::current().message(QStringLiteral("The file path has probably been altered.\nKestrova "
-                                                           "failed autoloading last project."));
+                Prompter::current().message(
+                    QStringLiteral("The file path has probably been altered.\nKestrova "
+                                   "failed autoloading last project."));
         }
         if (!autoloaded || status != CollectionFile::Opened || m_initNy || !m_collection.isConnected())
             m_collection.New();
@@ -303,7 +316,8 @@ void frmMain::startUp(const QString& file) {
         FixaKnappar(false, false);
         showCount();
         action(QStringLiteral("mnuCheckForNewVersion"))
-            ->setChecked(Settings::read(kSettings, QStringLiteral("AutoUpgrade"), QStringLiteral("1")) == u"1");
+            ->setChecked(Settings::read(kSettings, QStringLiteral("AutoUpgrade"), QStringLiteral("1")) ==
+                         u"1");
         if (Settings::read(kSettings, QStringLiteral("WindowStateMaximized"), QStringLiteral("0")) == u"1")
             setWindowState(windowState() | Qt::WindowMaximized);
         m_pane->focusTitle();
@@ -333,9 +347,13 @@ void frmMain::takeScreenshots() {
     QApplication::exit(0);
 }
 
-bool frmMain::saveEnabled() const { return action(QStringLiteral("mnuArkiv_SparaProjekt"))->isEnabled(); }
+bool frmMain::saveEnabled() const {
+    return action(QStringLiteral("mnuArkiv_SparaProjekt"))->isEnabled();
+}
 
-void frmMain::setSaveEnabled(bool enabled) { action(QStringLiteral("mnuArkiv_SparaProjekt"))->setEnabled(enabled); }
+void frmMain::setSaveEnabled(bool enabled) {
+    action(QStringLiteral("mnuArkiv_SparaProjekt"))->setEnabled(enabled);
+}
 
 void frmMain::reloadCollection() {
     m_pane->loadLookups();
@@ -355,8 +373,9 @@ void frmMain::clearForNewCollection() {
 void frmMain::applyCustomCaptions() {
     System system(m_collection.db());
     system.GetSystemParams();
-    const std::array<QString, 6> captions{system.Custom1Caption(), system.Custom2Caption(), system.Custom3Caption(),
-                                          system.Custom4Caption(), system.Custom5Caption(), system.Custom6Caption()};
+    const std::array<QString, 6> captions{system.Custom1Caption(), system.Custom2Caption(),
+                                          system.Custom3Caption(), system.Custom4Caption(),
+                                          system.Custom5Caption(), system.Custom6Caption()};
     m_pane->setCustomCaptions(captions);
     m_model->setCustomCaptions(captions);
     for (int i = 0; i < 6; ++i)
@@ -366,8 +385,9 @@ void frmMain::applyCustomCaptions() {
 void frmMain::refreshListNames() {
     ListNames names;
     const auto read = [&](const char* table, const char* id, const char* name, QHash<qint32, QString>& into) {
-        const QueryResult r = m_collection.db().query(
-            QStringLiteral("SELECT %1,%2 FROM %3").arg(QLatin1String(id), QLatin1String(name), QLatin1String(table)));
+        const QueryResult r =
+            m_collection.db().query(QStringLiteral("SELECT %1,%2 FROM %3")
+                                        .arg(QLatin1String(id), QLatin1String(name), QLatin1String(table)));
         for (int row = 0; row < r.rowCount(); ++row)
             into.insert(qint32(r.number(0, row)), r.text(1, row));
     };
@@ -431,7 +451,8 @@ void frmMain::selectRow(int row) {
         m_list->selectionModel()->clear();
     } else {
         const QModelIndex index = m_model->index(row, 0);
-        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
         m_list->scrollTo(index);
     }
 }
@@ -443,8 +464,8 @@ void frmMain::clearSelection() {
 
 void frmMain::clickRow(int row) {
     // Selected as the user selects: the selection handler shows it.
-    m_list->selectionModel()->setCurrentIndex(m_model->index(row, 0),
-                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                          QItemSelectionModel::Rows);
 }
 
 void frmMain::onUserSelection() {
@@ -475,7 +496,8 @@ void frmMain::onCurrentRowChanged(int row) {
         const int now = m_model->rowOfMovie(id);
         selectRow(now);
         if (!m_pane->loadFilm(id)) {
-            Prompter::current().message(HämtaText(Txt::CouldntFindTheMovie), Icon::Warning, HämtaText(Txt::Error));
+            Prompter::current().message(HämtaText(Txt::CouldntFindTheMovie), Icon::Warning,
+                                        HämtaText(Txt::Error));
             FixaKnappar(false, false);
             clearSelection();
             return;
@@ -519,7 +541,9 @@ void frmMain::FixaKnappar(std::optional<bool> tabort, std::optional<bool> spara)
         action(QStringLiteral("mnuFilm_Spara"))->setEnabled(*spara);
 }
 
-bool frmMain::paneChanged() const { return action(QStringLiteral("mnuFilm_Spara"))->isEnabled(); }
+bool frmMain::paneChanged() const {
+    return action(QStringLiteral("mnuFilm_Spara"))->isEnabled();
+}
 
 bool frmMain::KollaOmSparaFilm() {
     if (!paneChanged())
@@ -530,8 +554,9 @@ bool frmMain::KollaOmSparaFilm() {
         if (row >= 0)
             name = m_model->cell(row, ListColumn::MovieTitle);
     }
-    switch (Prompter::current().ask(QStringLiteral("Do you want to save changes to ") + name + QStringLiteral("?"),
-                                    Prompter::defaultTitle(), Prompter::Buttons::YesNoCancel, Icon::Question)) {
+    switch (Prompter::current().ask(
+        QStringLiteral("Do you want to save changes to ") + name + QStringLiteral("?"),
+        Prompter::defaultTitle(), Prompter::Buttons::YesNoCancel, Icon::Question)) {
     case Prompter::Answer::Yes:
         return SparaFilm(true);
     case Prompter::Answer::No:
@@ -573,7 +598,8 @@ bool frmMain::SparaFilm(bool savePrevious) {
         children.subtitles = &m_pane->subtitles();
         children.spokenLanguages = &m_pane->spokenLanguages();
         if (!film.Save(children)) {
-            Prompter::current().message(HämtaText(Txt::CouldntFindTheMovie), Icon::Warning, HämtaText(Txt::Error));
+            Prompter::current().message(HämtaText(Txt::CouldntFindTheMovie), Icon::Warning,
+                                        HämtaText(Txt::Error));
             return;
         }
         saved = true;
@@ -601,8 +627,8 @@ void frmMain::TaBortFilm() {
     const qint32 id = m_shownId;
     if (!id)
         return;
-    if (Prompter::current().ask(HämtaText(Txt::DoYouWantToDeleteThis), Prompter::defaultTitle(), Prompter::Buttons::OkCancel,
-                                Icon::Question) != Prompter::Answer::Ok)
+    if (Prompter::current().ask(HämtaText(Txt::DoYouWantToDeleteThis), Prompter::defaultTitle(),
+                                Prompter::Buttons::OkCancel, Icon::Question) != Prompter::Answer::Ok)
         return;
     Film film(m_collection.db());
     film.TaBort(id);
@@ -750,7 +776,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         return QMainWindow::eventFilter(watched, event);
     }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier &&
-        m_pane->isAncestorOf(w) && !qobject_cast<QPlainTextEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w->parentWidget())) {
+        m_pane->isAncestorOf(w) && !qobject_cast<QPlainTextEdit*>(w) &&
+        !qobject_cast<QPlainTextEdit*>(w->parentWidget())) {
         if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()); combo && combo->view()->isVisible())
             return QMainWindow::eventFilter(watched, event);
         focusNextChild();

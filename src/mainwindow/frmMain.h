@@ -1,7 +1,7 @@
 #pragma once
 
-#include "search/Criteria.h"
 #include "mainwindow/WindowCollection.h"
+#include "search/Criteria.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,4 +1,5 @@
 // The main window's advanced search.
+#include "TextIds.h"
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/frmMain.h"
 #include "model/Filmer.h"
@@ -6,7 +7,6 @@
 #include "search/ui/frmAdvancedSearch.h"
 #include "store/Felrapport.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QLabel>
 
@@ -31,6 +31,7 @@ void frmMain::AdvancedSearch() {
         m_pane->RensaForm();
         FixaKnappar(false, false);
         showSearchResult(std::move(result));
-        m_panels[0]->setText(none ? HämtaText(Txt::SearchComplete) + u' ' + HämtaText(Txt::NoMoviesFound) : HämtaText(Txt::SearchComplete));
+        m_panels[0]->setText(none ? HämtaText(Txt::SearchComplete) + u' ' + HämtaText(Txt::NoMoviesFound)
+                                  : HämtaText(Txt::SearchComplete));
     });
 }

@@ -1,25 +1,26 @@
 // The main window's editing dialogs: lookup and genre editors, credits.
 #include "mainwindow/DetailPane.h"
-#include "mainwindow/frmMain.h"
 #include "mainwindow/MovieListModel.h"
 #include "mainwindow/frmCredits.h"
 #include "mainwindow/frmEditGenres.h"
+#include "mainwindow/frmMain.h"
 #include "mainwindow/frmTip.h"
 #include "mainwindow/frmUnderhall.h"
 #include "mainwindow/frmWorking.h"
 #include "store/Settings.h"
 #include "upgrade/UpgradeCollection.h"
 
-#include <QCoreApplication>
-#include <QTimer>
 #include "model/Credit.h"
 #include "model/Film.h"
+#include <QCoreApplication>
+#include <QTimer>
 
-#include <QLineEdit>
 #include "store/Felrapport.h"
+#include <QLineEdit>
 
 void frmMain::openLookupEditor(int kind) {
-    frmUnderhall editor(m_collection.db(), kind, [this] { m_collection.setChanged(); }, this);
+    frmUnderhall editor(
+        m_collection.db(), kind, [this] { m_collection.setChanged(); }, this);
     if (kind == frmUnderhall::CreditedPeopleKind)
         editor.setCredits(&m_pane->credits());
     editor.exec();
@@ -30,15 +31,17 @@ void frmMain::openLookupEditor(int kind) {
 }
 
 void frmMain::openGenreEditor() {
-    frmEditGenres editor(m_collection.db(), [this] { m_collection.setChanged(); }, this);
+    frmEditGenres editor(
+        m_collection.db(), [this] { m_collection.setChanged(); }, this);
     editor.exec();
 }
 
 void frmMain::editCredits() {
     Film& film = m_pane->film();
     const qint32 movieID = film.Ny() ? m_pane->movieNumber() : film.FilmNr();
-    frmCredits dialog(m_collection.db(), m_pane->credits(), m_pane->txt(1)->text(), movieID,
-                      [this] { m_collection.setChanged(); }, this);
+    frmCredits dialog(
+        m_collection.db(), m_pane->credits(), m_pane->txt(1)->text(), movieID,
+        [this] { m_collection.setChanged(); }, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_pane->setCredits(dialog.takeCredits());

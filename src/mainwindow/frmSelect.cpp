@@ -1,5 +1,6 @@
 #include "mainwindow/frmSelect.h"
 
+#include "TextIds.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/WindowFit.h"
 #include "mainwindow/frmUnderhall.h"
@@ -7,15 +8,14 @@
 #include "model/LookupRecord.h"
 #include "store/Felrapport.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-frmSelect::frmSelect(Database& db, Variant variant, int typ, QList<Entry> current, std::function<void()> changed,
-                     QWidget* parent)
+frmSelect::frmSelect(Database& db, Variant variant, int typ, QList<Entry> current,
+                     std::function<void()> changed, QWidget* parent)
     : QDialog(parent), m_db(db), m_variant(variant), m_typ(typ == Remove ? Remove : Add),
       m_current(std::move(current)), m_changed(std::move(changed)) {
     static const char* const names[] = {"frmSelectActor", "frmSelectSubtitles", "frmSelectSpokenLanguages"};
@@ -42,12 +42,13 @@ frmSelect::frmSelect(Database& db, Variant variant, int typ, QList<Entry> curren
     edit->setObjectName(QStringLiteral("cmdEdit"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connectReported(edit, &QPushButton::clicked, this, objectName() + QStringLiteral("_cmdEdit_Click"), [this] {
-        frmUnderhall editor(m_db, editorKind(), m_changed, this);
-        editor.exec();
-        m_lookupsEdited = true;
-        load();
-    });
+    connectReported(edit, &QPushButton::clicked, this, objectName() + QStringLiteral("_cmdEdit_Click"),
+                    [this] {
+                        frmUnderhall editor(m_db, editorKind(), m_changed, this);
+                        editor.exec();
+                        m_lookupsEdited = true;
+                        load();
+                    });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(edit);
     buttons->addStretch();

@@ -1,5 +1,6 @@
 #include "mainwindow/frmTip.h"
 
+#include "TextIds.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/WebPages.h"
 #include "mainwindow/WindowFit.h"
@@ -9,9 +10,7 @@
 #include "store/Settings.h"
 #include "store/TextTable.h"
 #include "store/Windows1252.h"
-#include "TextIds.h"
 
-#include <QScopeGuard>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -19,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
@@ -27,7 +27,9 @@ const QString kSettings = QStringLiteral("Settings");
 const QString kShowTips = QStringLiteral("ShowTipsAtStartup");
 } // namespace
 
-bool frmTip::shownAtStartup() { return Settings::read(kSettings, kShowTips, QStringLiteral("1")) == u"1"; }
+bool frmTip::shownAtStartup() {
+    return Settings::read(kSettings, kShowTips, QStringLiteral("1")) == u"1";
+}
 
 bool frmTip::loadTips(const QString& path, QStringList& tips) {
     tips.clear();
@@ -101,7 +103,9 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(next, &QPushButton::clicked, this, [this] { NextTip(); });
     connectReported(m_show, &QCheckBox::clicked, this, QStringLiteral("frmTip_chkLoadTipsAtStartup_Click"),
-                    [](bool on) { Settings::save(kSettings, kShowTips, on ? QStringLiteral("1") : QStringLiteral("0")); });
+                    [](bool on) {
+                        Settings::save(kSettings, kShowTips, on ? QStringLiteral("1") : QStringLiteral("0"));
+                    });
     connectReported(m_subscribe, &QPushButton::clicked, this, QStringLiteral("frmTip_cmdSubscribe"), [] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
@@ -118,13 +122,17 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
         NextTip();
     } else {
         m_subscribe->setVisible(false);
-        m_tip->setText(QStringLiteral("That the ") + name + QStringLiteral(" file was not found? \n\nCreate a text file named ") +
-                       name + QStringLiteral(" using NotePad with 1 tip per line. Then place it in the same directory as "
-                                             "the application. "));
+        m_tip->setText(
+            QStringLiteral("That the ") + name +
+            QStringLiteral(" file was not found? \n\nCreate a text file named ") + name +
+            QStringLiteral(" using NotePad with 1 tip per line. Then place it in the same directory as "
+                           "the application. "));
     }
 }
 
-QString frmTip::tip() const { return m_tip->text(); }
+QString frmTip::tip() const {
+    return m_tip->text();
+}
 
 void frmTip::NextTip() {
     if (m_tips.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "mainwindow/frmUnderhall.h"
 
+#include "TextIds.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/WebPages.h"
 #include "mainwindow/WindowFit.h"
@@ -13,7 +14,6 @@
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,10 +23,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QScopedValueRollback>
 
 namespace {
 
@@ -47,18 +47,30 @@ struct KindInfo {
 
 const KindInfo& info(int kind) {
     static const KindInfo kinds[] = {
-        {36, nullptr, 306, nullptr, "Person already listed in database", 193, nullptr, 229, &LookupTables::Personer, "MovPerID"},
-        {31, nullptr, 113, nullptr, "Subtitle already listed in database", 194, nullptr, 230, &LookupTables::Undertexter, nullptr},
-        {34, nullptr, 311, nullptr, "Tape type already listed in database", 195, nullptr, 231, &LookupTables::Bandtyper, "MovBatID"},
-        {35, nullptr, 312, nullptr, "Tape length already listed in database", 196, nullptr, 232, &LookupTables::Bandlangder, "MovBalID"},
-        {30, nullptr, 191, nullptr, "Writer already listed in database", 197, nullptr, 233, &LookupTables::Forfattare, "MovFofID"},
-        {32, nullptr, 114, nullptr, "Rating already listed in database", 198, nullptr, 234, &LookupTables::Aldersgranser, "MovAlgID"},
-        {33, nullptr, 44, nullptr, "Dubbing already listed in database", 199, nullptr, 235, &LookupTables::Dubbningar, "MovDubID"},
-        {47, nullptr, -1, "Actor/Actress", "Actor already listed in database", 200, nullptr, 236, nullptr, nullptr},
-        {48, nullptr, 118, nullptr, "Media already listed in database", 201, nullptr, 237, &LookupTables::Media, "MovMedID"},
-        {49, nullptr, 313, nullptr, "Region already listed in database", 202, nullptr, 238, &LookupTables::Regioner, "MovRegID"},
-        {50, nullptr, 115, nullptr, "Picture format already listed in database", 203, nullptr, 239, &LookupTables::Bildformat, "MovBifID"},
-        {51, nullptr, 211, nullptr, "Sound format already listed in database", 204, nullptr, 240, &LookupTables::Ljudformat, "MovLjfID"},
+        {36, nullptr, 306, nullptr, "Person already listed in database", 193, nullptr, 229,
+         &LookupTables::Personer, "MovPerID"},
+        {31, nullptr, 113, nullptr, "Subtitle already listed in database", 194, nullptr, 230,
+         &LookupTables::Undertexter, nullptr},
+        {34, nullptr, 311, nullptr, "Tape type already listed in database", 195, nullptr, 231,
+         &LookupTables::Bandtyper, "MovBatID"},
+        {35, nullptr, 312, nullptr, "Tape length already listed in database", 196, nullptr, 232,
+         &LookupTables::Bandlangder, "MovBalID"},
+        {30, nullptr, 191, nullptr, "Writer already listed in database", 197, nullptr, 233,
+         &LookupTables::Forfattare, "MovFofID"},
+        {32, nullptr, 114, nullptr, "Rating already listed in database", 198, nullptr, 234,
+         &LookupTables::Aldersgranser, "MovAlgID"},
+        {33, nullptr, 44, nullptr, "Dubbing already listed in database", 199, nullptr, 235,
+         &LookupTables::Dubbningar, "MovDubID"},
+        {47, nullptr, -1, "Actor/Actress", "Actor already listed in database", 200, nullptr, 236, nullptr,
+         nullptr},
+        {48, nullptr, 118, nullptr, "Media already listed in database", 201, nullptr, 237,
+         &LookupTables::Media, "MovMedID"},
+        {49, nullptr, 313, nullptr, "Region already listed in database", 202, nullptr, 238,
+         &LookupTables::Regioner, "MovRegID"},
+        {50, nullptr, 115, nullptr, "Picture format already listed in database", 203, nullptr, 239,
+         &LookupTables::Bildformat, "MovBifID"},
+        {51, nullptr, 211, nullptr, "Sound format already listed in database", 204, nullptr, 240,
+         &LookupTables::Ljudformat, "MovLjfID"},
         {-1, "People to credit", -1, "Person to credit", "Person already listed", -1,
          "You can't delete people credited on a movie.", -1, nullptr, nullptr},
     };
@@ -134,8 +146,9 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
         m_importance->addItem(QString::number(i), i);
     clsToolTipFactory tips;
     tips.setScheme(clsToolTipFactory::Scheme::Standard);
-    tips.AssignToolTip(m_importance, QStringLiteral("Importance.\r\nHigher value gives a higher importance.\r\n"
-                                                    "Importance controls the sorting in your movie cast list."));
+    tips.AssignToolTip(m_importance,
+                       QStringLiteral("Importance.\r\nHigher value gives a higher importance.\r\n"
+                                      "Importance controls the sorting in your movie cast list."));
 
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("lvwStd"));
@@ -168,7 +181,8 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     m_cmd[4]->setDefault(true);
 
     auto* fields = new QGridLayout;
-    auto* nameLabel = new QLabel(HämtaText(Txt::Name).isEmpty() ? QStringLiteral("Name") : HämtaText(Txt::Name));
+    auto* nameLabel =
+        new QLabel(HämtaText(Txt::Name).isEmpty() ? QStringLiteral("Name") : HämtaText(Txt::Name));
     nameLabel->setBuddy(m_name);
     fields->addWidget(nameLabel, 0, 0);
     fields->addWidget(m_name, 0, 1, 1, 3);
@@ -205,21 +219,25 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
         if (!m_filling && item)
             onRowChosen(item);
     };
-    connectReported(m_list, &QTreeWidget::currentItemChanged, this, QStringLiteral("frmEdit_lvwStd_ItemClick"), chosen);
+    connectReported(m_list, &QTreeWidget::currentItemChanged, this,
+                    QStringLiteral("frmEdit_lvwStd_ItemClick"), chosen);
     connectReported(m_list, &QTreeWidget::itemClicked, this, QStringLiteral("frmEdit_lvwStd_Click"), chosen);
     connectReported(m_imgIMDb, &QToolButton::clicked, this, QStringLiteral("frmEdit_imgIMDb_Click"), [this] {
         const QString url = WebPages::imdbPerson(m_imdb->text().trimmed().remove(QStringLiteral("tt")));
         if (!url.isEmpty())
             WebPages::open(url);
     });
-    connectReported(m_imgZEMAb, &QToolButton::clicked, this, QStringLiteral("frmEdit_imgZEMAb_Click"), [this] {
-        const QString url = WebPages::servicePerson(m_zemab->text().trimmed());
-        if (!url.isEmpty())
-            WebPages::open(url);
-    });
+    connectReported(m_imgZEMAb, &QToolButton::clicked, this, QStringLiteral("frmEdit_imgZEMAb_Click"),
+                    [this] {
+                        const QString url = WebPages::servicePerson(m_zemab->text().trimmed());
+                        if (!url.isEmpty())
+                            WebPages::open(url);
+                    });
     connectReported(m_cmd[0], &QPushButton::clicked, this, QStringLiteral("frmEdit_Ny"), &frmUnderhall::Ny);
-    connectReported(m_cmd[1], &QPushButton::clicked, this, QStringLiteral("frmEdit_Spara"), &frmUnderhall::Spara);
-    connectReported(m_cmd[2], &QPushButton::clicked, this, QStringLiteral("frmEdit_TaBort"), &frmUnderhall::TaBort);
+    connectReported(m_cmd[1], &QPushButton::clicked, this, QStringLiteral("frmEdit_Spara"),
+                    &frmUnderhall::Spara);
+    connectReported(m_cmd[2], &QPushButton::clicked, this, QStringLiteral("frmEdit_TaBort"),
+                    &frmUnderhall::TaBort);
     connectReported(m_cmd[3], &QPushButton::clicked, this, QStringLiteral("frmEdit_Töm"), &frmUnderhall::Töm);
     connect(m_cmd[4], &QPushButton::clicked, this, [this] {
         if (m_hideOnly)
@@ -386,8 +404,9 @@ bool frmUnderhall::checkIMDb() {
 void frmUnderhall::Spara() {
     const QString name = m_name->text().trimmed();
     if (name.contains(u',')) {
-        Prompter::current().message(QStringLiteral("Names may not contain comma signs (,).\nIf this movie has several "
-                                                   "credits with the same type, add each name individually."));
+        Prompter::current().message(
+            QStringLiteral("Names may not contain comma signs (,).\nIf this movie has several "
+                           "credits with the same type, add each name individually."));
         return;
     }
     // A blank name would add a row nobody can see or choose.
@@ -524,7 +543,8 @@ bool frmUnderhall::inUse(qint32 id, const QString& name) {
         return actor.Finns(name) && film.FinnsFilmMedSkådespelare(actor.ActID);
     }
     case Languages:
-        return film.FinnsFilmMedID(QStringLiteral("MovDubID"), QString::number(id)) || film.FinnsFilmMedSpråk(id);
+        return film.FinnsFilmMedID(QStringLiteral("MovDubID"), QString::number(id)) ||
+               film.FinnsFilmMedSpråk(id);
     case CreditedPeopleKind: {
         CreditedPeople person(m_db);
         if (person.IsCreditedPersonUsed(id))
@@ -586,8 +606,9 @@ void frmUnderhall::Töm() {
     const QString question = m_kind == CreditedPeopleKind
                                  ? QStringLiteral("You're about to remove all people without credit.")
                                  : HämtaText(info(m_kind).clear);
-    if (Prompter::current().ask(question + QStringLiteral("\n") + HämtaText(Txt::DoYouWantToContinue), Prompter::defaultTitle(),
-                                Prompter::Buttons::YesNo, Icon::Warning) != Prompter::Answer::Yes)
+    if (Prompter::current().ask(question + QStringLiteral("\n") + HämtaText(Txt::DoYouWantToContinue),
+                                Prompter::defaultTitle(), Prompter::Buttons::YesNo,
+                                Icon::Warning) != Prompter::Answer::Yes)
         return;
     {
         Transaction tx(m_db);

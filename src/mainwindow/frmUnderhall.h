@@ -20,8 +20,19 @@ class frmUnderhall : public QDialog {
     Q_OBJECT
 public:
     enum Kind {
-        Borrowers = 1, Subtitles, TapeTypes, TapeLengths, Writers, AgeRatings, Languages, Actors, MediaKind,
-        Regions, PictureFormats, AudioFormats, CreditedPeopleKind
+        Borrowers = 1,
+        Subtitles,
+        TapeTypes,
+        TapeLengths,
+        Writers,
+        AgeRatings,
+        Languages,
+        Actors,
+        MediaKind,
+        Regions,
+        PictureFormats,
+        AudioFormats,
+        CreditedPeopleKind
     };
 
     frmUnderhall(Database& db, int kind, std::function<void()> changed, QWidget* parent = nullptr);

@@ -1,16 +1,16 @@
 #include "mainwindow/frmWorking.h"
 
+#include "TextIds.h"
 #include "mainwindow/Icons.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QVBoxLayout>
 #include <QScopedValueRollback>
+#include <QVBoxLayout>
 
 frmWorking::frmWorking(int workingEntry, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -67,15 +67,21 @@ frmWorking::frmWorking(int workingEntry, QWidget* parent)
     setFixedSize(std::max(3675 / 15, needed.width()), std::max(1440 / 15, needed.height()));
 }
 
-QString frmWorking::label() const { return m_label->text(); }
+QString frmWorking::label() const {
+    return m_label->text();
+}
 
 void frmWorking::start() {
     show();
     QCoreApplication::processEvents();
 }
 
-void frmWorking::setPhase(const QString& phase) { m_phase->setText(phase); }
-void frmWorking::setCounter(const QString& counter) { m_counter->setText(counter); }
+void frmWorking::setPhase(const QString& phase) {
+    m_phase->setText(phase);
+}
+void frmWorking::setCounter(const QString& counter) {
+    m_counter->setText(counter);
+}
 
 void frmWorking::setProgress(int minimum, int maximum, int value) {
     m_bar->setRange(minimum, std::max(minimum, maximum));

@@ -1,10 +1,10 @@
 #include "search/Criteria.h"
 
+#include "TextIds.h"
 #include "model/Filmer.h"
 #include "store/Database.h"
 #include "store/KestrovaError.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 namespace {
 
@@ -95,26 +95,43 @@ const FieldDef& def(Id id) {
         if (f.id == id)
             return f;
     }
-    throw KestrovaError(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("AdvancedSearch"));
+    throw KestrovaError(5, QStringLiteral("Invalid procedure call or argument"),
+                        QStringLiteral("AdvancedSearch"));
 }
 
 int customIndex(Id id) {
     switch (id) {
-    case Id::Custom1: return 0;
-    case Id::Custom2: return 1;
-    case Id::Custom3: return 2;
-    case Id::Custom4: return 3;
-    case Id::Custom5: return 4;
-    case Id::Custom6: return 5;
-    default: return -1;
+    case Id::Custom1:
+        return 0;
+    case Id::Custom2:
+        return 1;
+    case Id::Custom3:
+        return 2;
+    case Id::Custom4:
+        return 3;
+    case Id::Custom5:
+        return 4;
+    case Id::Custom6:
+        return 5;
+    default:
+        return -1;
     }
 }
 
 bool isFlagField(Id id) {
     switch (id) {
-    case Id::Original: case Id::Uncut: case Id::EnhancedForWidescreen: case Id::DigitallyMastered:
-    case Id::SeenTheMovie: case Id::GradeUnknown: case Id::QualityUnknown: case Id::SoundQualityUnknown:
-    case Id::LentOut: case Id::Gift: case Id::CoverPictureAdded: case Id::CommercialStop:
+    case Id::Original:
+    case Id::Uncut:
+    case Id::EnhancedForWidescreen:
+    case Id::DigitallyMastered:
+    case Id::SeenTheMovie:
+    case Id::GradeUnknown:
+    case Id::QualityUnknown:
+    case Id::SoundQualityUnknown:
+    case Id::LentOut:
+    case Id::Gift:
+    case Id::CoverPictureAdded:
+    case Id::CommercialStop:
         return true;
     default:
         return false;
@@ -124,9 +141,19 @@ bool isFlagField(Id id) {
 // Fields whose search-string value is a name shown between quotes after " = ".
 bool quotedNameField(Id id) {
     switch (id) {
-    case Id::Writer: case Id::Genre: case Id::Dubbing: case Id::Media: case Id::MediaFileType: case Id::MediaCodec:
-    case Id::LentTo: case Id::PictureFormat: case Id::Rating: case Id::Region: case Id::AudioFormat:
-    case Id::LengthOfTape: case Id::TypeOfTape:
+    case Id::Writer:
+    case Id::Genre:
+    case Id::Dubbing:
+    case Id::Media:
+    case Id::MediaFileType:
+    case Id::MediaCodec:
+    case Id::LentTo:
+    case Id::PictureFormat:
+    case Id::Rating:
+    case Id::Region:
+    case Id::AudioFormat:
+    case Id::LengthOfTape:
+    case Id::TypeOfTape:
         return true;
     default:
         return false;
@@ -135,47 +162,83 @@ bool quotedNameField(Id id) {
 
 const char* flagColumn(Id id) {
     switch (id) {
-    case Id::Original: return "MovOriginal";
-    case Id::Uncut: return "MovOklippt";
-    case Id::EnhancedForWidescreen: return "MovEnhancedForWSTV";
-    case Id::DigitallyMastered: return "MovDigitallyMastered";
-    case Id::SeenTheMovie: return "MovSettFilmen";
-    case Id::GradeUnknown: return "MovVetEjBetyg";
-    case Id::QualityUnknown: return "MovVetEjKvalitet";
-    case Id::SoundQualityUnknown: return "MovVetEjLjudKvalitet";
-    case Id::LentOut: return "MovUtlanad";
-    case Id::Gift: return "MovGava";
-    case Id::CommercialStop: return "MovPaus";
-    default: return nullptr;
+    case Id::Original:
+        return "MovOriginal";
+    case Id::Uncut:
+        return "MovOklippt";
+    case Id::EnhancedForWidescreen:
+        return "MovEnhancedForWSTV";
+    case Id::DigitallyMastered:
+        return "MovDigitallyMastered";
+    case Id::SeenTheMovie:
+        return "MovSettFilmen";
+    case Id::GradeUnknown:
+        return "MovVetEjBetyg";
+    case Id::QualityUnknown:
+        return "MovVetEjKvalitet";
+    case Id::SoundQualityUnknown:
+        return "MovVetEjLjudKvalitet";
+    case Id::LentOut:
+        return "MovUtlanad";
+    case Id::Gift:
+        return "MovGava";
+    case Id::CommercialStop:
+        return "MovPaus";
+    default:
+        return nullptr;
     }
 }
 
 const char* textColumn(Id id) {
     switch (id) {
-    case Id::DateOfLending: return "MovUtlaningsDatum";
-    case Id::DateOfPurchase: return "MovInforskDatum";
-    case Id::Director: return "MovRegissor";
-    case Id::Title: return "MovFilmNamn";
-    case Id::Upc: return "MovUPC";
-    case Id::Custom1: return "MovCustom1";
-    case Id::Custom2: return "MovCustom2";
-    case Id::Custom3: return "MovCustom3";
-    case Id::Custom4: return "MovCustom4";
-    case Id::Custom5: return "MovCustom5";
-    case Id::Custom6: return "MovCustom6";
-    case Id::Order: return "MovOrdning";
-    case Id::OriginalTitle: return "MovOriginalTitel";
-    case Id::PlayingTime: return "MovFilmLangd";
-    case Id::Producer: return "MovProducent";
-    case Id::ProductionYear: return "MovProdAr";
-    case Id::PurchasePrice: return "MovInkopsPris";
-    case Id::StorageRoom: return "MovRum";
-    case Id::StoragePlace: return "MovPlats";
-    case Id::StorageShelf: return "MovHylla";
-    case Id::MovieNumber: return "MovBandNr";
-    case Id::TitleExtension: return "MovTitleExtension";
-    case Id::Tagline: return "MovTagline";
-    default: return nullptr;
+    case Id::DateOfLending:
+        return "MovUtlaningsDatum";
+    case Id::DateOfPurchase:
+        return "MovInforskDatum";
+    case Id::Director:
+        return "MovRegissor";
+    case Id::Title:
+        return "MovFilmNamn";
+    case Id::Upc:
+        return "MovUPC";
+    case Id::Custom1:
+        return "MovCustom1";
+    case Id::Custom2:
+        return "MovCustom2";
+    case Id::Custom3:
+        return "MovCustom3";
+    case Id::Custom4:
+        return "MovCustom4";
+    case Id::Custom5:
+        return "MovCustom5";
+    case Id::Custom6:
+        return "MovCustom6";
+    case Id::Order:
+        return "MovOrdning";
+    case Id::OriginalTitle:
+        return "MovOriginalTitel";
+    case Id::PlayingTime:
+        return "MovFilmLangd";
+    case Id::Producer:
+        return "MovProducent";
+    case Id::ProductionYear:
+        return "MovProdAr";
+    case Id::PurchasePrice:
+        return "MovInkopsPris";
+    case Id::StorageRoom:
+        return "MovRum";
+    case Id::StoragePlace:
+        return "MovPlats";
+    case Id::StorageShelf:
+        return "MovHylla";
+    case Id::MovieNumber:
+        return "MovBandNr";
+    case Id::TitleExtension:
+        return "MovTitleExtension";
+    case Id::Tagline:
+        return "MovTagline";
+    default:
+        return nullptr;
     }
 }
 
@@ -189,18 +252,41 @@ struct NameLink {
 
 bool nameLink(Id id, NameLink& link) {
     switch (id) {
-    case Id::Dubbing: link = {"Dubbningar", "DubID", "DubNamn", "MovDubID"}; return true;
-    case Id::LentTo: link = {"Personer", "PerID", "PerNamn", "MovPerID"}; return true;
-    case Id::Media: link = {"MediaTyp", "MetID", "MetNamn", "MovMetID"}; return true;
-    case Id::MediaFileType: link = {"MediaFil", "MefID", "MefNamn", "MovMefID"}; return true;
-    case Id::MediaCodec: link = {"MediaCodec", "MecID", "MecNamn", "MovMecID"}; return true;
-    case Id::PictureFormat: link = {"Bildformat", "BifID", "BifNamn", "MovBifID"}; return true;
-    case Id::Rating: link = {"Aldersgranser", "AlgID", "AlgNamn", "MovAlgID"}; return true;
-    case Id::Region: link = {"Regioner", "RegID", "RegNamn", "MovRegID"}; return true;
-    case Id::AudioFormat: link = {"Ljudformat", "LjfID", "LjfNamn", "MovLjfID"}; return true;
-    case Id::LengthOfTape: link = {"Bandlangder", "BalID", "BalNamn", "MovBalID"}; return true;
-    case Id::TypeOfTape: link = {"Bandtyper", "BatID", "BatNamn", "MovBatID"}; return true;
-    default: return false;
+    case Id::Dubbing:
+        link = {"Dubbningar", "DubID", "DubNamn", "MovDubID"};
+        return true;
+    case Id::LentTo:
+        link = {"Personer", "PerID", "PerNamn", "MovPerID"};
+        return true;
+    case Id::Media:
+        link = {"MediaTyp", "MetID", "MetNamn", "MovMetID"};
+        return true;
+    case Id::MediaFileType:
+        link = {"MediaFil", "MefID", "MefNamn", "MovMefID"};
+        return true;
+    case Id::MediaCodec:
+        link = {"MediaCodec", "MecID", "MecNamn", "MovMecID"};
+        return true;
+    case Id::PictureFormat:
+        link = {"Bildformat", "BifID", "BifNamn", "MovBifID"};
+        return true;
+    case Id::Rating:
+        link = {"Aldersgranser", "AlgID", "AlgNamn", "MovAlgID"};
+        return true;
+    case Id::Region:
+        link = {"Regioner", "RegID", "RegNamn", "MovRegID"};
+        return true;
+    case Id::AudioFormat:
+        link = {"Ljudformat", "LjfID", "LjfNamn", "MovLjfID"};
+        return true;
+    case Id::LengthOfTape:
+        link = {"Bandlangder", "BalID", "BalNamn", "MovBalID"};
+        return true;
+    case Id::TypeOfTape:
+        link = {"Bandtyper", "BatID", "BatNamn", "MovBatID"};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -219,10 +305,17 @@ QString likePattern(const Criteria& c) {
 QString lookupName(Database& db, Id id, const QString& value) {
     const char* sql = nullptr;
     switch (id) {
-    case Id::Actor: sql = "SELECT ActNamn FROM Skadespelare WHERE ActID=?"; break;
-    case Id::SpokenLanguage: sql = "SELECT DubNamn FROM Dubbningar WHERE DubID=?"; break;
-    case Id::Subtitle: sql = "SELECT UntNamn FROM Undertexter WHERE UntID=?"; break;
-    default: return value;
+    case Id::Actor:
+        sql = "SELECT ActNamn FROM Skadespelare WHERE ActID=?";
+        break;
+    case Id::SpokenLanguage:
+        sql = "SELECT DubNamn FROM Dubbningar WHERE DubID=?";
+        break;
+    case Id::Subtitle:
+        sql = "SELECT UntNamn FROM Undertexter WHERE UntID=?";
+        break;
+    default:
+        return value;
     }
     bool ok = false;
     const qlonglong key = value.toLongLong(&ok);
@@ -271,12 +364,14 @@ bool keyedRowCondition(const Criteria& c, QString& sql, QVariantList& params) {
 // Genres and writers: the movie links to the name.
 bool namedRowCondition(const Criteria& c, QString& sql, QVariantList& params) {
     if (c.FieldId == Id::Genre)
-        sql = QStringLiteral("EXISTS (SELECT 1 FROM MovieGenre INNER JOIN Genre ON Genre.genID = MovieGenre.mgGenreID "
-                             "WHERE MovieGenre.mgMovieID = Filmer.MovFilmNr AND Genre.genName = ?)");
+        sql = QStringLiteral(
+            "EXISTS (SELECT 1 FROM MovieGenre INNER JOIN Genre ON Genre.genID = MovieGenre.mgGenreID "
+            "WHERE MovieGenre.mgMovieID = Filmer.MovFilmNr AND Genre.genName = ?)");
     else
-        sql = QStringLiteral("EXISTS (SELECT 1 FROM Credits INNER JOIN CreditedPeople ON "
-                             "CreditedPeople.crepID = Credits.creCrepID WHERE Credits.creMovFilmNr = Filmer.MovFilmNr "
-                             "AND Credits.creCretID IN " KESTROVA_WRITER_CREDIT_TYPES " AND CreditedPeople.crepName = ?)");
+        sql = QStringLiteral(
+            "EXISTS (SELECT 1 FROM Credits INNER JOIN CreditedPeople ON "
+            "CreditedPeople.crepID = Credits.creCrepID WHERE Credits.creMovFilmNr = Filmer.MovFilmNr "
+            "AND Credits.creCretID IN " KESTROVA_WRITER_CREDIT_TYPES " AND CreditedPeople.crepName = ?)");
     params << c.Value;
     return true;
 }
@@ -287,10 +382,10 @@ bool codedCondition(const Criteria& c, QString& sql, QVariantList& params) {
     QString code;
     switch (c.FieldId) {
     case Id::Color:
-        code = v == HämtaText(Txt::Color)   ? QStringLiteral("F")
-               : v == HämtaText(Txt::BlackWhite) ? QStringLiteral("S")
+        code = v == HämtaText(Txt::Color)         ? QStringLiteral("F")
+               : v == HämtaText(Txt::BlackWhite)  ? QStringLiteral("S")
                : v == HämtaText(Txt::Postcolored) ? QStringLiteral("E")
-                                     : QString();
+                                                  : QString();
         sql = QStringLiteral("MovFarg = ?");
         break;
     case Id::Format:
@@ -298,10 +393,10 @@ bool codedCondition(const Criteria& c, QString& sql, QVariantList& params) {
         sql = QStringLiteral("MovFormat = ?");
         break;
     case Id::Recording:
-        code = v == HämtaText(Txt::Copy_123)          ? QStringLiteral("K")
-               : v == HämtaText(Txt::FromTV)        ? QStringLiteral("T")
-               : v == u"Commercial channel" ? QStringLiteral("R")
-                                            : QString();
+        code = v == HämtaText(Txt::Copy_123) ? QStringLiteral("K")
+               : v == HämtaText(Txt::FromTV) ? QStringLiteral("T")
+               : v == u"Commercial channel"  ? QStringLiteral("R")
+                                             : QString();
         sql = QStringLiteral("(MovInspelning = ? AND MovOriginal = 0)");
         break;
     default:
@@ -448,14 +543,16 @@ QList<SearchField> SearchFields::all(const std::array<QString, 6>& customCaption
     for (const FieldDef& f : kFields) {
         const int custom = customIndex(f.id);
         const QString caption = custom >= 0 ? customCaptions[size_t(custom)]
-                                : f.text ? HämtaText(f.text)
-                                         : QString::fromUtf8(f.literal);
+                                : f.text    ? HämtaText(f.text)
+                                            : QString::fromUtf8(f.literal);
         out.append({f.id, caption, f.kind});
     }
     return out;
 }
 
-SearchFieldKind SearchFields::kind(SearchFieldId id) { return def(id).kind; }
+SearchFieldKind SearchFields::kind(SearchFieldId id) {
+    return def(id).kind;
+}
 
 bool SearchFields::storesId(SearchFieldId id) {
     return id == Id::Actor || id == Id::SpokenLanguage || id == Id::Subtitle;
@@ -465,8 +562,10 @@ QStringList SearchFields::fixedValues(SearchFieldId id) {
     if (isFlagField(id))
         return {QStringLiteral("TRUE"), QStringLiteral("FALSE")};
     switch (id) {
-    case Id::Color: return {HämtaText(Txt::Color), HämtaText(Txt::BlackWhite), HämtaText(Txt::Postcolored)};
-    case Id::Format: return {QStringLiteral("PAL"), QStringLiteral("NTSC")};
+    case Id::Color:
+        return {HämtaText(Txt::Color), HämtaText(Txt::BlackWhite), HämtaText(Txt::Postcolored)};
+    case Id::Format:
+        return {QStringLiteral("PAL"), QStringLiteral("NTSC")};
     case Id::Grade:
     case Id::Quality:
     case Id::SoundQuality: {
@@ -475,11 +574,16 @@ QStringList SearchFields::fixedValues(SearchFieldId id) {
             v << QString::number(i);
         return v;
     }
-    case Id::MarkedForReplacement: return {HämtaText(Txt::Replace), HämtaText(Txt::MightBeReplaced), HämtaText(Txt::ReRecord)};
-    case Id::Recording: return {HämtaText(Txt::Copy_123), HämtaText(Txt::FromTV), QStringLiteral("Commercial channel")};
-    case Id::RecordingSpeed: return {QStringLiteral("Standardplay"), HämtaText(Txt::Longplay)};
-    case Id::TypeOfCover: return {HämtaText(Txt::Ordinary), HämtaText(Txt::Originalcover)};
-    default: return {};
+    case Id::MarkedForReplacement:
+        return {HämtaText(Txt::Replace), HämtaText(Txt::MightBeReplaced), HämtaText(Txt::ReRecord)};
+    case Id::Recording:
+        return {HämtaText(Txt::Copy_123), HämtaText(Txt::FromTV), QStringLiteral("Commercial channel")};
+    case Id::RecordingSpeed:
+        return {QStringLiteral("Standardplay"), HämtaText(Txt::Longplay)};
+    case Id::TypeOfCover:
+        return {HämtaText(Txt::Ordinary), HämtaText(Txt::Originalcover)};
+    default:
+        return {};
     }
 }
 
@@ -489,16 +593,25 @@ QStringList SearchFields::listValues(SearchFieldId id, Database& db) {
         return fixed;
     const char* sql = nullptr;
     switch (id) {
-    case Id::Actor: sql = "SELECT ActNamn FROM Skadespelare ORDER BY ActNamn"; break;
+    case Id::Actor:
+        sql = "SELECT ActNamn FROM Skadespelare ORDER BY ActNamn";
+        break;
     case Id::Writer:
         sql = "SELECT DISTINCT crepName FROM CreditedPeople INNER JOIN Credits ON Credits.creCrepID = "
-              "CreditedPeople.crepID WHERE Credits.creCretID IN " KESTROVA_WRITER_CREDIT_TYPES " AND Credits.creMovFilmNr < 900000000 "
+              "CreditedPeople.crepID WHERE Credits.creCretID IN " KESTROVA_WRITER_CREDIT_TYPES
+              " AND Credits.creMovFilmNr < 900000000 "
               "ORDER BY crepName";
         break;
-    case Id::Genre: sql = "SELECT genName FROM Genre WHERE genEnabled <> 0 ORDER BY genName"; break;
+    case Id::Genre:
+        sql = "SELECT genName FROM Genre WHERE genEnabled <> 0 ORDER BY genName";
+        break;
     case Id::Dubbing:
-    case Id::SpokenLanguage: sql = "SELECT DubNamn FROM Dubbningar ORDER BY DubNamn"; break;
-    case Id::Subtitle: sql = "SELECT UntNamn FROM Undertexter ORDER BY UntNamn"; break;
+    case Id::SpokenLanguage:
+        sql = "SELECT DubNamn FROM Dubbningar ORDER BY DubNamn";
+        break;
+    case Id::Subtitle:
+        sql = "SELECT UntNamn FROM Undertexter ORDER BY UntNamn";
+        break;
     default: {
         NameLink link{};
         if (!nameLink(id, link))
@@ -521,10 +634,17 @@ QStringList SearchFields::listValues(SearchFieldId id, Database& db) {
 QString SearchFields::storedValue(SearchFieldId id, const QString& name, Database& db) {
     const char* sql = nullptr;
     switch (id) {
-    case Id::Actor: sql = "SELECT ActID FROM Skadespelare WHERE ActNamn=?"; break;
-    case Id::SpokenLanguage: sql = "SELECT DubID FROM Dubbningar WHERE DubNamn=?"; break;
-    case Id::Subtitle: sql = "SELECT UntID FROM Undertexter WHERE UntNamn=?"; break;
-    default: return name;
+    case Id::Actor:
+        sql = "SELECT ActID FROM Skadespelare WHERE ActNamn=?";
+        break;
+    case Id::SpokenLanguage:
+        sql = "SELECT DubID FROM Dubbningar WHERE DubNamn=?";
+        break;
+    case Id::Subtitle:
+        sql = "SELECT UntID FROM Undertexter WHERE UntNamn=?";
+        break;
+    default:
+        return name;
     }
     const QVariant v = db.scalar(QString::fromLatin1(sql), {name});
     return v.isNull() ? QString() : QString::number(v.toLongLong());

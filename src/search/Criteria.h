@@ -10,14 +10,69 @@ class Database;
 // The fields of the advanced search. A criterion keeps the field's id, so a custom caption that
 // equals a built-in caption never takes the built-in field's place.
 enum class SearchFieldId {
-    MovieId, Title, OriginalTitle, Director, Producer, ProductionYear, PlayingTime, Order, Comment, DateOfLending,
-    StorageRoom, StoragePlace, StorageShelf, PurchasePrice, DateOfPurchase, SpecialFeatures, MovieNumber, Upc,
-    Custom1, Custom2, Custom3, Custom4, Custom5, Custom6, TitleExtension, Tagline,
-    Original, Uncut, EnhancedForWidescreen, DigitallyMastered, SeenTheMovie, GradeUnknown, QualityUnknown,
-    SoundQualityUnknown, LentOut, Gift, CoverPictureAdded, CommercialStop,
-    Color, Format, Grade, Quality, SoundQuality, MarkedForReplacement, Recording, RecordingSpeed, TypeOfCover,
-    Actor, Writer, Genre, Dubbing, Media, MediaFileType, MediaCodec, LentTo, PictureFormat, Rating, Region,
-    AudioFormat, SpokenLanguage, Subtitle, LengthOfTape, TypeOfTape
+    MovieId,
+    Title,
+    OriginalTitle,
+    Director,
+    Producer,
+    ProductionYear,
+    PlayingTime,
+    Order,
+    Comment,
+    DateOfLending,
+    StorageRoom,
+    StoragePlace,
+    StorageShelf,
+    PurchasePrice,
+    DateOfPurchase,
+    SpecialFeatures,
+    MovieNumber,
+    Upc,
+    Custom1,
+    Custom2,
+    Custom3,
+    Custom4,
+    Custom5,
+    Custom6,
+    TitleExtension,
+    Tagline,
+    Original,
+    Uncut,
+    EnhancedForWidescreen,
+    DigitallyMastered,
+    SeenTheMovie,
+    GradeUnknown,
+    QualityUnknown,
+    SoundQualityUnknown,
+    LentOut,
+    Gift,
+    CoverPictureAdded,
+    CommercialStop,
+    Color,
+    Format,
+    Grade,
+    Quality,
+    SoundQuality,
+    MarkedForReplacement,
+    Recording,
+    RecordingSpeed,
+    TypeOfCover,
+    Actor,
+    Writer,
+    Genre,
+    Dubbing,
+    Media,
+    MediaFileType,
+    MediaCodec,
+    LentTo,
+    PictureFormat,
+    Rating,
+    Region,
+    AudioFormat,
+    SpokenLanguage,
+    Subtitle,
+    LengthOfTape,
+    TypeOfTape
 };
 
 // N: numeric comparison; T: text, contains or begins with; L: a value picked from a list.
@@ -61,7 +116,8 @@ struct Criteria {
 // The criteria of the program's run, in the order they were added. Item and Remove count from 1.
 class Criterias {
 public:
-    Criteria& Add(SearchFieldId fieldId, const QString& field, const QString& condition, const QString& value);
+    Criteria& Add(SearchFieldId fieldId, const QString& field, const QString& condition,
+                  const QString& value);
     void Remove(int index);
     const Criteria& Item(int index) const;
     int Count() const { return int(m_items.size()); }

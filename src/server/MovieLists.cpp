@@ -16,9 +16,11 @@ void MovieLists::writeUpcs(Answers::Xml& x, Database& db, qint64 movie, const ch
     x.close("UPC");
 }
 
-void MovieLists::writeGenres(Answers::Xml& x, Database& db, qint64 movie, const char* idTag, const char* nameTag) {
+void MovieLists::writeGenres(Answers::Xml& x, Database& db, qint64 movie, const char* idTag,
+                             const char* nameTag) {
     const QueryResult genres = db.query(
-        QStringLiteral("SELECT genre_id, name FROM movie_genres WHERE movie_id = ? ORDER BY genre_id"), {movie});
+        QStringLiteral("SELECT genre_id, name FROM movie_genres WHERE movie_id = ? ORDER BY genre_id"),
+        {movie});
     x.open("Genres");
     for (int i = 0; i < genres.rowCount(); ++i) {
         x.open("Genre");
@@ -31,10 +33,10 @@ void MovieLists::writeGenres(Answers::Xml& x, Database& db, qint64 movie, const 
 
 void MovieLists::writeCredits(Answers::Xml& x, Database& db, qint64 movie, const char* nameIdTag,
                               const char* nameTag) {
-    const QueryResult credits =
-        db.query(QStringLiteral("SELECT p.id, p.name, c.type_id, c.type_name, p.imdb FROM movie_credits c JOIN "
-                                "people p ON p.id = c.person_id WHERE c.movie_id = ? ORDER BY c.rowid"),
-                 {movie});
+    const QueryResult credits = db.query(
+        QStringLiteral("SELECT p.id, p.name, c.type_id, c.type_name, p.imdb FROM movie_credits c JOIN "
+                       "people p ON p.id = c.person_id WHERE c.movie_id = ? ORDER BY c.rowid"),
+        {movie});
     x.open("Credits");
     for (int i = 0; i < credits.rowCount(); ++i) {
         x.open("Credit");
@@ -48,11 +50,12 @@ void MovieLists::writeCredits(Answers::Xml& x, Database& db, qint64 movie, const
     x.close("Credits");
 }
 
-void MovieLists::writeCast(Answers::Xml& x, Database& db, qint64 movie, const char* nameTag, const char* idTag) {
-    const QueryResult cast =
-        db.query(QStringLiteral("SELECT p.name, c.role, p.id, p.imdb FROM movie_cast c JOIN people p ON p.id = "
-                                "c.person_id WHERE c.movie_id = ? ORDER BY c.position"),
-                 {movie});
+void MovieLists::writeCast(Answers::Xml& x, Database& db, qint64 movie, const char* nameTag,
+                           const char* idTag) {
+    const QueryResult cast = db.query(
+        QStringLiteral("SELECT p.name, c.role, p.id, p.imdb FROM movie_cast c JOIN people p ON p.id = "
+                       "c.person_id WHERE c.movie_id = ? ORDER BY c.position"),
+        {movie});
     x.open("Cast");
     for (int i = 0; i < cast.rowCount(); ++i) {
         x.open("CastItem");

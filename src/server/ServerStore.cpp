@@ -19,7 +19,6 @@ namespace {
 constexpr unsigned long long kHashOps = 2;
 constexpr size_t kHashMemory = 19u * 1024u * 1024u;
 
-
 // Steps from each version to the next; a new data folder gets the first schema and every step.
 const char* kMigrations[] = {
     // 1 -> 2: alternative titles with a stable id and a country; who added movies and UPCs; movies

@@ -22,20 +22,21 @@ const QString kSource = QStringLiteral("AtomicFile");
 std::function<void(const QString&)> g_beforeRename;
 
 [[noreturn]] void accessError(const QString& what, const QString& path) {
-    throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error (%1: %2)").arg(what, path),
-                        kSource);
+    throw KestrovaError(ErrorNumber::PathFileAccess,
+                        QStringLiteral("Path/File access error (%1: %2)").arg(what, path), kSource);
 }
 
 // A failed system call: a full disk says so, everything else is an access error.
 [[noreturn]] void systemError(int error, const QString& path) {
     if (error == ENOSPC || error == EDQUOT)
-        throw KestrovaError(ErrorNumber::DiskFull, QStringLiteral("Disk full: nothing was written to %1").arg(path),
-                            kSource);
+        throw KestrovaError(ErrorNumber::DiskFull,
+                            QStringLiteral("Disk full: nothing was written to %1").arg(path), kSource);
     accessError(QString::fromLocal8Bit(std::strerror(error)), path);
 }
 
 bool syncPath(const QString& path, bool directory) {
-    const int fd = ::open(QFile::encodeName(path).constData(), directory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), directory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -81,13 +82,21 @@ QString resolveLinks(const QString& target) {
 
 } // namespace
 
-void AtomicFile::setBeforeRenameHook(std::function<void(const QString&)> hook) { g_beforeRename = std::move(hook); }
+void AtomicFile::setBeforeRenameHook(std::function<void(const QString&)> hook) {
+    g_beforeRename = std::move(hook);
+}
 
-QString AtomicFile::finalTarget(const QString& target) { return resolveLinks(target); }
+QString AtomicFile::finalTarget(const QString& target) {
+    return resolveLinks(target);
+}
 
-QString AtomicFile::temporaryFor(const QString& target) { return tempNameFor(target); }
+QString AtomicFile::temporaryFor(const QString& target) {
+    return tempNameFor(target);
+}
 
-bool AtomicFile::isOurTemporary(const QString& fileName) { return tempPattern().match(fileName).hasMatch(); }
+bool AtomicFile::isOurTemporary(const QString& fileName) {
+    return tempPattern().match(fileName).hasMatch();
+}
 
 int AtomicFile::removeStale(const QString& folder) {
     int removed = 0;
@@ -100,7 +109,8 @@ int AtomicFile::removeStale(const QString& folder) {
             continue;
         const qint64 pid = m.captured(1).toLongLong();
         // Its writer still runs (or the pid was reused): leave it; a later start will see it again.
-        if (pid == ::getpid() || (pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)))
+        if (pid == ::getpid() ||
+            (pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)))
             continue;
         if (QFile::remove(dir.filePath(name)))
             ++removed;
@@ -114,8 +124,8 @@ void AtomicFile::writeWith(const QString& target, const std::function<void(const
     refuseReadOnlyTarget(target);
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir())
-        throw KestrovaError(ErrorNumber::PathNotFound, QStringLiteral("The folder %1 does not exist").arg(folder),
-                            kSource);
+        throw KestrovaError(ErrorNumber::PathNotFound,
+                            QStringLiteral("The folder %1 does not exist").arg(folder), kSource);
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
         throw KestrovaError(ErrorNumber::PathFileAccess,
                             QStringLiteral("The folder %1 is read-only (%2)")
@@ -188,5 +198,6 @@ void AtomicFile::copyBytes(const QString& source, const QString& temp, const QSt
 void AtomicFile::copy(const QString& source, const QString& target, Durability durability) {
     if (!QFileInfo(source).isFile())
         throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("File not found: ") + source, kSource);
-    writeWith(target, [&](const QString& temp) { copyBytes(source, temp, target); }, durability);
+    writeWith(
+        target, [&](const QString& temp) { copyBytes(source, temp, target); }, durability);
 }

@@ -1,5 +1,6 @@
 #include "store/CollectionFile.h"
 
+#include "TextIds.h"
 #include "store/AtomicFile.h"
 #include "store/CollectionSnapshot.h"
 #include "store/CollectionVersion.h"
@@ -8,7 +9,6 @@
 #include "store/Settings.h"
 #include "store/TextTable.h"
 #include "store/Version.h"
-#include "TextIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,9 @@ using Kind = CollectionNotice::Kind;
 using Status = OpenOutcome::Status;
 using SaveStatus = SaveOutcome::Status;
 
-QString recentKey(int n) { return QStringLiteral("Recent%1").arg(n); }
+QString recentKey(int n) {
+    return QStringLiteral("Recent%1").arg(n);
+}
 
 struct Busy {
     CollectionQuestions& questions;
@@ -49,20 +51,23 @@ void renameFile(const QString& from, const QString& to) {
 QString folderNameForVersion(const QString& version) {
     static const QString bad = QStringLiteral("/\\:\0");
     if (version.isEmpty() || version == u"." || version == u".." ||
-        std::any_of(version.begin(), version.end(), [](QChar c) { return bad.contains(c) || c.unicode() < 32; }))
+        std::any_of(version.begin(), version.end(),
+                    [](QChar c) { return bad.contains(c) || c.unicode() < 32; }))
         return QStringLiteral("unknown");
     return version;
 }
 
-QString noname() { return HämtaText(Txt::NonameKsv); }
+QString noname() {
+    return HämtaText(Txt::NonameKsv);
+}
 
 // The refusal of a file that cannot be opened: a file in use says so; anything else is the
 // "damaged or wrong format" message with the path and the reason.
 CollectionNotice refusalOf(const QString& path, int number, const QString& why) {
     if (number == ErrorNumber::FileInUse)
         return {why, Kind::Warning, {}};
-    return {HämtaText(Txt::CouldntOpenDatabase) + u'\n' + HämtaText(Txt::TheFileMightBeDamagedOr) + QStringLiteral("\n\n") + path +
-                (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
+    return {HämtaText(Txt::CouldntOpenDatabase) + u'\n' + HämtaText(Txt::TheFileMightBeDamagedOr) +
+                QStringLiteral("\n\n") + path + (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
             Kind::Warning,
             {}};
 }
@@ -103,11 +108,17 @@ int CollectionFile::resultOf(const OpenOutcome& outcome) {
 
 CollectionFile::CollectionFile() = default;
 
-CollectionFile::~CollectionFile() { m_db.close(); }
+CollectionFile::~CollectionFile() {
+    m_db.close();
+}
 
-QString CollectionFile::workFile(const QString& name) const { return Paths::inProgramFolder(name + QStringLiteral(".dat")); }
+QString CollectionFile::workFile(const QString& name) const {
+    return Paths::inProgramFolder(name + QStringLiteral(".dat"));
+}
 
-QString CollectionFile::runFile() const { return workFile(QStringLiteral("run")); }
+QString CollectionFile::runFile() const {
+    return workFile(QStringLiteral("run"));
+}
 
 QString CollectionFile::userFolder() const {
     const QString folder = Paths::inProgramFolder(QStringLiteral("User"));
@@ -152,7 +163,9 @@ bool CollectionFile::ADOLogin(const QString& name) {
     return true;
 }
 
-void CollectionFile::ADOLogout() { m_db.close(); }
+void CollectionFile::ADOLogout() {
+    m_db.close();
+}
 
 void CollectionFile::stateChanged() {
     if (m_stateChanged)
@@ -233,7 +246,10 @@ void CollectionFile::createFromTemplate(CollectionQuestions& questions) {
     ADOLogin(QStringLiteral("run"));
     QString version;
     if (!HämtaVersionsNr(m_db, version) || version != Version::current()) {
-        questions.tell({HämtaText(Txt::TheFileNew2000DatHasThe) + QStringLiteral("\n\n") + HämtaText(Txt::YouMustUninstallKestrovaAndThen), Kind::Warning, {}});
+        questions.tell({HämtaText(Txt::TheFileNew2000DatHasThe) + QStringLiteral("\n\n") +
+                            HämtaText(Txt::YouMustUninstallKestrovaAndThen),
+                        Kind::Warning,
+                        {}});
         throw KestrovaFatal(ErrorNumber::Database, HämtaText(Txt::TheFileNew2000DatHasThe));
     }
     gstrDatabaseName = noname();
@@ -247,12 +263,13 @@ void CollectionFile::createFromTemplate(CollectionQuestions& questions) {
 OpenOutcome CollectionFile::open(CollectionQuestions& questions) {
     return guarded<OpenOutcome>(QStringLiteral("frmMain_mnuArkiv_Öppna_Click"), [&] {
         OpenOutcome outcome;
-        if (!askToSaveFirst(HämtaText(Txt::DoYouWantToSaveChanges_189), HämtaText(Txt::Save_173), questions, outcome)) {
+        if (!askToSaveFirst(HämtaText(Txt::DoYouWantToSaveChanges_189), HämtaText(Txt::Save_173), questions,
+                            outcome)) {
             outcome.status = outcome.failure ? Status::Failed : Status::Cancelled;
             return outcome;
         }
-        const QString path =
-            questions.fileToOpen(HämtaText(Txt::Open), userFolder(), {HämtaText(Txt::OnlyKsvFilesKsv), HämtaText(Txt::AllFiles)});
+        const QString path = questions.fileToOpen(
+            HämtaText(Txt::Open), userFolder(), {HämtaText(Txt::OnlyKsvFilesKsv), HämtaText(Txt::AllFiles)});
         return openFile(path, questions);
     });
 }
@@ -381,10 +398,14 @@ OpenOutcome CollectionFile::openAtVersion(const QString& path, const QString& ve
     if (!Version::isOlder(version)) {
         restorePrevious(previousChanged);
         return refuse(Status::NewerVersion, path,
-                      {HämtaText(Txt::YouCanNotOpenFilesThat) + QStringLiteral("\n\n") + HämtaText(Txt::PleaseDownloadTheLatestVersionOf), Kind::Information, {}});
+                      {HämtaText(Txt::YouCanNotOpenFilesThat) + QStringLiteral("\n\n") +
+                           HämtaText(Txt::PleaseDownloadTheLatestVersionOf),
+                       Kind::Information,
+                       {}});
     }
-    const bool convert = questions.convertOldFile(version, HämtaText(Txt::TheDatabaseIsSavedWithAn) + QStringLiteral(" (") + version +
-                                                               QStringLiteral(")\n") + HämtaText(Txt::WhenYouSaveTheDatabaseIt));
+    const bool convert = questions.convertOldFile(
+        version, HämtaText(Txt::TheDatabaseIsSavedWithAn) + QStringLiteral(" (") + version +
+                     QStringLiteral(")\n") + HämtaText(Txt::WhenYouSaveTheDatabaseIt));
     if (!convert || !m_converter) {
         restorePrevious(previousChanged);
         OpenOutcome outcome;
@@ -467,10 +488,12 @@ SaveOutcome CollectionFile::saveFailure(const KestrovaError& e, const QString& t
     }
     QString cause;
     if (e.number() == ErrorNumber::DiskFull)
-        cause = QStringLiteral("Probable cause: the disk is full.\nSolution: Free some space and save again.");
+        cause =
+            QStringLiteral("Probable cause: the disk is full.\nSolution: Free some space and save again.");
     else if (e.number() == ErrorNumber::PathNotFound)
-        cause = QStringLiteral("Probable cause: the folder does not exist any more.\nSolution: Use Save As to "
-                               "choose another folder.");
+        cause =
+            QStringLiteral("Probable cause: the folder does not exist any more.\nSolution: Use Save As to "
+                           "choose another folder.");
     else if (QFileInfo::exists(target) && !(QFile::permissions(target) & QFileDevice::WriteOwner))
         cause = QStringLiteral("Probable cause: ksv-file is read-only.\nSolution: Make sure the ksv-file is "
                                "writable.");
@@ -492,7 +515,8 @@ void CollectionFile::keepJicBackup(const QString& path) {
     const QString jic = jicBackupOf(path);
     // The copy taken while opening, or else the file as it is now; either is only a courtesy.
     if (QFileInfo::exists(m_pendingBackup)) {
-        if (std::rename(QFile::encodeName(m_pendingBackup).constData(), QFile::encodeName(jic).constData()) == 0) {
+        if (std::rename(QFile::encodeName(m_pendingBackup).constData(), QFile::encodeName(jic).constData()) ==
+            0) {
             m_pendingBackup.clear();
             return;
         }
@@ -573,7 +597,8 @@ SaveOutcome CollectionFile::saveAs(CollectionQuestions& questions) {
         QString name = named ? Paths::withoutExtension(gstrDatabaseName) : QString();
         for (;;) {
             const QString chosen =
-                questions.fileToSaveAs(HämtaText(Txt::SaveAs), folder, name, {HämtaText(Txt::OnlyKsvFilesKsv), HämtaText(Txt::AllFiles)});
+                questions.fileToSaveAs(HämtaText(Txt::SaveAs), folder, name,
+                                       {HämtaText(Txt::OnlyKsvFilesKsv), HämtaText(Txt::AllFiles)});
             if (chosen.isEmpty())
                 return SaveOutcome{};
             folder = Paths::folderOf(chosen);
@@ -601,7 +626,8 @@ SaveOutcome CollectionFile::saveAs(const QString& folder, const QString& typedNa
         const QString target = QDir(Paths::fromStored(folder)).filePath(fileName);
         ADOLogout();
         if (QFileInfo::exists(target) &&
-            !questions.replaceExistingFile(target, HämtaText(Txt::DoYouWantToReplace) + base + QStringLiteral(" ?"))) {
+            !questions.replaceExistingFile(target, HämtaText(Txt::DoYouWantToReplace) + base +
+                                                       QStringLiteral(" ?"))) {
             ADOLogin(QStringLiteral("run"));
             return outcome;
         }
@@ -626,7 +652,9 @@ void CollectionFile::AddRecent(const QString& path) {
     for (int i = 1; i <= kRecentCount; ++i)
         e << Settings::read(kSettings, recentKey(i));
     // Entries written on Windows may double their separators.
-    const auto normal = [](QString s) { return Paths::fromStored(s.replace(QStringLiteral("\\\\"), QStringLiteral("\\"))); };
+    const auto normal = [](QString s) {
+        return Paths::fromStored(s.replace(QStringLiteral("\\\\"), QStringLiteral("\\")));
+    };
     const auto same = [&](const QString& a, const QString& b) { return normal(a) == normal(b); };
     for (int i = 0; i < e.size(); ++i) {
         for (int j = i + 1; j < e.size(); ++j) {

@@ -155,8 +155,8 @@ private:
     Converter m_converter;
     std::function<void()> m_stateChanged;
     std::function<void()> m_recentChanged;
-    bool m_changedBeforeOpen = false; // the flag of the collection an open may have to restore
-    CollectionSnapshot::Stamp m_openedStamp; // the file as it was when opened or last saved
+    bool m_changedBeforeOpen = false;               // the flag of the collection an open may have to restore
+    CollectionSnapshot::Stamp m_openedStamp;        // the file as it was when opened or last saved
     std::unique_ptr<OpenRegistry::Mark> m_openMark; // tells our other programs the file is open here
     void markOpen(const QString& path);
     QString m_pendingBackup; // the "jic_" copy taken while opening, until the open succeeds

@@ -8,11 +8,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -33,26 +33,29 @@ public:
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        throw KestrovaError(ErrorNumber::FileInUse,
-                            QStringLiteral("%1 is in use by another program. Close that program (or wait until it "
-                                           "has finished) and open the file again.")
-                                .arg(path),
-                            kSource);
+        throw KestrovaError(
+            ErrorNumber::FileInUse,
+            QStringLiteral("%1 is in use by another program. Close that program (or wait until it "
+                           "has finished) and open the file again.")
+                .arg(path),
+            kSource);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         throw KestrovaError(ErrorNumber::NotACollection, QStringLiteral("%1: %2").arg(path, why), kSource);
     case SQLITE_CANTOPEN:
         throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("%1: %2").arg(path, why), kSource);
     case SQLITE_FULL:
-        throw KestrovaError(ErrorNumber::DiskFull, QStringLiteral("Disk full while copying %1").arg(path), kSource);
+        throw KestrovaError(ErrorNumber::DiskFull, QStringLiteral("Disk full while copying %1").arg(path),
+                            kSource);
     case SQLITE_READONLY:
         if (rc == SQLITE_READONLY_ROLLBACK)
-            throw KestrovaError(ErrorNumber::PathFileAccess,
-                                QStringLiteral("%1 holds unfinished changes of a program that stopped, and it is "
-                                               "read-only, so they cannot be undone. Make the file writable and "
-                                               "open it again.")
-                                    .arg(path),
-                                kSource);
+            throw KestrovaError(
+                ErrorNumber::PathFileAccess,
+                QStringLiteral("%1 holds unfinished changes of a program that stopped, and it is "
+                               "read-only, so they cannot be undone. Make the file writable and "
+                               "open it again.")
+                    .arg(path),
+                kSource);
         [[fallthrough]];
     default:
         throw KestrovaError(ErrorNumber::Database, QStringLiteral("%1: %2").arg(path, why), kSource);
@@ -66,11 +69,13 @@ namespace {
 // "ok", or the first problem the engine finds in the pages of one table and its indexes (of the
 // whole file when table is empty).
 QString quickCheck(sqlite3* db, const QByteArray& table) {
-    const QByteArray sql = table.isEmpty() ? QByteArray("PRAGMA quick_check")
-                                           : "PRAGMA quick_check(\"" + QByteArray(table).replace('"', "\"\"") + "\")";
+    const QByteArray sql = table.isEmpty()
+                               ? QByteArray("PRAGMA quick_check")
+                               : "PRAGMA quick_check(\"" + QByteArray(table).replace('"', "\"\"") + "\")";
     sqlite3_stmt* stmt = nullptr;
     QString answer;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
         answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     else
         answer = QString::fromUtf8(sqlite3_errmsg(db));
@@ -83,14 +88,16 @@ QString quickCheck(sqlite3* db, const QByteArray& table) {
 QList<QByteArray> tablesBySize(sqlite3* db) {
     QList<QPair<qint64, QByteArray>> sized;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type='table'", -1, &stmt, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type='table'", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW)
             sized.append({0, QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))});
     }
     sqlite3_finalize(stmt);
     for (auto& [rows, name] : sized) {
         const QByteArray sql = "SELECT max(rowid) FROM \"" + QByteArray(name).replace('"', "\"\"") + '"';
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
             rows = sqlite3_column_int64(stmt, 0);
         sqlite3_finalize(stmt);
     }
@@ -102,8 +109,8 @@ QList<QByteArray> tablesBySize(sqlite3* db) {
 }
 
 // Checks the pages of every table and index of a file on two threads of their own, one table at a
-// time from a shared list, while the caller copies the file (and then helps). Free pages are not looked at: they
-// hold no data.
+// time from a shared list, while the caller copies the file (and then helps). Free pages are not looked at:
+// they hold no data.
 class PageCheck {
 public:
     PageCheck(const QString& path, QList<QByteArray> tables) : m_path(path), m_tables(std::move(tables)) {
@@ -126,8 +133,8 @@ public:
 private:
     void work() {
         Handle c;
-        if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &c.db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             report(QString::fromUtf8(sqlite3_errmsg(c.db)));
             return;
         }
@@ -244,13 +251,15 @@ CollectionSnapshot::Stamp copyThroughEngine(sqlite3* src, const QString& source,
 
 } // namespace
 
-CollectionSnapshot::Stamp CollectionSnapshot::copy(const QString& source, const QString& target, const QString& alsoTo) {
+CollectionSnapshot::Stamp CollectionSnapshot::copy(const QString& source, const QString& target,
+                                                   const QString& alsoTo) {
     const QFileInfo info(source);
     if (!info.isFile())
         throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("File not found: ") + source, kSource);
     Handle src;
     // Writable when the file is, so that a hot journal can be rolled back before reading.
-    const int flags = (info.isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (info.isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(QFile::encodeName(source).constData(), &src.db, flags, nullptr);
     if (rc != SQLITE_OK)
         fail(src.db, rc, source);
@@ -268,8 +277,8 @@ CollectionSnapshot::Stamp CollectionSnapshot::copy(const QString& source, const 
 }
 
 QString CollectionSnapshot::problem(Database& db, bool currentFormat) {
-    const QueryResult extra = db.query(
-        QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('trigger','view') ORDER BY name"));
+    const QueryResult extra = db.query(QStringLiteral(
+        "SELECT type, name FROM sqlite_master WHERE type IN ('trigger','view') ORDER BY name"));
     if (extra.rowCount() > 0)
         return QStringLiteral("The file holds a %1 named \"%2\", which a collection never has.")
             .arg(extra.text(0, 0), extra.text(1, 0));

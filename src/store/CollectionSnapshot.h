@@ -27,8 +27,8 @@ Stamp stamp(const QString& path);
 // then renames into place or removes); a failure there only leaves that file out.
 Stamp copy(const QString& source, const QString& target, const QString& alsoTo = {});
 
-// Why the connected collection cannot be used, or an empty text when it can: triggers or views (a collection has none), and, for the current format, every table and
-// column of that format present.
+// Why the connected collection cannot be used, or an empty text when it can: triggers or views (a collection
+// has none), and, for the current format, every table and column of that format present.
 QString problem(Database& db, bool currentFormat);
 
 } // namespace CollectionSnapshot

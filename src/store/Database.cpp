@@ -20,7 +20,9 @@ bool isAscii(const char* s, int n) {
     return true;
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 
 // Case-insensitive for every letter; an ASCII fast path with the same order as the folded one.
 int foldCompare(void*, int n1, const void* p1, int n2, const void* p2) {
@@ -112,7 +114,8 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 int authorize(void*, int action, const char*, const char*, const char*, const char* triggerOrView) {
     if (!triggerOrView)
         return SQLITE_OK;
-    return (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) ? SQLITE_DENY : SQLITE_OK;
+    return (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) ? SQLITE_DENY
+                                                                                           : SQLITE_OK;
 }
 
 } // namespace
@@ -126,10 +129,12 @@ struct Database::Impl {
     void check(int rc, const QString& context) const {
         if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
             return;
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString msg =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int primary = rc & 0xff;
-        const int number = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? ErrorNumber::NotACollection
-                                                                                   : ErrorNumber::Database;
+        const int number = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+                               ? ErrorNumber::NotACollection
+                               : ErrorNumber::Database;
         throw KestrovaError(number, context.isEmpty() ? msg : msg + QStringLiteral(" (") + context + u')',
                             kSource);
     }
@@ -149,7 +154,8 @@ struct Database::Impl {
 
     sqlite3_stmt* prepare(const QString& sql) {
         if (!db)
-            throw KestrovaError(ErrorNumber::NoConnection, QStringLiteral("The collection is not open."), kSource);
+            throw KestrovaError(ErrorNumber::NoConnection, QStringLiteral("The collection is not open."),
+                                kSource);
         // Loops run the same few statements, usually from one shared string: checking whether the
         // text is that very string spares hashing a long statement on every call.
         for (const auto& [text, stmt] : recent) {
@@ -169,7 +175,8 @@ struct Database::Impl {
         const QByteArray utf8 = translateJet(sql).toUtf8();
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
-        check(sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail),
+        check(sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                 &tail),
               sql);
         if (!stmt)
             throw KestrovaError(ErrorNumber::Database, QStringLiteral("Empty statement"), kSource);
@@ -177,8 +184,8 @@ struct Database::Impl {
             QByteArray rest(tail);
             if (!rest.trimmed().isEmpty() && rest.trimmed() != ";") {
                 sqlite3_finalize(stmt);
-                throw KestrovaError(ErrorNumber::Database, QStringLiteral("Only one statement is allowed: ") + sql,
-                                    kSource);
+                throw KestrovaError(ErrorNumber::Database,
+                                    QStringLiteral("Only one statement is allowed: ") + sql, kSource);
             }
         }
         if (cache.size() > 200)
@@ -220,13 +227,14 @@ struct Database::Impl {
                     break;
                 case QMetaType::QByteArray: {
                     const QByteArray b = v.toByteArray();
-                    rc = sqlite3_bind_blob64(stmt, idx, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                    rc = sqlite3_bind_blob64(stmt, idx, b.constData(), sqlite3_uint64(b.size()),
+                                             SQLITE_TRANSIENT);
                     break;
                 }
                 default: {
                     const QByteArray t = v.toString().toUtf8();
-                    rc = sqlite3_bind_text64(stmt, idx, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
-                                             SQLITE_UTF8);
+                    rc = sqlite3_bind_text64(stmt, idx, t.constData(), sqlite3_uint64(t.size()),
+                                             SQLITE_TRANSIENT, SQLITE_UTF8);
                 }
                 }
             }
@@ -260,7 +268,9 @@ struct Database::Impl {
 
 Database::Database() : d(std::make_unique<Impl>()) {}
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 void Database::open(const QString& path, const Options& options) {
     close();
@@ -271,7 +281,8 @@ void Database::open(const QString& path, const Options& options) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString msg =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
         throw KestrovaError(rc == SQLITE_CANTOPEN ? ErrorNumber::FileNotFound : ErrorNumber::Database,
                             msg + QStringLiteral(": ") + path, kSource);
@@ -287,8 +298,10 @@ void Database::open(const QString& path, const Options& options) {
         d->check(sqlite3_set_authorizer(db, authorize, nullptr), QString());
         d->check(sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, foldCompare), QString());
         const int fl = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        d->check(sqlite3_create_function(db, "like", 2, fl, nullptr, likeFunction, nullptr, nullptr), QString());
-        d->check(sqlite3_create_function(db, "like", 3, fl, nullptr, likeFunction, nullptr, nullptr), QString());
+        d->check(sqlite3_create_function(db, "like", 2, fl, nullptr, likeFunction, nullptr, nullptr),
+                 QString());
+        d->check(sqlite3_create_function(db, "like", 3, fl, nullptr, likeFunction, nullptr, nullptr),
+                 QString());
         // Reading the schema proves it is a database at all.
         executeScript(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         if (options.exclusive && !options.readOnly) {
@@ -318,9 +331,13 @@ void Database::close() {
     m_path.clear();
 }
 
-bool Database::isOpen() const { return d->db != nullptr; }
+bool Database::isOpen() const {
+    return d->db != nullptr;
+}
 
-sqlite3* Database::handle() const { return d->db; }
+sqlite3* Database::handle() const {
+    return d->db;
+}
 
 int Database::execute(const QString& sql, const QVariantList& params) {
     sqlite3_stmt* stmt = d->prepare(sql);
@@ -371,7 +388,8 @@ QueryResult Database::query(const QString& sql, const QVariantList& params) {
 
 QueryCursor Database::cursor(const QString& sql, const QVariantList& params) {
     if (!d->db)
-        throw KestrovaError(ErrorNumber::NoConnection, QStringLiteral("The collection is not open."), kSource);
+        throw KestrovaError(ErrorNumber::NoConnection, QStringLiteral("The collection is not open."),
+                            kSource);
     // Not from the statement cache: the cursor keeps its statement while other queries run.
     const QByteArray utf8 = translateJet(sql).toUtf8();
     sqlite3_stmt* stmt = nullptr;
@@ -386,7 +404,9 @@ QueryCursor Database::cursor(const QString& sql, const QVariantList& params) {
 QueryCursor::QueryCursor(QueryCursor&& other) noexcept
     : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)), m_sql(std::move(other.m_sql)) {}
 
-QueryCursor::~QueryCursor() { sqlite3_finalize(m_stmt); }
+QueryCursor::~QueryCursor() {
+    sqlite3_finalize(m_stmt);
+}
 
 bool QueryCursor::next() {
     const int rc = sqlite3_step(m_stmt);
@@ -396,11 +416,17 @@ bool QueryCursor::next() {
     return false;
 }
 
-int QueryCursor::columnCount() const { return sqlite3_column_count(m_stmt); }
+int QueryCursor::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
-bool QueryCursor::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+bool QueryCursor::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
 
-bool QueryCursor::isInteger(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER; }
+bool QueryCursor::isInteger(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER;
+}
 
 QString QueryCursor::text(int column) const {
     switch (sqlite3_column_type(m_stmt, column)) {
@@ -445,29 +471,32 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
 
 void Database::executeScript(const QString& sql) {
     if (!d->db)
-        throw KestrovaError(ErrorNumber::NoConnection, QStringLiteral("The collection is not open."), kSource);
+        throw KestrovaError(ErrorNumber::NoConnection, QStringLiteral("The collection is not open."),
+                            kSource);
     char* err = nullptr;
     const int rc = sqlite3_exec(d->db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
         const int primary = rc & 0xff;
-        throw KestrovaError((primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? ErrorNumber::NotACollection
-                                                                                   : ErrorNumber::Database,
+        throw KestrovaError((primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+                                ? ErrorNumber::NotACollection
+                                : ErrorNumber::Database,
                             msg, kSource);
     }
 }
 
 bool Database::tableExists(const QString& table) {
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+    return scalar(QStringLiteral(
+                      "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
                   {table})
                .toLongLong() > 0;
 }
 
 QStringList Database::tables() {
-    const QueryResult r =
-        query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' "
-                             "ESCAPE '\\' ORDER BY rowid"));
+    const QueryResult r = query(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' "
+                       "ESCAPE '\\' ORDER BY rowid"));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i)
         out << r.text(0, i);
@@ -475,7 +504,8 @@ QStringList Database::tables() {
 }
 
 QStringList Database::columns(const QString& table) {
-    const QueryResult r = query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    const QueryResult r =
+        query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i)
         out << r.text(0, i);

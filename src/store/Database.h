@@ -16,12 +16,12 @@ class QueryCursor;
 class Database {
 public:
     struct Options {
-        bool create = false;    // create the file when missing (template builder only)
-        bool exclusive = true;  // hold the file so no other process can use it
-        bool scratch = false;   // a working copy: trade durability for speed
+        bool create = false;   // create the file when missing (template builder only)
+        bool exclusive = true; // hold the file so no other process can use it
+        bool scratch = false;  // a working copy: trade durability for speed
         bool readOnly = false;
-        bool wal = false;      // write-ahead log: readers and one writer in several processes
-        int busyWaitMs = 0;    // how long a statement waits for another process's lock
+        bool wal = false;   // write-ahead log: readers and one writer in several processes
+        int busyWaitMs = 0; // how long a statement waits for another process's lock
     };
 
     Database();
@@ -99,7 +99,8 @@ public:
 
 private:
     friend class Database;
-    QueryCursor(Database& db, sqlite3_stmt* stmt, QString sql) : m_db(&db), m_stmt(stmt), m_sql(std::move(sql)) {}
+    QueryCursor(Database& db, sqlite3_stmt* stmt, QString sql)
+        : m_db(&db), m_stmt(stmt), m_sql(std::move(sql)) {}
 
     Database* m_db;
     sqlite3_stmt* m_stmt;

@@ -10,7 +10,8 @@
 
 QString FelrapportText(const KestrovaError& error, const QString& procedure) {
     const QString cr2 = QStringLiteral("\r\r");
-    return QString::number(error.number()) + cr2 + error.description() + cr2 + error.source() + cr2 + procedure;
+    return QString::number(error.number()) + cr2 + error.description() + cr2 + error.source() + cr2 +
+           procedure;
 }
 
 void Felrapport(const KestrovaError& error, const QString& procedure) {
@@ -22,12 +23,14 @@ void Felrapport(const KestrovaError& error, const QString& procedure) {
     try {
         Prompter::current().ask(text, title, Prompter::Buttons::Ok, Prompter::Icon::Information);
     } catch (...) {
-        Prompter::current().ask(text, QStringLiteral("Error"), Prompter::Buttons::Ok, Prompter::Icon::Information);
+        Prompter::current().ask(text, QStringLiteral("Error"), Prompter::Buttons::Ok,
+                                Prompter::Icon::Information);
     }
 }
 
 void Felrapport(const std::exception& error, const QString& procedure) {
-    Felrapport(KestrovaError(440, QString::fromLocal8Bit(error.what()), QStringLiteral("Kestrova")), procedure);
+    Felrapport(KestrovaError(440, QString::fromLocal8Bit(error.what()), QStringLiteral("Kestrova")),
+               procedure);
 }
 
 void endProgramAfterFatal() {

@@ -26,8 +26,8 @@ void endProgramAfterFatal();
 // runReported under the procedure name. The handler takes the signal's arguments or none; a member
 // function pointer is called on the receiver.
 template <typename Sender, typename Signal, typename Receiver, typename Handler>
-QMetaObject::Connection connectReported(const Sender* sender, Signal signal, Receiver* receiver, QString procedure,
-                                        Handler handler);
+QMetaObject::Connection connectReported(const Sender* sender, Signal signal, Receiver* receiver,
+                                        QString procedure, Handler handler);
 
 #include "store/KestrovaError.h"
 
@@ -52,18 +52,18 @@ template <std::size_t N, typename F, typename Tuple> void callLeading(F& f, cons
         return std::is_invocable_v<F&, const std::tuple_element_t<I, Tuple>&...>;
     };
     if constexpr (invocable(std::make_index_sequence<N>{}))
-        [&]<std::size_t... I>(std::index_sequence<I...>) { std::invoke(f, std::get<I>(args)...); }(
-            std::make_index_sequence<N>{});
-    else if constexpr (N > 0)
-        callLeading<N - 1>(f, args);
-    else
-        static_assert(N > 0, "the handler takes none of the signal's arguments");
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            std::invoke(f, std::get<I>(args)...);
+        }
+    (std::make_index_sequence<N>{});
+    else if constexpr (N > 0) callLeading<N - 1>(f, args);
+    else static_assert(N > 0, "the handler takes none of the signal's arguments");
 }
 } // namespace reported_detail
 
 template <typename Sender, typename Signal, typename Receiver, typename Handler>
-QMetaObject::Connection connectReported(const Sender* sender, Signal signal, Receiver* receiver, QString procedure,
-                                        Handler handler) {
+QMetaObject::Connection connectReported(const Sender* sender, Signal signal, Receiver* receiver,
+                                        QString procedure, Handler handler) {
     auto call = [&] {
         if constexpr (std::is_member_function_pointer_v<Handler>)
             return [receiver, handler](const auto&... a) -> decltype(std::invoke(handler, receiver, a...)) {
@@ -72,11 +72,12 @@ QMetaObject::Connection connectReported(const Sender* sender, Signal signal, Rec
         else
             return std::move(handler);
     }();
-    return QObject::connect(sender, signal, receiver,
-                            [procedure = std::move(procedure), call = std::move(call)](const auto&... args) mutable -> void {
-                                runReported(procedure, [&] {
-                                    const auto all = std::forward_as_tuple(args...);
-                                    reported_detail::callLeading<sizeof...(args)>(call, all);
-                                });
-                            });
+    return QObject::connect(
+        sender, signal, receiver,
+        [procedure = std::move(procedure), call = std::move(call)](const auto&... args) mutable -> void {
+            runReported(procedure, [&] {
+                const auto all = std::forward_as_tuple(args...);
+                reported_detail::callLeading<sizeof...(args)>(call, all);
+            });
+        });
 }

@@ -38,7 +38,7 @@ private:
 namespace ErrorNumber {
 constexpr int FileNotFound = 53;
 constexpr int BadFileName = 52;
-constexpr int FileInUse = 55;        // another program is writing the file
+constexpr int FileInUse = 55; // another program is writing the file
 constexpr int DiskFull = 61;
 constexpr int PermissionDenied = 70;
 constexpr int PathNotFound = 76;

@@ -15,7 +15,9 @@ QString Paths::programFolder() {
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
-QString Paths::inProgramFolder(const QString& name) { return QDir(programFolder()).filePath(name); }
+QString Paths::inProgramFolder(const QString& name) {
+    return QDir(programFolder()).filePath(name);
+}
 
 QString Paths::resourceFolder() {
     const QString env = qEnvironmentVariable("KESTROVA_SHARE");
@@ -34,9 +36,13 @@ QString Paths::resourceFolder() {
     return QStringLiteral(KESTROVA_BUILD_SHARE_DIR);
 }
 
-QString Paths::resource(const QString& name) { return QDir(resourceFolder()).filePath(name); }
+QString Paths::resource(const QString& name) {
+    return QDir(resourceFolder()).filePath(name);
+}
 
-QString Paths::templateFile() { return resource(QStringLiteral("new2000.dat")); }
+QString Paths::templateFile() {
+    return resource(QStringLiteral("new2000.dat"));
+}
 
 QString Paths::fromStored(const QString& path) {
     QString p = path;

@@ -17,9 +17,9 @@ QString resource(const QString& name);
 QString templateFile();
 
 // Stored paths may use "\" (from Windows) or "/"; these read both.
-QString fromStored(const QString& path);      // every "\" as "/", doubled separators reduced
-QString fileName(const QString& path);        // the text after the last separator
-QString folderOf(const QString& path);        // the text before the last separator
+QString fromStored(const QString& path);       // every "\" as "/", doubled separators reduced
+QString fileName(const QString& path);         // the text after the last separator
+QString folderOf(const QString& path);         // the text before the last separator
 QString withoutExtension(const QString& name); // the text before the last "."; all of it without a dot
 
 } // namespace Paths

@@ -15,7 +15,9 @@ Prompter& Prompter::current() {
     return g_installed ? *g_installed : console;
 }
 
-void Prompter::install(Prompter* prompter) { g_installed = prompter; }
+void Prompter::install(Prompter* prompter) {
+    g_installed = prompter;
+}
 
 Prompter::Answer ConsolePrompter::ask(const QString& text, const QString& title, Buttons buttons, Icon) {
     QString shown = text;

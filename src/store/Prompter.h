@@ -40,7 +40,9 @@ class ConsolePrompter : public Prompter {
 public:
     Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
     QString openFile(const QString&, const QString&, const QStringList&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&, const QStringList&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&, const QStringList&) override {
+        return {};
+    }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
     bool openUrl(const QString&) override { return false; }
     bool startProgram(const QString&, const QStringList&) override { return false; }

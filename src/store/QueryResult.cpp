@@ -28,7 +28,9 @@ const QueryResult::Cell& QueryResult::cell(int column, int row) const {
     return m_columns[size_t(column)][size_t(row)];
 }
 
-bool QueryResult::isNull(int column, int row) const { return cell(column, row).type == Type::Null; }
+bool QueryResult::isNull(int column, int row) const {
+    return cell(column, row).type == Type::Null;
+}
 
 QVariant QueryResult::value(int column, int row) const {
     const Cell& c = cell(column, row);
@@ -80,9 +82,13 @@ QByteArrayView QueryResult::textBytes(int column, int row) const {
     return QByteArrayView(m_bytes.data() + c.s.offset, qsizetype(c.s.length));
 }
 
-QString QueryResult::text(const QString& column, int row) const { return text(checkedIndex(column), row); }
+QString QueryResult::text(const QString& column, int row) const {
+    return text(checkedIndex(column), row);
+}
 
-qint64 QueryResult::number(const QString& column, int row) const { return number(checkedIndex(column), row); }
+qint64 QueryResult::number(const QString& column, int row) const {
+    return number(checkedIndex(column), row);
+}
 
 void QueryResult::appendNull(int column) {
     Cell c{};
@@ -114,6 +120,10 @@ void QueryResult::appendBytes(int column, const void* data, int bytes, Type type
     m_columns[size_t(column)].push_back(c);
 }
 
-void QueryResult::appendText(int column, const char* utf8, int bytes) { appendBytes(column, utf8, bytes, Type::Text); }
+void QueryResult::appendText(int column, const char* utf8, int bytes) {
+    appendBytes(column, utf8, bytes, Type::Text);
+}
 
-void QueryResult::appendBlob(int column, const void* data, int bytes) { appendBytes(column, data, bytes, Type::Blob); }
+void QueryResult::appendBlob(int column, const void* data, int bytes) {
+    appendBytes(column, data, bytes, Type::Blob);
+}

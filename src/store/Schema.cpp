@@ -238,7 +238,8 @@ const QList<SchemaFormat>& Schema::formats() {
     static const QList<SchemaFormat> all = [] {
         QFile f(QStringLiteral(":/kestrova/schema/collection.schema"));
         if (!f.open(QIODevice::ReadOnly))
-            throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("The schema source is missing."), kSource);
+            throw KestrovaError(ErrorNumber::FileNotFound, QStringLiteral("The schema source is missing."),
+                                kSource);
         return parse(QString::fromUtf8(f.readAll()));
     }();
     return all;
@@ -252,7 +253,9 @@ const SchemaFormat& Schema::format(const QString& version) {
     throw KestrovaError(ErrorNumber::Database, QStringLiteral("No schema for version ") + version, kSource);
 }
 
-const SchemaFormat& Schema::current() { return format(Version::current()); }
+const SchemaFormat& Schema::current() {
+    return format(Version::current());
+}
 
 void Schema::writeTemplate(const SchemaFormat& format, const QString& path) {
     AtomicFile::writeWith(path, [&format](const QString& tempPath) {

@@ -15,7 +15,9 @@ QSettings& store() {
     return *settings;
 }
 
-QString key(const QString& section, const QString& name) { return section + u'/' + name; }
+QString key(const QString& section, const QString& name) {
+    return section + u'/' + name;
+}
 
 } // namespace
 

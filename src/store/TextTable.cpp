@@ -41,9 +41,13 @@ const QHash<int, QString>& table() {
 
 } // namespace
 
-int TextTable::base() { return g_base; }
+int TextTable::base() {
+    return g_base;
+}
 
-void TextTable::setBase(int base) { g_base = base; }
+void TextTable::setBase(int base) {
+    g_base = base;
+}
 
 void TextTable::setMissingTextHandler(std::function<void(const KestrovaError&)> handler) {
     g_missing = std::move(handler);

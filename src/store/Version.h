@@ -6,8 +6,12 @@
 // Collection format versions.
 namespace Version {
 // The format this program writes: "v2.7.7".
-inline QString current() { return QStringLiteral("v2.7.7"); }
+inline QString current() {
+    return QStringLiteral("v2.7.7");
+}
 // The thirty older formats that are converted on open, oldest first.
 const QStringList& older();
-inline bool isOlder(const QString& v) { return older().contains(v); }
+inline bool isOlder(const QString& v) {
+    return older().contains(v);
+}
 } // namespace Version

@@ -17,7 +17,8 @@ class tst_Cli : public QObject {
         p.start(QStringLiteral(KESTROVA_CLI), args);
         if (!p.waitForFinished(30000))
             return {-1, {}, QStringLiteral("timed out")};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
 
 private slots:
@@ -42,7 +43,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("says");
         QTest::newRow("missing") << QByteArray() << "no such file";
-        QTest::newRow("foreign") << QByteArray("PK\x03\x04 this is a zip, not a collection") << "not a Kestrova collection";
+        QTest::newRow("foreign") << QByteArray("PK\x03\x04 this is a zip, not a collection")
+                                 << "not a Kestrova collection";
         QTest::newRow("empty") << QByteArray("") << "not a Kestrova collection";
     }
     void badFilesFailWithOneLine() {

@@ -26,7 +26,8 @@ private slots:
             QDir().mkpath(root + QStringLiteral("/config/Kestrova"));
             QFile conf(root + QStringLiteral("/config/Kestrova/Kestrova.conf"));
             QVERIFY(conf.open(QIODevice::WriteOnly));
-            conf.write("[Settings]\nAutoStartProjekt=1\nShowTipsAtStartup=0\nRecent1=" + collection.toUtf8() + "\n");
+            conf.write("[Settings]\nAutoStartProjekt=1\nShowTipsAtStartup=0\nRecent1=" + collection.toUtf8() +
+                       "\n");
             conf.close();
             QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
             e.insert(QStringLiteral("KESTROVA_HOME"), root + QStringLiteral("/home"));
@@ -41,7 +42,8 @@ private slots:
             if (running.size() < 2 && i + 1 < kStarts)
                 continue;
             for (auto& r : running) {
-                // The bound only keeps a hang from stopping the whole suite; a start takes well under a second.
+                // The bound only keeps a hang from stopping the whole suite; a start takes well under a
+                // second.
                 QVERIFY2(r->waitForFinished(60000), "the program did not end after its window was shown");
                 QCOMPARE(r->exitStatus(), QProcess::NormalExit);
                 QCOMPARE(r->exitCode(), 0);

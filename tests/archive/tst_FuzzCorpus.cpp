@@ -13,7 +13,8 @@ private slots:
     void replay() {
         QFETCH(QString, target);
         QFETCH(QString, path);
-        QVERIFY(replaySeed(path, target == QLatin1String("zip_extraction") ? fuzzZipExtraction : fuzzUnCompress));
+        QVERIFY(
+            replaySeed(path, target == QLatin1String("zip_extraction") ? fuzzZipExtraction : fuzzUnCompress));
     }
 };
 

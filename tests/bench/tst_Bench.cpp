@@ -51,7 +51,8 @@ private slots:
                       QStringLiteral("--json"), json},
                      &out),
                  0);
-        const QRegularExpression line(QStringLiteral("^([a-z_]+): (\\d+\\.\\d+) (\\d+\\.\\d+|-) (\\d+\\.\\d+|-)$"));
+        const QRegularExpression line(
+            QStringLiteral("^([a-z_]+): (\\d+\\.\\d+) (\\d+\\.\\d+|-) (\\d+\\.\\d+|-)$"));
         QStringList names;
         for (const QString& l : out.split(u'\n', Qt::SkipEmptyParts)) {
             if (l.startsWith(QStringLiteral("peak_rss_mb")) || l.startsWith(QStringLiteral("list_rss_mb")))

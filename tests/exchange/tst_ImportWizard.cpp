@@ -13,21 +13,21 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <cerrno>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -394,7 +394,8 @@ private slots:
         QCOMPARE(d.label(), QStringLiteral("Please wait while importing CSV data..."));
         working.update(3, 10, QStringLiteral("(3/9)  Amélie"));
         QCOMPARE(d.findChild<QProgressBar*>(QStringLiteral("prgStd"))->value(), 3);
-        QCOMPARE(d.findChild<QLineEdit*>(QStringLiteral("txtPhase"))->text(), QStringLiteral("(3/9)  Amélie"));
+        QCOMPARE(d.findChild<QLineEdit*>(QStringLiteral("txtPhase"))->text(),
+                 QStringLiteral("(3/9)  Amélie"));
         d.close();
         QTest::keyClick(&d, Qt::Key_Escape);
         QVERIFY(d.isVisible());
@@ -410,7 +411,8 @@ private slots:
         QTest::addColumn<QString>("says");
         for (const char* ext : {".csv", ".xml"}) {
             const QString e = QString::fromLatin1(ext);
-            QTest::newRow(qPrintable("cli" + e + ", older export")) << true << e << "older export" << true << "exported 1 movies";
+            QTest::newRow(qPrintable("cli" + e + ", older export"))
+                << true << e << "older export" << true << "exported 1 movies";
             QTest::newRow(qPrintable("cli" + e + ", the source itself"))
                 << true << e << "source" << false << "is the collection being exported";
             QTest::newRow(qPrintable("cli" + e + ", another collection"))
@@ -419,7 +421,8 @@ private slots:
                 << true << e << "ksv name" << false << "is the name of a collection file";
             QTest::newRow(qPrintable("cli" + e + ", empty collection"))
                 << true << e << "empty" << false << "the existing file is unchanged";
-            QTest::newRow(qPrintable("dialog" + e + ", older export")) << false << e << "older export" << true << "Finished";
+            QTest::newRow(qPrintable("dialog" + e + ", older export"))
+                << false << e << "older export" << true << "Finished";
             QTest::newRow(qPrintable("dialog" + e + ", a collection under that name"))
                 << false << e << "other collection" << false << "is a collection file";
             QTest::newRow(qPrintable("dialog" + e + ", empty collection"))
@@ -461,7 +464,8 @@ private slots:
         if (cli) {
             const ExchangeTools::Run r = ExchangeTools::run(
                 QStringLiteral(KESTROVA_CLI),
-                {extension == u".csv" ? QStringLiteral("export-csv") : QStringLiteral("export-xml"), m_ksv, path});
+                {extension == u".csv" ? QStringLiteral("export-csv") : QStringLiteral("export-xml"), m_ksv,
+                 path});
             message = QString::fromUtf8(r.out) + r.err;
             QCOMPARE(r.code, target == u"older export" || target == u"empty" ? 0 : 1);
         } else {
@@ -500,14 +504,16 @@ private slots:
         QFETCH(QString, extension);
         Database& db = m_file->db();
         for (int i = 1; i <= 3000; ++i)
-            db.execute(QStringLiteral("INSERT INTO Filmer(MovFilmNr,MovFilmNamn,MovGenreText) VALUES (?,?,?)"),
-                       {i, QStringLiteral("Movie %1").arg(i), QString(250, u'g')});
+            db.execute(
+                QStringLiteral("INSERT INTO Filmer(MovFilmNr,MovFilmNamn,MovGenreText) VALUES (?,?,?)"),
+                {i, QStringLiteral("Movie %1").arg(i), QString(250, u'g')});
         const QString path = Paths::inProgramFolder(QStringLiteral("User/Movies") + extension);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QVERIFY(writeFile(path, "an older export\r\n"));
         int writes = 0;
         // The first piece goes out, the second finds the disk full.
-        ExportFile::setWriteFailureHook([&](qint64 written) { return ++writes > 1 && written > 0 ? ENOSPC : 0; });
+        ExportFile::setWriteFailureHook(
+            [&](qint64 written) { return ++writes > 1 && written > 0 ? ENOSPC : 0; });
         std::unique_ptr<QDialog> dialog;
         if (extension == u".xml")
             dialog = std::make_unique<frmExportXML>(db);
@@ -518,7 +524,9 @@ private slots:
         ExportFile::setWriteFailureHook({});
         QVERIFY(writes > 1);
         const QString message = m_prompter->calls.value(m_prompter->calls.size() - 1).text;
-        QVERIFY2(message.contains(QStringLiteral("The disk is full: %1 was not written. The existing file is unchanged.").arg(path)),
+        QVERIFY2(message.contains(
+                     QStringLiteral("The disk is full: %1 was not written. The existing file is unchanged.")
+                         .arg(path)),
                  qPrintable(message));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -532,9 +540,10 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Windows-1252") << "Windows-1252" << QByteArray("Caf\xe9 ?? \x80,")
-                                      << "Finished\n\n1 value had characters that Windows-1252 cannot hold: they "
-                                         "were written with \"?\" in their place. Export in UTF-8 to keep them.";
+        QTest::newRow("Windows-1252")
+            << "Windows-1252" << QByteArray("Caf\xe9 ?? \x80,")
+            << "Finished\n\n1 value had characters that Windows-1252 cannot hold: they "
+               "were written with \"?\" in their place. Export in UTF-8 to keep them.";
         QTest::newRow("UTF-8") << "UTF-8" << QByteArray("Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac,")
                                << "Finished";
     }

@@ -213,16 +213,26 @@ private slots:
     void dateTidy_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("YYMMDD above 80") << "850312" << "1985-03-12";
-        QTest::newRow("YYMMDD below 10") << "050312" << "2005-03-12";
-        QTest::newRow("YYMMDD 10..80") << "450101" << "2045-01-01";
-        QTest::newRow("YYYYMMDD") << "20050312" << "2005-03-12";
-        QTest::newRow("YY-MM-DD 19xx") << "85-03-12" << "1985-03-12";
-        QTest::newRow("YY-MM-DD 20xx") << "05-03-12" << "2005-03-12";
-        QTest::newRow("a letter") << "12a" << "12a";
-        QTest::newRow("not a date") << "851312" << "851312";
-        QTest::newRow("other length") << "2005312" << "2005312";
-        QTest::newRow("already tidy") << "2005-03-12" << "2005-03-12";
+        QTest::newRow("YYMMDD above 80") << "850312"
+                                         << "1985-03-12";
+        QTest::newRow("YYMMDD below 10") << "050312"
+                                         << "2005-03-12";
+        QTest::newRow("YYMMDD 10..80") << "450101"
+                                       << "2045-01-01";
+        QTest::newRow("YYYYMMDD") << "20050312"
+                                  << "2005-03-12";
+        QTest::newRow("YY-MM-DD 19xx") << "85-03-12"
+                                       << "1985-03-12";
+        QTest::newRow("YY-MM-DD 20xx") << "05-03-12"
+                                       << "2005-03-12";
+        QTest::newRow("a letter") << "12a"
+                                  << "12a";
+        QTest::newRow("not a date") << "851312"
+                                    << "851312";
+        QTest::newRow("other length") << "2005312"
+                                      << "2005312";
+        QTest::newRow("already tidy") << "2005-03-12"
+                                      << "2005-03-12";
     }
     void dateTidy() {
         QFETCH(QString, typed);
@@ -239,14 +249,30 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("message");
-        QTest::newRow("ZEMAb padded") << 31 << "123" << "0000123" << "";
-        QTest::newRow("ZEMAb seven") << 31 << "1234567" << "1234567" << "";
-        QTest::newRow("ZEMAb empty") << 31 << "" << "" << "";
-        QTest::newRow("ZEMAb eight") << 31 << "12345678" << "12345678" << "ZEMAb ID must not exceed 7 digits";
-        QTest::newRow("ZEMAb letters") << 31 << "12a" << "12a" << "ZEMAb ID must be either blank or a 7 digit value";
-        QTest::newRow("IMDb tt") << 2 << "tt0123456" << "0123456" << "";
-        QTest::newRow("UPC clean-up") << 24 << " 73-912 3456 " << "739123456" << "";
-        QTest::newRow("UPC letters") << 24 << "73-9x" << "739x" << "UPC-code must be a numeric value";
+        QTest::newRow("ZEMAb padded") << 31 << "123"
+                                      << "0000123"
+                                      << "";
+        QTest::newRow("ZEMAb seven") << 31 << "1234567"
+                                     << "1234567"
+                                     << "";
+        QTest::newRow("ZEMAb empty") << 31 << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("ZEMAb eight") << 31 << "12345678"
+                                     << "12345678"
+                                     << "ZEMAb ID must not exceed 7 digits";
+        QTest::newRow("ZEMAb letters") << 31 << "12a"
+                                       << "12a"
+                                       << "ZEMAb ID must be either blank or a 7 digit value";
+        QTest::newRow("IMDb tt") << 2 << "tt0123456"
+                                 << "0123456"
+                                 << "";
+        QTest::newRow("UPC clean-up") << 24 << " 73-912 3456 "
+                                      << "739123456"
+                                      << "";
+        QTest::newRow("UPC letters") << 24 << "73-9x"
+                                     << "739x"
+                                     << "UPC-code must be a numeric value";
     }
     void idBoxes() {
         QFETCH(int, box);
@@ -294,7 +320,8 @@ private slots:
         QCOMPARE(pane().cbo(2)->isEnabled(), tape);
         QCOMPARE(pane().cbo(19)->count() > 0, fileType);
         QCOMPARE(pane().cbo(20)->count() > 0, codec);
-        QCOMPARE(m_w->findChild<QRadioButton*>(QStringLiteral("opbInspelningsHastighet_0"))->isEnabled(), speed);
+        QCOMPARE(m_w->findChild<QRadioButton*>(QStringLiteral("opbInspelningsHastighet_0"))->isEnabled(),
+                 speed);
     }
 
     void checkBoxRules() {
@@ -338,8 +365,12 @@ private slots:
         QTest::addColumn<QString>("requireNr");
         QTest::addColumn<QString>("index");
         QTest::addColumn<QString>("message");
-        QTest::newRow("index not numeric") << "0" << "a" << "Index must be numeric";
-        QTest::newRow("movie # required") << "1" << "1" << "Movie # must be entered";
+        QTest::newRow("index not numeric") << "0"
+                                           << "a"
+                                           << "Index must be numeric";
+        QTest::newRow("movie # required") << "1"
+                                          << "1"
+                                          << "Movie # must be entered";
     }
     void savingChecksFields() {
         QFETCH(QString, requireNr);

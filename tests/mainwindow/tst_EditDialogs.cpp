@@ -78,10 +78,12 @@ private slots:
         m_w->show();
         m_w->startUp();
         Database& db = m_w->collection().db();
-        db.execute(QStringLiteral("INSERT INTO Skadespelare (ActID, ActNamn) VALUES (1, 'Ann O''Neil'), (2, 'Bo Ek'), "
-                                  "(3, 'Cy Dahl')"));
-        db.execute(QStringLiteral("INSERT INTO CreditedPeople (crepID, crepName, crepIMDbID) VALUES (1, 'Eva Lind', "
-                                  "'0000123')"));
+        db.execute(QStringLiteral(
+            "INSERT INTO Skadespelare (ActID, ActNamn) VALUES (1, 'Ann O''Neil'), (2, 'Bo Ek'), "
+            "(3, 'Cy Dahl')"));
+        db.execute(
+            QStringLiteral("INSERT INTO CreditedPeople (crepID, crepName, crepIMDbID) VALUES (1, 'Eva Lind', "
+                           "'0000123')"));
         QTest::keyClicks(m_w->pane().txt(1), QStringLiteral("Stored"));
         m_w->action(QStringLiteral("mnuFilm_Spara"))->trigger();
         m_w->clickRow(0);
@@ -105,42 +107,48 @@ private slots:
         static_cast<QPushButton*>(remove)->click();
         QCOMPARE(m_prompter->calls.last().text, QStringLiteral("There are no actors added to this movie"));
         // Cancel changes nothing.
-        withDialog([&] { static_cast<QPushButton*>(add)->click(); }, [](QWidget& d) {
-            selectRows(d, {"Bo Ek"});
-            click(d, "cmdCancel");
-        });
+        withDialog([&] { static_cast<QPushButton*>(add)->click(); },
+                   [](QWidget& d) {
+                       selectRows(d, {"Bo Ek"});
+                       click(d, "cmdCancel");
+                   });
         QCOMPARE(p.castList()->topLevelItemCount(), 0);
-        withDialog([&] { static_cast<QPushButton*>(add)->click(); }, [](QWidget& d) {
-            QCOMPARE(d.windowTitle(), QStringLiteral("Add actor"));
-            selectRows(d, {"Ann O'Neil", "Bo Ek"});
-            click(d, "cmdOK");
-        });
+        withDialog([&] { static_cast<QPushButton*>(add)->click(); },
+                   [](QWidget& d) {
+                       QCOMPARE(d.windowTitle(), QStringLiteral("Add actor"));
+                       selectRows(d, {"Ann O'Neil", "Bo Ek"});
+                       click(d, "cmdOK");
+                   });
         QCOMPARE(p.castList()->topLevelItemCount(), 2);
         QVERIFY(m_w->paneChanged());
         // Added again while pre-selected: still once.
-        withDialog([&] { static_cast<QPushButton*>(add)->click(); }, [](QWidget& d) {
-            QCOMPARE(tree(d)->selectedItems().size(), 2);
-            click(d, "cmdOK");
-        });
+        withDialog([&] { static_cast<QPushButton*>(add)->click(); },
+                   [](QWidget& d) {
+                       QCOMPARE(tree(d)->selectedItems().size(), 2);
+                       click(d, "cmdOK");
+                   });
         QCOMPARE(p.castList()->topLevelItemCount(), 2);
-        withDialog([&] { static_cast<QPushButton*>(remove)->click(); }, [](QWidget& d) {
-            QCOMPARE(d.windowTitle(), QStringLiteral("Remove actor"));
-            QCOMPARE(tree(d)->topLevelItemCount(), 2);
-            selectRows(d, {"Bo Ek"});
-            click(d, "cmdOK");
-        });
+        withDialog([&] { static_cast<QPushButton*>(remove)->click(); },
+                   [](QWidget& d) {
+                       QCOMPARE(d.windowTitle(), QStringLiteral("Remove actor"));
+                       QCOMPARE(tree(d)->topLevelItemCount(), 2);
+                       selectRows(d, {"Bo Ek"});
+                       click(d, "cmdOK");
+                   });
         QCOMPARE(rowsOf(p.castList()), QStringList{"Ann O'Neil|"});
         p.castList()->setCurrentItem(p.castList()->topLevelItem(0));
-        withDialog([&] { p.findChild<QPushButton*>(QStringLiteral("cmdActorRole"))->click(); }, [](QWidget& d) {
-            auto* role = d.findChild<QLineEdit*>(QStringLiteral("txtRole"));
-            QTest::keyClicks(role, QStringLiteral("  The doctor's wife "));
-            QMetaObject::invokeMethod(&d, "accept");
-        });
+        withDialog([&] { p.findChild<QPushButton*>(QStringLiteral("cmdActorRole"))->click(); },
+                   [](QWidget& d) {
+                       auto* role = d.findChild<QLineEdit*>(QStringLiteral("txtRole"));
+                       QTest::keyClicks(role, QStringLiteral("  The doctor's wife "));
+                       QMetaObject::invokeMethod(&d, "accept");
+                   });
         m_w->action(QStringLiteral("mnuFilm_Spara"))->trigger();
         Database& db = m_w->collection().db();
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SkadespelareRad")).toInt(), 1);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT AcrRoleText FROM SkadespelareRad WHERE AcrActID=1")).toString(),
-                 QStringLiteral("The doctor's wife"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT AcrRoleText FROM SkadespelareRad WHERE AcrActID=1")).toString(),
+            QStringLiteral("The doctor's wife"));
         m_w->RensaFilm();
         m_w->clickRow(0);
         QCOMPARE(rowsOf(p.castList()), QStringList{"Ann O'Neil|The doctor's wife"});
@@ -149,8 +157,9 @@ private slots:
 
     void subtitlesRemovedOnceEach() {
         Database& db = m_w->collection().db();
-        db.execute(QStringLiteral("INSERT INTO Undertexter (UntID, UntNamn) VALUES (1, 'Danish'), (2, 'Finnish'), "
-                                  "(3, 'Swedish')"));
+        db.execute(
+            QStringLiteral("INSERT INTO Undertexter (UntID, UntNamn) VALUES (1, 'Danish'), (2, 'Finnish'), "
+                           "(3, 'Swedish')"));
         DetailPane& p = m_w->pane();
         withDialog([&] { p.findChild<QPushButton*>(QStringLiteral("cmdAdd_17"))->click(); },
                    [](QWidget& d) {
@@ -165,7 +174,8 @@ private slots:
         QCOMPARE(p.memo(17)->toPlainText(), QStringLiteral("Finnish"));
         QVERIFY(m_w->paneChanged());
         p.findChild<QPushButton*>(QStringLiteral("cmdRemove_20"))->click();
-        QCOMPARE(m_prompter->calls.last().text, QStringLiteral("There are no spoken languages added to this film"));
+        QCOMPARE(m_prompter->calls.last().text,
+                 QStringLiteral("There are no spoken languages added to this film"));
     }
 
     // Credits of a stored movie and of a new one carry the movie's own number once saved.
@@ -173,30 +183,37 @@ private slots:
         DetailPane& p = m_w->pane();
         Database& db = m_w->collection().db();
         const auto addDirector = [&] {
-            withDialog([&] { m_w->action(QStringLiteral("mnuEditCredits"))->trigger(); }, [&](QWidget& d) {
-                click(d, "cmdStd_1"); // Save is off at start: nothing happens
-                auto* person = d.findChild<QComboBox*>(QStringLiteral("cboPerson"));
-                auto* type = d.findChild<QComboBox*>(QStringLiteral("cboType"));
-                d.findChild<QLineEdit*>(QStringLiteral("txtComment"))->setText(QStringLiteral("uncredited"));
-                emit d.findChild<QLineEdit*>(QStringLiteral("txtComment"))->textEdited(QString());
-                click(d, "cmdStd_1");
-                QCOMPARE(m_prompter->calls.last().text, QStringLiteral("You must select a person to credit"));
-                choose(person, QStringLiteral("Eva Lind"));
-                click(d, "cmdStd_1");
-                QCOMPARE(m_prompter->calls.last().text, QStringLiteral("You must select credit type"));
-                choose(type, QStringLiteral("Directed by"));
-                d.findChild<QLineEdit*>(QStringLiteral("txtComment"))->setText(QStringLiteral("uncredited"));
-                click(d, "cmdStd_1");
-                QCOMPARE(tree(d)->topLevelItemCount(), 1);
-                QCOMPARE(tree(d)->topLevelItem(0)->text(0), QStringLiteral("Directed by Eva Lind"));
-                click(d, "cmdStd_4");
-            });
+            withDialog(
+                [&] { m_w->action(QStringLiteral("mnuEditCredits"))->trigger(); },
+                [&](QWidget& d) {
+                    click(d, "cmdStd_1"); // Save is off at start: nothing happens
+                    auto* person = d.findChild<QComboBox*>(QStringLiteral("cboPerson"));
+                    auto* type = d.findChild<QComboBox*>(QStringLiteral("cboType"));
+                    d.findChild<QLineEdit*>(QStringLiteral("txtComment"))
+                        ->setText(QStringLiteral("uncredited"));
+                    emit d.findChild<QLineEdit*>(QStringLiteral("txtComment"))->textEdited(QString());
+                    click(d, "cmdStd_1");
+                    QCOMPARE(m_prompter->calls.last().text,
+                             QStringLiteral("You must select a person to credit"));
+                    choose(person, QStringLiteral("Eva Lind"));
+                    click(d, "cmdStd_1");
+                    QCOMPARE(m_prompter->calls.last().text, QStringLiteral("You must select credit type"));
+                    choose(type, QStringLiteral("Directed by"));
+                    d.findChild<QLineEdit*>(QStringLiteral("txtComment"))
+                        ->setText(QStringLiteral("uncredited"));
+                    click(d, "cmdStd_1");
+                    QCOMPARE(tree(d)->topLevelItemCount(), 1);
+                    QCOMPARE(tree(d)->topLevelItem(0)->text(0), QStringLiteral("Directed by Eva Lind"));
+                    click(d, "cmdStd_4");
+                });
         };
         addDirector();
         QVERIFY(m_w->paneChanged());
         QCOMPARE(m_w->listModel().cell(0, ListColumn::Director), QStringLiteral("Eva Lind"));
         m_w->action(QStringLiteral("mnuFilm_Spara"))->trigger();
-        QCOMPARE(db.scalar(QStringLiteral("SELECT creMovFilmNr FROM Credits WHERE creComment='uncredited'")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT creMovFilmNr FROM Credits WHERE creComment='uncredited'"))
+                     .toInt(),
+                 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT MovRegissor FROM Filmer WHERE MovFilmNr=1")).toString(),
                  QStringLiteral("Eva Lind"));
 
@@ -208,7 +225,8 @@ private slots:
         // Another movie is stored first, taking the number the pane showed when it was cleared.
         db.execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (2, 'Sneaked in')"));
         m_w->action(QStringLiteral("mnuFilm_Spara"))->trigger();
-        const int fresh = db.scalar(QStringLiteral("SELECT MovFilmNr FROM Filmer WHERE MovFilmNamn='Fresh'")).toInt();
+        const int fresh =
+            db.scalar(QStringLiteral("SELECT MovFilmNr FROM Filmer WHERE MovFilmNamn='Fresh'")).toInt();
         QCOMPARE(fresh, 3);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Credits WHERE creMovFilmNr=3")).toInt(), 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Credits")).toInt(), 2);
@@ -224,22 +242,25 @@ private slots:
                 if (names.contains(t->topLevelItem(i)->text(0)))
                     t->topLevelItem(i)->setCheckState(0, Qt::Checked);
         };
-        withDialog([&] { edit->click(); }, [&](QWidget& d) {
-            QCOMPARE(d.windowTitle(), QStringLiteral("Genres for 'Stored'"));
-            check(d, {"Drama", "Action"});
-            QMetaObject::invokeMethod(&d, "accept");
-        });
+        withDialog([&] { edit->click(); },
+                   [&](QWidget& d) {
+                       QCOMPARE(d.windowTitle(), QStringLiteral("Genres for 'Stored'"));
+                       check(d, {"Drama", "Action"});
+                       QMetaObject::invokeMethod(&d, "accept");
+                   });
         m_w->action(QStringLiteral("mnuFilm_Spara"))->trigger();
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM MovieGenre WHERE mgMovieID=1")).toInt(), 2);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT MovGenreText FROM Filmer")).toString(), QStringLiteral("Action, Drama"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT MovGenreText FROM Filmer")).toString(),
+                 QStringLiteral("Action, Drama"));
         // A genre switched off later stays with the movie when others are picked.
         db.execute(QStringLiteral("UPDATE Genre SET genEnabled=0 WHERE genName='Drama'"));
         m_w->RensaFilm();
         m_w->clickRow(0);
-        withDialog([&] { edit->click(); }, [&](QWidget& d) {
-            check(d, {"Comedy"});
-            QMetaObject::invokeMethod(&d, "accept");
-        });
+        withDialog([&] { edit->click(); },
+                   [&](QWidget& d) {
+                       check(d, {"Comedy"});
+                       QMetaObject::invokeMethod(&d, "accept");
+                   });
         m_w->action(QStringLiteral("mnuFilm_Spara"))->trigger();
         QCOMPARE(db.scalar(QStringLiteral("SELECT MovGenreText FROM Filmer")).toString(),
                  QStringLiteral("Action, Comedy, Drama"));
@@ -248,10 +269,11 @@ private slots:
     void genreTableRules() {
         Database& db = m_w->collection().db();
         const auto drive = [&](auto body) {
-            withDialog([&] { m_w->action(QStringLiteral("mnuUnderhåll_3"))->trigger(); }, [&](QWidget& d) {
-                body(d);
-                click(d, "cmdStd_4");
-            });
+            withDialog([&] { m_w->action(QStringLiteral("mnuUnderhåll_3"))->trigger(); },
+                       [&](QWidget& d) {
+                           body(d);
+                           click(d, "cmdStd_4");
+                       });
         };
         const auto name = [](QWidget& d, const QString& text) {
             auto* box = d.findChild<QLineEdit*>(QStringLiteral("txtName"));
@@ -286,15 +308,19 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Genre")).toInt(), before + 2);
         QVERIFY(m_w->windowTitle().endsWith(QStringLiteral(" *")));
 
-        const qint32 heist = db.scalar(QStringLiteral("SELECT genID FROM Genre WHERE genName='Heist'")).toInt();
-        db.execute(QStringLiteral("INSERT INTO MovieGenre (mgID, mgMovieID, mgGenreID) VALUES (1, 1, ?)"), {heist});
+        const qint32 heist =
+            db.scalar(QStringLiteral("SELECT genID FROM Genre WHERE genName='Heist'")).toInt();
+        db.execute(QStringLiteral("INSERT INTO MovieGenre (mgID, mgMovieID, mgGenreID) VALUES (1, 1, ?)"),
+                   {heist});
         drive([&](QWidget& d) {
             pick(d, QStringLiteral("Heist"));
             name(d, QStringLiteral("Caper"));
             click(d, "cmdStd_1");
-            QCOMPARE(m_prompter->calls.last().text, QStringLiteral("You can not disable a genre that is added to a movie"));
+            QCOMPARE(m_prompter->calls.last().text,
+                     QStringLiteral("You can not disable a genre that is added to a movie"));
             click(d, "cmdStd_2");
-            QCOMPARE(m_prompter->calls.last().text, QStringLiteral("You can not remove genres added to a movie"));
+            QCOMPARE(m_prompter->calls.last().text,
+                     QStringLiteral("You can not remove genres added to a movie"));
             m_prompter->answer(Prompter::Answer::Yes);
             click(d, "cmdStd_3");
             QCOMPARE(m_prompter->calls.last().text,

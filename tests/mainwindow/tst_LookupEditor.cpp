@@ -9,8 +9,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -23,9 +23,15 @@
 
 namespace {
 
-QPushButton* cmd(QWidget& w, int n) { return w.findChild<QPushButton*>(QStringLiteral("cmdStd_%1").arg(n)); }
-QLineEdit* box(QWidget& w, int n) { return w.findChild<QLineEdit*>(QStringLiteral("txtStd_%1").arg(n)); }
-QTreeWidget* list(QWidget& w) { return w.findChild<QTreeWidget*>(QStringLiteral("lvwStd")); }
+QPushButton* cmd(QWidget& w, int n) {
+    return w.findChild<QPushButton*>(QStringLiteral("cmdStd_%1").arg(n));
+}
+QLineEdit* box(QWidget& w, int n) {
+    return w.findChild<QLineEdit*>(QStringLiteral("txtStd_%1").arg(n));
+}
+QTreeWidget* list(QWidget& w) {
+    return w.findChild<QTreeWidget*>(QStringLiteral("lvwStd"));
+}
 
 QStringList names(QWidget& w) {
     QStringList out;
@@ -89,15 +95,16 @@ private slots:
         QApplication::sendEvent(importance, &help);
         QLabel* balloon = importance->findChild<BalloonTip*>()->shown();
         QVERIFY(balloon);
-        QCOMPARE(balloon->text(), QStringLiteral("Importance.\nHigher value gives a higher importance.\nImportance "
-                                                 "controls the sorting in your movie cast list."));
+        QCOMPARE(balloon->text(),
+                 QStringLiteral("Importance.\nHigher value gives a higher importance.\nImportance "
+                                "controls the sorting in your movie cast list."));
         QCOMPARE(balloon->palette().color(QPalette::WindowText), QColor(255, 255, 0));
         QCOMPARE(balloon->palette().color(QPalette::Window), QColor(0, 0, 255));
     }
 
     std::unique_ptr<frmUnderhall> editor(int kind) {
-        return std::make_unique<frmUnderhall>(m_w->collection().db(), kind, [this] { m_w->collection().setChanged(); },
-                                              m_w.get());
+        return std::make_unique<frmUnderhall>(
+            m_w->collection().db(), kind, [this] { m_w->collection().setChanged(); }, m_w.get());
     }
 
     // Enter after typing a name saves it and keeps the editor open for the next one, as Save does;
@@ -184,7 +191,8 @@ private slots:
         pick(*ed, QStringLiteral("VHS"));
         QVERIFY(cmd(*ed, 2)->isEnabled());
         cmd(*ed, 2)->click();
-        QCOMPARE(m_prompter->calls.last().text, QStringLiteral("You can not delete tape types that are added to a movie"));
+        QCOMPARE(m_prompter->calls.last().text,
+                 QStringLiteral("You can not delete tape types that are added to a movie"));
         QCOMPARE(names(*ed).size(), 2);
         pick(*ed, QStringLiteral("E-180"));
         cmd(*ed, 2)->click();
@@ -192,7 +200,8 @@ private slots:
 
         m_prompter->answer(Prompter::Answer::No);
         cmd(*ed, 3)->click();
-        QCOMPARE(m_prompter->calls.last().text, QStringLiteral("You are removing all tapetypes!\nDo you want to continue?"));
+        QCOMPARE(m_prompter->calls.last().text,
+                 QStringLiteral("You are removing all tapetypes!\nDo you want to continue?"));
         QCOMPARE(names(*ed).size(), 1);
         m_prompter->answer(Prompter::Answer::Yes);
         cmd(*ed, 3)->click();
@@ -233,8 +242,9 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Skadespelare")).toInt(), 0);
         add(*ed, QStringLiteral("Ann O'Neil"));
         add(*ed, QStringLiteral("Bo Ek"), QStringLiteral("0012345"));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT ActIMDbID FROM Skadespelare WHERE ActNamn='Bo Ek'")).toString(),
-                 QStringLiteral("0012345"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT ActIMDbID FROM Skadespelare WHERE ActNamn='Bo Ek'")).toString(),
+            QStringLiteral("0012345"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT ActNamn FROM Skadespelare WHERE ActIMDbID=''")).toString(),
                  QStringLiteral("Ann O'Neil"));
         pick(*ed, QStringLiteral("Bo Ek"));
@@ -260,7 +270,8 @@ private slots:
         auto ed = editor(kind);
         const int before = names(*ed).size();
         add(*ed, QStringLiteral("Smith, John"));
-        QVERIFY(m_prompter->calls.last().text.startsWith(QStringLiteral("Names may not contain comma signs (,).\n")));
+        QVERIFY(m_prompter->calls.last().text.startsWith(
+            QStringLiteral("Names may not contain comma signs (,).\n")));
         QCOMPARE(names(*ed).size(), before);
         QVERIFY(!m_w->windowTitle().endsWith(QStringLiteral(" *")));
     }
@@ -269,7 +280,8 @@ private slots:
     void comboKeepsItsTextAfterTheEditor() {
         Database& db = m_w->collection().db();
         db.execute(QStringLiteral("INSERT INTO Personer (PerID, PerNamn) VALUES (1, 'Nils'), (2, 'Eva')"));
-        db.execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovPerID, MovUtlanad) VALUES (1, 'Lent', 1, 1)"));
+        db.execute(QStringLiteral(
+            "INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovPerID, MovUtlanad) VALUES (1, 'Lent', 1, 1)"));
         m_w->reloadCollection();
         m_w->clickRow(0);
         QCOMPARE(m_w->pane().cbo(4)->currentText(), QStringLiteral("Nils"));

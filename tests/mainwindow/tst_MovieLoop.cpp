@@ -179,7 +179,8 @@ private slots:
                                    ListColumn::UPC,        ListColumn::Rating};
             for (int c = 0; c < ListColumn::Count; ++c) {
                 QCOMPARE(!h->isSectionHidden(c), shown.contains(c));
-                QCOMPARE(child<QAction>(w, QStringLiteral("mnuListColumnItem_%1").arg(c))->isChecked(), shown.contains(c));
+                QCOMPARE(child<QAction>(w, QStringLiteral("mnuListColumnItem_%1").arg(c))->isChecked(),
+                         shown.contains(c));
             }
             QCOMPARE(h->sectionSize(ListColumn::Actors), 200);
             // Switching a hidden column on gives it its shown width.
@@ -210,7 +211,8 @@ private slots:
     void negativePositionRestoresAtOrigin() {
         TestEnvironment env;
         ScriptedPrompter prompter;
-        Settings::save(QStringLiteral("frmMain"), QStringLiteral("FormPosition"), QStringLiteral("-48000,-48000"));
+        Settings::save(QStringLiteral("frmMain"), QStringLiteral("FormPosition"),
+                       QStringLiteral("-48000,-48000"));
         frmMain w;
         w.startUp();
         QCOMPARE(w.pos(), QPoint(0, 0));
@@ -268,7 +270,8 @@ private slots:
         QVERIFY(act(w, "mnuFilm_TaBort")->isEnabled());
         const QMap<QString, QString> shown = snapshot(w);
         for (auto it = typed.begin(); it != typed.end(); ++it)
-            QCOMPARE(it.key() + QStringLiteral("=") + shown.value(it.key()), it.key() + QStringLiteral("=") + it.value());
+            QCOMPARE(it.key() + QStringLiteral("=") + shown.value(it.key()),
+                     it.key() + QStringLiteral("=") + it.value());
         QVERIFY(w.close());
         QVERIFY2(prompter.unexpected.isEmpty(), qPrintable(prompter.unexpected.join(u'|')));
     }
@@ -295,7 +298,8 @@ private slots:
         QVERIFY(w.windowTitle().endsWith(QStringLiteral(" *")));
         prompter.answer(Prompter::Answer(answer));
         const bool closed = w.close();
-        QCOMPARE(prompter.texts().last(), QStringLiteral("Do you want to save changes to the database before you exit?"));
+        QCOMPARE(prompter.texts().last(),
+                 QStringLiteral("Do you want to save changes to the database before you exit?"));
         if (Prompter::Answer(answer) == Prompter::Answer::Cancel) {
             QVERIFY(!closed);
             QVERIFY(w.isVisible());
@@ -310,7 +314,8 @@ private slots:
         } else {
             Database db;
             db.open(target, Database::Options{false, false, false, true});
-            QCOMPARE(db.scalar(QStringLiteral("SELECT MovFilmNamn FROM Filmer")).toString(), QStringLiteral("Unsaved"));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT MovFilmNamn FROM Filmer")).toString(),
+                     QStringLiteral("Unsaved"));
         }
     }
 
@@ -354,8 +359,9 @@ private slots:
         frmMain w;
         w.startUp();
         for (int id : {1234, 7, 100000, 42})
-            w.collection().db().execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (?, ?)"),
-                                        {id, QStringLiteral("M%1").arg(id)});
+            w.collection().db().execute(
+                QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (?, ?)"),
+                {id, QStringLiteral("M%1").arg(id)});
         w.LaddaFilmer();
         QHeaderView* h = w.list()->horizontalHeader();
         const auto ids = [&] {
@@ -370,7 +376,8 @@ private slots:
         QCOMPARE(ids(), (QList<int>{100000, 1234, 42, 7}));
         // Another column keeps the direction.
         emit h->sectionClicked(ListColumn::MovieTitle);
-        QCOMPARE(ids(), (QList<int>{7, 42, 1234, 100000})); // text order, descending: "M7" > "M42" > "M1234" > "M100000"
+        QCOMPARE(ids(), (QList<int>{7, 42, 1234,
+                                    100000})); // text order, descending: "M7" > "M42" > "M1234" > "M100000"
         w.collection().gblnDatabaseChanged = false;
         QVERIFY(w.close());
     }
@@ -385,13 +392,15 @@ private slots:
         type(w.pane().txt(1), QStringLiteral("Original"));
         act(w, "mnuFilm_Spara")->trigger();
         db.execute(QStringLiteral("INSERT INTO CreditedPeople (crepID, crepName) VALUES (1, 'Eva Lind')"));
-        db.execute(QStringLiteral("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, creComment) "
-                                  "VALUES (1, 1, 1, 1, 'c')"));
+        db.execute(
+            QStringLiteral("INSERT INTO Credits (creID, creMovFilmNr, creCretID, creCrepID, creComment) "
+                           "VALUES (1, 1, 1, 1, 'c')"));
         w.clickRow(0);
         QTimer::singleShot(0, [] {
             QWidget* dialog = QApplication::activeModalWidget();
             QVERIFY(dialog);
-            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("txtAnswer")), QStringLiteral("Copy"));
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("txtAnswer")),
+                             QStringLiteral("Copy"));
             QMetaObject::invokeMethod(dialog, "accept");
         });
         act(w, "mnuKopieraFilm")->trigger();

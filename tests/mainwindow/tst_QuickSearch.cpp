@@ -36,7 +36,9 @@ QStringList titles(frmMain& w) {
     return out;
 }
 
-QString count(frmMain& w) { return w.findChild<QLabel*>(QStringLiteral("staStd_2"))->text(); }
+QString count(frmMain& w) {
+    return w.findChild<QLabel*>(QStringLiteral("staStd_2"))->text();
+}
 
 // Six movies of mixed media, regions (one "0 - Not region coded"), picture formats, loans and marks.
 void seed(frmMain& w) {
@@ -64,11 +66,12 @@ void seed(frmMain& w) {
         {6, "Dune", dvd, region0, normal, "", 0, 0, 0, 0, 0, 0, "Rumfang II"},
     };
     for (const auto& m : movies)
-        db.execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovMetID, MovRegID, MovBifID, "
-                                  "MovInkopsPris, MovPerID, MovUtlanad, MovRecommended, MovOverspKlar, MovOverspEv, "
-                                  "MovOverspIgen, MovOriginalTitel) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                   {m.nr, QString::fromUtf8(m.title), m.media, m.region, m.format, QString::fromUtf8(m.price),
-                    m.person, m.lent, m.recommended, m.klar, m.ev, m.igen, QString::fromUtf8(m.original)});
+        db.execute(
+            QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovMetID, MovRegID, MovBifID, "
+                           "MovInkopsPris, MovPerID, MovUtlanad, MovRecommended, MovOverspKlar, MovOverspEv, "
+                           "MovOverspIgen, MovOriginalTitel) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {m.nr, QString::fromUtf8(m.title), m.media, m.region, m.format, QString::fromUtf8(m.price),
+             m.person, m.lent, m.recommended, m.klar, m.ev, m.igen, QString::fromUtf8(m.original)});
     w.reloadCollection();
     w.pane().RensaForm();
 }
@@ -136,19 +139,34 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("includeMedia");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("title part with apostrophe") << "txtStd_1" << "n't L" << "1" << QStringList{"Don't Look Now"};
-        QTest::newRow("lower case finds upper") << "txtStd_1" << "åsa" << "1" << QStringList{"Åsa-Nisse"};
-        QTest::newRow("price with apostrophe") << "txtStd_5" << "1'000" << "1" << QStringList{"Don't Look Now"};
-        QTest::newRow("borrower") << "cboStd_4" << "Eva" << "1" << QStringList{"Casablanca"};
-        QTest::newRow("media left out") << "cboStd_18" << "VHS" << "1"
-                                        << QStringList{"Alien", "Brazil", "Casablanca", "Don't Look Now", "Dune",
-                                                       "Åsa-Nisse"};
-        QTest::newRow("media included") << "cboStd_18" << "VHS" << "0" << QStringList{"Brazil", "Åsa-Nisse"};
-        QTest::newRow("region zero is a region") << "cboStd_9" << "0 - Not region coded" << "1"
-                                                 << QStringList{"Dune", "Åsa-Nisse"};
-        QTest::newRow("original title last focused") << "txtStd_8" << "rumfang" << "1"
-                                                      << QStringList{"Alien", "Dune"};
-        QTest::newRow("no match") << "txtStd_1" << "zzz" << "1" << QStringList{};
+        QTest::newRow("title part with apostrophe") << "txtStd_1"
+                                                    << "n't L"
+                                                    << "1" << QStringList{"Don't Look Now"};
+        QTest::newRow("lower case finds upper") << "txtStd_1"
+                                                << "åsa"
+                                                << "1" << QStringList{"Åsa-Nisse"};
+        QTest::newRow("price with apostrophe") << "txtStd_5"
+                                               << "1'000"
+                                               << "1" << QStringList{"Don't Look Now"};
+        QTest::newRow("borrower") << "cboStd_4"
+                                  << "Eva"
+                                  << "1" << QStringList{"Casablanca"};
+        QTest::newRow("media left out")
+            << "cboStd_18"
+            << "VHS"
+            << "1" << QStringList{"Alien", "Brazil", "Casablanca", "Don't Look Now", "Dune", "Åsa-Nisse"};
+        QTest::newRow("media included") << "cboStd_18"
+                                        << "VHS"
+                                        << "0" << QStringList{"Brazil", "Åsa-Nisse"};
+        QTest::newRow("region zero is a region") << "cboStd_9"
+                                                 << "0 - Not region coded"
+                                                 << "1" << QStringList{"Dune", "Åsa-Nisse"};
+        QTest::newRow("original title last focused") << "txtStd_8"
+                                                     << "rumfang"
+                                                     << "1" << QStringList{"Alien", "Dune"};
+        QTest::newRow("no match") << "txtStd_1"
+                                  << "zzz"
+                                  << "1" << QStringList{};
     }
     void fastSearchThroughThePane() {
         QFETCH(QString, control);
@@ -190,8 +208,10 @@ private slots:
     void filters_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("lent out") << "mnuVisa_Sökalternativ_VisaUtlånadeFilmer" << QStringList{"Casablanca", "Åsa-Nisse"};
-        QTest::newRow("recommended") << "mnuShowMovies_Recommended" << QStringList{"Casablanca", "Don't Look Now"};
+        QTest::newRow("lent out") << "mnuVisa_Sökalternativ_VisaUtlånadeFilmer"
+                                  << QStringList{"Casablanca", "Åsa-Nisse"};
+        QTest::newRow("recommended") << "mnuShowMovies_Recommended"
+                                     << QStringList{"Casablanca", "Don't Look Now"};
         QTest::newRow("replacement") << "mnuVisa_Sökalternativ_MarkeradeFörÖverspelning"
                                      << QStringList{"Alien", "Brazil", "Casablanca"};
         QTest::newRow("with media VHS") << "VHS" << QStringList{"Brazil", "Åsa-Nisse"};

@@ -1,7 +1,7 @@
+#include "mainwindow/DetailPane.h"
 #include "mainwindow/clsToolTipFactory.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAskQuestion.h"
-#include "mainwindow/DetailPane.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmTip.h"
@@ -65,7 +65,8 @@ private slots:
         });
         splash.show();
         QVERIFY(splash.isVisible());
-        QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("lblLoading"))->text(), QStringLiteral("Loading..."));
+        QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("lblLoading"))->text(),
+                 QStringLiteral("Loading..."));
         QCOMPARE(splash.size(), QSize(350, 238));
         QVERIFY(!main);
         QTRY_VERIFY_WITH_TIMEOUT(main && main->isVisible(), 30000);
@@ -120,7 +121,8 @@ private slots:
             auto* cover = dialog->findChild<QWidget*>(QStringLiteral("picCover"));
             QCOMPARE(cover->height(), 276);
             QTRY_VERIFY(cover->height() < 274);
-            QCOMPARE(dialog->findChild<QWidget*>(QStringLiteral("linScan"))->y(), dialog->animation().scanTop);
+            QCOMPARE(dialog->findChild<QWidget*>(QStringLiteral("linScan"))->y(),
+                     dialog->animation().scanTop);
             QVERIFY(dialog->findChild<QWidget*>(QStringLiteral("picSide"))->x() > -69);
             auto* site = dialog->findChild<QPushButton*>(QStringLiteral("cmdStd_0"));
             QCOMPARE(site->text(), QStringLiteral("(www.kestrova.org)"));
@@ -212,11 +214,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("result");
-        QTest::newRow("OK trims") << "  Copy 2  " << "ok" << "Copy 2";
-        QTest::newRow("OK with blanks only") << "   " << "ok" << "";
-        QTest::newRow("Enter") << "Copy" << "enter" << "Copy";
-        QTest::newRow("Cancel") << "Copy" << "cancel" << "";
-        QTest::newRow("close box") << "Copy" << "close" << "";
+        QTest::newRow("OK trims") << "  Copy 2  "
+                                  << "ok"
+                                  << "Copy 2";
+        QTest::newRow("OK with blanks only") << "   "
+                                             << "ok"
+                                             << "";
+        QTest::newRow("Enter") << "Copy"
+                               << "enter"
+                               << "Copy";
+        QTest::newRow("Cancel") << "Copy"
+                                << "cancel"
+                                << "";
+        QTest::newRow("close box") << "Copy"
+                                   << "close"
+                                   << "";
     }
     void askQuestion() {
         QFETCH(QString, typed);
@@ -268,17 +280,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QLabel* index = hover(w.pane().txt(4));
         QCOMPARE(index != nullptr, shown);
-        QCOMPARE(w.pane().findChild<QPushButton*>(QStringLiteral("cmdActorAdd"))->toolTip(), QStringLiteral("Add actor(s)"));
+        QCOMPARE(w.pane().findChild<QPushButton*>(QStringLiteral("cmdActorAdd"))->toolTip(),
+                 QStringLiteral("Add actor(s)"));
         if (!shown) {
             QCOMPARE(w.pane().cbo(19)->toolTip(), QStringLiteral("Media file type"));
             QVERIFY(w.close());
             return;
         }
-        QCOMPARE(index->text(), QStringLiteral("This field is a complement to the Movie # field.\n"
-                                               "Use this field to store the index (or order) of your movies on a "
-                                               "specific media.\nFor example, if you have two movies on one VHS tape, "
-                                               "set index 1 for the first movie and 2 for the second one.\nThe same "
-                                               "goes for other media where several movies can be stored."));
+        QCOMPARE(index->text(),
+                 QStringLiteral("This field is a complement to the Movie # field.\n"
+                                "Use this field to store the index (or order) of your movies on a "
+                                "specific media.\nFor example, if you have two movies on one VHS tape, "
+                                "set index 1 for the first movie and 2 for the second one.\nThe same "
+                                "goes for other media where several movies can be stored."));
         QCOMPARE(index->palette().color(QPalette::WindowText), QColor(255, 255, 0));
         QCOMPARE(index->palette().color(QPalette::Window), QColor(0, 0, 255));
         QEvent leave(QEvent::Leave);
@@ -287,12 +301,14 @@ private slots:
 
         QLabel* imdb = hover(w.pane().txt(2));
         QVERIFY(imdb);
-        QCOMPARE(imdb->text(), QStringLiteral("IMDb ID.\nThis is the ID for the movie on IMDb.\nIf ID exists, click on "
-                                              "the IMDb button to visit IMDb.\n\nIMDb ID is always a 7 digit number."));
+        QCOMPARE(imdb->text(),
+                 QStringLiteral("IMDb ID.\nThis is the ID for the movie on IMDb.\nIf ID exists, click on "
+                                "the IMDb button to visit IMDb.\n\nIMDb ID is always a 7 digit number."));
         QCOMPARE(imdb->palette().color(QPalette::WindowText), QColor(0, 0, 0));
         QCOMPARE(imdb->palette().color(QPalette::Window), QColor(246, 208, 59));
         QLabel* codec = hover(w.pane().cbo(20));
-        QVERIFY(codec && codec->text().startsWith(QStringLiteral("Media codec/origin. A complementary field to media.\n\n")));
+        QVERIFY(codec && codec->text().startsWith(
+                             QStringLiteral("Media codec/origin. A complementary field to media.\n\n")));
         QVERIFY(w.close());
     }
 
@@ -322,10 +338,13 @@ private slots:
     void tipsFile_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("tips");
-        QTest::newRow("utf-8, crlf, empty line") << QByteArray("First \xc3\xa5 tip\r\n\r\nThird\r\n")
-                                                  << QStringList{QString::fromUtf8("First å tip"), "", "Third"};
-        QTest::newRow("windows-1252") << QByteArray("Caf\xe9 \x93quoted\x94\n") << QStringList{QString::fromUtf8("Café “quoted”")};
-        QTest::newRow("single line, no end") << QByteArray("Only <b>one</b>") << QStringList{"Only <b>one</b>"};
+        QTest::newRow("utf-8, crlf, empty line")
+            << QByteArray("First \xc3\xa5 tip\r\n\r\nThird\r\n")
+            << QStringList{QString::fromUtf8("First å tip"), "", "Third"};
+        QTest::newRow("windows-1252")
+            << QByteArray("Caf\xe9 \x93quoted\x94\n") << QStringList{QString::fromUtf8("Café “quoted”")};
+        QTest::newRow("single line, no end")
+            << QByteArray("Only <b>one</b>") << QStringList{"Only <b>one</b>"};
     }
     void tipsFile() {
         QFETCH(QByteArray, bytes);
@@ -378,8 +397,9 @@ private slots:
         qputenv("KESTROVA_SHARE", share.path().toUtf8());
         frmTip tip;
         const QString text = tip.findChild<QLabel*>(QStringLiteral("lblTipText"))->text();
-        QVERIFY(text.startsWith(QStringLiteral("That the TIPOFDAY.TXT file was not found? \n\nCreate a text file named "
-                                               "TIPOFDAY.TXT using NotePad")));
+        QVERIFY(text.startsWith(
+            QStringLiteral("That the TIPOFDAY.TXT file was not found? \n\nCreate a text file named "
+                           "TIPOFDAY.TXT using NotePad")));
         tip.findChild<QCheckBox*>()->click();
         QCOMPARE(Settings::read(kSettings, QStringLiteral("ShowTipsAtStartup")), QStringLiteral("0"));
         QVERIFY(!frmTip::shownAtStartup());

@@ -23,7 +23,8 @@ private slots:
             QCOMPARE(w.windowTitle(), QStringLiteral("QEL Software - Kestrova v2.7.7 - [noname.ksv]"));
             QAction* save = w.findChild<QAction*>(QStringLiteral("mnuArkiv_SparaProjekt"));
             QVERIFY(save && !save->isEnabled());
-            w.collection().db().execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, 'X')"));
+            w.collection().db().execute(
+                QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, 'X')"));
             w.collection().setChanged();
             QVERIFY(save->isEnabled());
             QVERIFY(w.windowTitle().endsWith(QStringLiteral(" *")));
@@ -117,7 +118,8 @@ private slots:
         w.collection().setChanged();
         prompter.answer(Prompter::Answer::Cancel);
         QVERIFY(!w.close());
-        QCOMPARE(prompter.texts().last(), QStringLiteral("Do you want to save changes to the database before you exit?"));
+        QCOMPARE(prompter.texts().last(),
+                 QStringLiteral("Do you want to save changes to the database before you exit?"));
         prompter.answer(Prompter::Answer::No);
         QVERIFY(w.close());
     }

@@ -236,7 +236,8 @@ private slots:
     }
 
     void emptyTitlePartFindsMoviesWithoutTitle() {
-        m.db->execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, NULL), (2, 'Named')"));
+        m.db->execute(
+            QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, NULL), (2, 'Named')"));
         Filmer filmer(*m.db);
         QCOMPARE(movieNumbers(filmer.SökFilmer(SökVärden{}, 0)), (QList<qint64>{1, 2}));
         SökVärden named;

@@ -6,15 +6,15 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 // The three search dialogs as a user drives them.
 class tst_AdvancedSearchUi : public QObject {
@@ -131,7 +131,8 @@ private slots:
         QCOMPARE(set.Count(), 0);
         QCOMPARE(search.findChild<QPlainTextEdit*>(QStringLiteral("txtSearchString"))->toPlainText(),
                  QStringLiteral("SELECT ALL Movies"));
-        QCOMPARE(prompter.texts().last(), QStringLiteral("Are you sure you want to reset your search string?"));
+        QCOMPARE(prompter.texts().last(),
+                 QStringLiteral("Are you sure you want to reset your search string?"));
         search.findChild<QPushButton*>(QStringLiteral("cmdSearch"))->click();
         QVERIFY(search.DoSearch());
     }
@@ -145,11 +146,12 @@ private slots:
         w.startUp();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         Database& db = w.collection().db();
-        db.execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, 'Alpha'), (2, 'Beta'), "
-                                  "(3, 'Gamma')"));
+        db.execute(
+            QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, 'Alpha'), (2, 'Beta'), "
+                           "(3, 'Gamma')"));
         w.LaddaFilmer();
-        w.criterias().Add(SearchFieldId::Title, QStringLiteral("Movie title"), QStringLiteral("CONTAINS STRING"),
-                          QStringLiteral("mm"));
+        w.criterias().Add(SearchFieldId::Title, QStringLiteral("Movie title"),
+                          QStringLiteral("CONTAINS STRING"), QStringLiteral("mm"));
         const auto pressSearch = [] {
             QTimer::singleShot(0, [] {
                 auto* dialog = qobject_cast<frmAdvancedSearch*>(QApplication::activeModalWidget());
@@ -164,10 +166,12 @@ private slots:
         QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(w.listModel().rowCount(), 1);
         QCOMPARE(w.listModel().movieId(0), 3);
-        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("staStd_1"))->text(), QStringLiteral("Search complete."));
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("staStd_1"))->text(),
+                 QStringLiteral("Search complete."));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("staStd_2"))->text(), QStringLiteral("1 / 3"));
 
-        w.criterias().Add(SearchFieldId::Grade, QStringLiteral("Grade"), QStringLiteral("="), QStringLiteral("9"));
+        w.criterias().Add(SearchFieldId::Grade, QStringLiteral("Grade"), QStringLiteral("="),
+                          QStringLiteral("9"));
         pressSearch();
         w.action(QStringLiteral("mnuAvanceradSökning"))->trigger();
         QCOMPARE(w.listModel().rowCount(), 0);

@@ -299,7 +299,10 @@ private slots:
         const auto r = get("/packages/kv2708.zlib");
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.body, package);
-        QCOMPARE(rawStatus(m_server->port(), "GET /packages/../kestrova-server.db HTTP/1.1\r\nHost: x\r\n\r\n") / 100, 4);
+        QCOMPARE(
+            rawStatus(m_server->port(), "GET /packages/../kestrova-server.db HTTP/1.1\r\nHost: x\r\n\r\n") /
+                100,
+            4);
         QCOMPARE(rawStatus(m_server->port(), "GET /packages/missing.zlib HTTP/1.1\r\nHost: x\r\n\r\n"), 404);
         QCOMPARE(m_server->admin({QStringLiteral("add-package"), m_env.scratch(QStringLiteral("none"))}), 2);
     }

@@ -18,7 +18,9 @@ QByteArray bytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString recent(int n) { return Settings::read(QStringLiteral("Settings"), QStringLiteral("Recent%1").arg(n)); }
+QString recent(int n) {
+    return Settings::read(QStringLiteral("Settings"), QStringLiteral("Recent%1").arg(n));
+}
 
 } // namespace
 
@@ -32,7 +34,8 @@ class tst_CollectionFile : public QObject {
     WindowCollection* m_file = nullptr;
 
     // A collection file at a scratch path with one movie and the given format version.
-    QString collection(const QString& name, const QString& title, const QString& version = QStringLiteral("v2.7.7")) {
+    QString collection(const QString& name, const QString& title,
+                       const QString& version = QStringLiteral("v2.7.7")) {
         const QString path = m_env->newCollection(name);
         Database db;
         db.open(path);
@@ -42,7 +45,8 @@ class tst_CollectionFile : public QObject {
     }
 
     QStringList titles() {
-        const QueryResult r = m_file->db().query(QStringLiteral("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr"));
+        const QueryResult r =
+            m_file->db().query(QStringLiteral("SELECT MovFilmNamn FROM Filmer ORDER BY MovFilmNr"));
         QStringList out;
         for (int i = 0; i < r.rowCount(); ++i)
             out << r.text(0, i);
@@ -50,7 +54,8 @@ class tst_CollectionFile : public QObject {
     }
 
     void addMovie(int nr, const QString& title) {
-        m_file->db().execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (?, ?)"), {nr, title});
+        m_file->db().execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (?, ?)"),
+                             {nr, title});
         m_file->setChanged();
     }
 
@@ -94,7 +99,8 @@ private slots:
         QVERIFY(m_host->saveEnabled());
         m_prompter->answer(Prompter::Answer::Cancel);
         m_file->New();
-        QCOMPARE(m_prompter->texts().last(), QStringLiteral("Do you want to save the database before you start a new?"));
+        QCOMPARE(m_prompter->texts().last(),
+                 QStringLiteral("Do you want to save the database before you start a new?"));
         QCOMPARE(titles(), QStringList{QStringLiteral("Draft")});
         m_prompter->answer(Prompter::Answer::No);
         m_file->New();
@@ -148,10 +154,14 @@ private slots:
     void saveAsAppliesTheExtensionRule_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "movies" << "movies.ksv";
-        QTest::newRow("other extension") << "movies.txt" << "movies.ksv";
-        QTest::newRow("two dots") << "my.movies.bak" << "my.movies.ksv";
-        QTest::newRow("already .ksv") << "movies.ksv" << "movies.ksv";
+        QTest::newRow("no extension") << "movies"
+                                      << "movies.ksv";
+        QTest::newRow("other extension") << "movies.txt"
+                                         << "movies.ksv";
+        QTest::newRow("two dots") << "my.movies.bak"
+                                  << "my.movies.ksv";
+        QTest::newRow("already .ksv") << "movies.ksv"
+                                      << "movies.ksv";
     }
     void saveAsAppliesTheExtensionRule() {
         QFETCH(QString, typed);
@@ -188,8 +198,9 @@ private slots:
         m_file->Save();
         QVERIFY(!m_prompter->calls.isEmpty());
         QCOMPARE(m_prompter->calls.last().title, QStringLiteral("Error"));
-        QVERIFY(messageShown(QStringLiteral("Probable cause: ksv-file is read-only.\nSolution: Make sure the ksv-file "
-                                            "is writable.\n\nfrmMain_mnuArkiv_SparaProjekt_Click")));
+        QVERIFY(messageShown(
+            QStringLiteral("Probable cause: ksv-file is read-only.\nSolution: Make sure the ksv-file "
+                           "is writable.\n\nfrmMain_mnuArkiv_SparaProjekt_Click")));
         QCOMPARE(bytes(a), before);
         QVERIFY(m_file->isConnected());
         QVERIFY(m_file->gblnDatabaseChanged);
@@ -208,7 +219,8 @@ private slots:
         m_file->Save();
         AtomicFile::setBeforeRenameHook({});
         QCOMPARE(bytes(a), before);
-        QCOMPARE(QDir(m_env->scratchFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"crash.ksv"});
+        QCOMPARE(QDir(m_env->scratchFolder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"crash.ksv"});
         QVERIFY(m_file->gblnDatabaseChanged);
         QCOMPARE(titles().size(), 2);
         m_file->Save();
@@ -222,15 +234,21 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("result");
-        QTest::newRow("newer version") << "v3.0.0" << "You can not open files that are saved with a newer version."
-                                       << int(CollectionFile::Refused);
-        QTest::newRow("unknown version") << "banana" << "You can not open files that are saved with a newer version."
-                                         << int(CollectionFile::Refused);
-        QTest::newRow("not a database") << "garbage" << "Couldn't open database." << int(CollectionFile::Refused);
-        QTest::newRow("no System table") << "nosystem" << "The file might be damaged or wrong format."
-                                         << int(CollectionFile::Refused);
-        QTest::newRow("truncated") << "truncated" << "Couldn't open database." << int(CollectionFile::Refused);
-        QTest::newRow("missing") << "missing" << "Couldn't open database." << int(CollectionFile::Refused);
+        QTest::newRow("newer version")
+            << "v3.0.0"
+            << "You can not open files that are saved with a newer version." << int(CollectionFile::Refused);
+        QTest::newRow("unknown version")
+            << "banana"
+            << "You can not open files that are saved with a newer version." << int(CollectionFile::Refused);
+        QTest::newRow("not a database") << "garbage"
+                                        << "Couldn't open database." << int(CollectionFile::Refused);
+        QTest::newRow("no System table")
+            << "nosystem"
+            << "The file might be damaged or wrong format." << int(CollectionFile::Refused);
+        QTest::newRow("truncated") << "truncated"
+                                   << "Couldn't open database." << int(CollectionFile::Refused);
+        QTest::newRow("missing") << "missing"
+                                 << "Couldn't open database." << int(CollectionFile::Refused);
     }
     void refusedFilesKeepThePreviousCollection() {
         QFETCH(QString, kind);
@@ -276,7 +294,8 @@ private slots:
     void olderVersionCancelledOrNotYetConvertible() {
         const QString a = collection(QStringLiteral("alpha.ksv"), QStringLiteral("Alpha"));
         QCOMPARE(m_file->OpenChosenFile(a), int(CollectionFile::Opened));
-        const QString old = collection(QStringLiteral("old.ksv"), QStringLiteral("Old"), QStringLiteral("v2.6.0"));
+        const QString old =
+            collection(QStringLiteral("old.ksv"), QStringLiteral("Old"), QStringLiteral("v2.6.0"));
         const QByteArray oldBytes = bytes(old);
 
         m_prompter->answer(Prompter::Answer::Cancel);
@@ -300,7 +319,8 @@ private slots:
     }
 
     void olderVersionConvertedIsMarkedChanged() {
-        const QString old = collection(QStringLiteral("old.ksv"), QStringLiteral("Old"), QStringLiteral("v2.7.6"));
+        const QString old =
+            collection(QStringLiteral("old.ksv"), QStringLiteral("Old"), QStringLiteral("v2.7.6"));
         QString convertedFrom;
         m_file->setConverter([&](CollectionFile& f, const QString& version, CollectionQuestions&) {
             convertedFrom = version;
@@ -326,7 +346,8 @@ private slots:
         const QString a = collection(QStringLiteral("alpha.ksv"), QStringLiteral("Alpha"));
         QCOMPARE(m_file->OpenChosenFile(a), int(CollectionFile::Opened));
         addMovie(2, QStringLiteral("Unsaved"));
-        const QString old = collection(QStringLiteral("old.ksv"), QStringLiteral("Old"), QStringLiteral("v2.5.1"));
+        const QString old =
+            collection(QStringLiteral("old.ksv"), QStringLiteral("Old"), QStringLiteral("v2.5.1"));
         const QByteArray oldBytes = bytes(old);
         m_file->setConverter([](CollectionFile&, const QString&, CollectionQuestions&) -> bool {
             throw KestrovaError(ErrorNumber::Database, QStringLiteral("UNIQUE constraint failed"));

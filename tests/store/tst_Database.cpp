@@ -25,8 +25,10 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             m_db.execute(QStringLiteral("INSERT INTO Bandtyper (BatNamn, BatID) VALUES (?, ?)"),
                          {QStringLiteral("T%1").arg(i), i});
-        QCOMPARE(m_db.scalar(QStringLiteral("SELECT TOP 1 BatID FROM Bandtyper ORDER BY BatID DESC")).toInt(), 3);
-        const QueryResult two = m_db.query(QStringLiteral("SELECT TOP 2 BatID FROM Bandtyper ORDER BY BatID;"));
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT TOP 1 BatID FROM Bandtyper ORDER BY BatID DESC")).toInt(),
+                 3);
+        const QueryResult two =
+            m_db.query(QStringLiteral("SELECT TOP 2 BatID FROM Bandtyper ORDER BY BatID;"));
         QCOMPARE(two.rowCount(), 2);
         QCOMPARE(m_db.execute(QStringLiteral("DELETE * FROM Bandtyper WHERE BatID=?"), {2}), 1);
         QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) AS thecount FROM Bandtyper")).toInt(), 2);
@@ -51,7 +53,8 @@ private slots:
         QTest::newRow("like, no match") << "Åsa" << like << "%x%" << false;
         QTest::newRow("like, apostrophe") << "O'Brien" << like << "%o'b%" << true;
         QTest::newRow("like, percent only") << "" << like << "%" << true;
-        const QString escaped = QStringLiteral("SELECT COUNT(*) FROM Personer WHERE PerNamn LIKE ? ESCAPE '!'");
+        const QString escaped =
+            QStringLiteral("SELECT COUNT(*) FROM Personer WHERE PerNamn LIKE ? ESCAPE '!'");
         QTest::newRow("like, escaped percent") << "100% sure" << escaped << "100!%%" << true;
         QTest::newRow("like, escaped percent is literal") << "1000 sure" << escaped << "100!%%" << false;
         QTest::newRow("like, escaped, non-ASCII") << "Å_b" << escaped << "å!_B" << true;
@@ -69,7 +72,8 @@ private slots:
         const QStringList names = {QStringLiteral("beta"), QStringLiteral("Alfa"), QStringLiteral("Östen"),
                                    QStringLiteral("åke"), QStringLiteral("Gamma")};
         for (int i = 0; i < names.size(); ++i)
-            m_db.execute(QStringLiteral("INSERT INTO Personer (PerNamn, PerID) VALUES (?, ?)"), {names[i], i + 1});
+            m_db.execute(QStringLiteral("INSERT INTO Personer (PerNamn, PerID) VALUES (?, ?)"),
+                         {names[i], i + 1});
         const QueryResult r = m_db.query(QStringLiteral("SELECT PerNamn FROM Personer ORDER BY PerNamn"));
         QStringList sorted;
         for (int i = 0; i < r.rowCount(); ++i)
@@ -84,7 +88,8 @@ private slots:
         QCOMPARE(none.columnCount(), 2);
         m_db.execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (?, ?)"),
                      {7, QStringLiteral("It's a title")});
-        const QueryResult one = m_db.query(QStringLiteral("SELECT MovFilmNr, MovFilmNamn, MovPerID FROM Filmer"));
+        const QueryResult one =
+            m_db.query(QStringLiteral("SELECT MovFilmNr, MovFilmNamn, MovPerID FROM Filmer"));
         QCOMPARE(one.rowCount(), 1);
         QCOMPARE(one.number(0, 0), 7);
         QCOMPARE(one.text(QStringLiteral("movfilmnamn"), 0), QStringLiteral("It's a title"));
@@ -108,7 +113,8 @@ private slots:
         try {
             Transaction tx(m_db);
             m_db.execute(QStringLiteral("INSERT INTO Personer (PerNamn, PerID) VALUES ('c', 3)"));
-            m_db.execute(QStringLiteral("INSERT INTO Personer (PerNamn, PerID) VALUES ('d', 1)")); // duplicate key
+            m_db.execute(
+                QStringLiteral("INSERT INTO Personer (PerNamn, PerID) VALUES ('d', 1)")); // duplicate key
             tx.commit();
             QFAIL("duplicate key accepted");
         } catch (const KestrovaError& e) {
@@ -122,7 +128,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(KestrovaError,
                                  m_db.execute(QStringLiteral("DELETE FROM Filmer WHERE MovFilmNr=?"), {}));
         // One statement per call: a smuggled second statement is refused, not run.
-        QVERIFY_THROWS_EXCEPTION(KestrovaError, m_db.execute(QStringLiteral("DELETE FROM Media; DELETE FROM Genre")));
+        QVERIFY_THROWS_EXCEPTION(KestrovaError,
+                                 m_db.execute(QStringLiteral("DELETE FROM Media; DELETE FROM Genre")));
         QVERIFY(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Media")).toInt() > 0);
     }
 

@@ -36,9 +36,13 @@ QVariant readFrom(const QString& path, const QString& sql) {
     return db.scalar(sql);
 }
 
-QString integrity(const QString& path) { return readFrom(path, QStringLiteral("PRAGMA integrity_check")).toString(); }
+QString integrity(const QString& path) {
+    return readFrom(path, QStringLiteral("PRAGMA integrity_check")).toString();
+}
 
-int movieCount(const QString& path) { return readFrom(path, QStringLiteral("SELECT COUNT(*) FROM Filmer")).toInt(); }
+int movieCount(const QString& path) {
+    return readFrom(path, QStringLiteral("SELECT COUNT(*) FROM Filmer")).toInt();
+}
 
 QStringList ourTemporaries(const QString& folder) {
     QStringList out;
@@ -106,8 +110,9 @@ class tst_OpenSafety : public QObject {
     int workingCount() { return m_file->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Filmer")).toInt(); }
 
     void addMovie(int nr, const QString& comment = {}) {
-        m_file->db().execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovKommentar1) VALUES (?, ?, ?)"),
-                             {nr, QStringLiteral("Added %1").arg(nr), comment});
+        m_file->db().execute(
+            QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn, MovKommentar1) VALUES (?, ?, ?)"),
+            {nr, QStringLiteral("Added %1").arg(nr), comment});
         m_file->setChanged();
     }
 
@@ -126,12 +131,13 @@ class tst_OpenSafety : public QObject {
             return nullptr;
         QByteArray data;
         for (int i = 0; i < lines; ++i)
-            data += "Imported title " + QByteArray::number(i) + ";" + QByteArray::number(1990 + i % 30) + "\r\n";
+            data +=
+                "Imported title " + QByteArray::number(i) + ";" + QByteArray::number(1990 + i % 30) + "\r\n";
         f.write(data);
         f.close();
         auto* p = new QProcess(this);
-        p->start(QStringLiteral(KESTROVA_CLI), {QStringLiteral("import-csv"), ksv, csv, QStringLiteral("--map"),
-                                               QStringLiteral("movFilmNamn=1")});
+        p->start(QStringLiteral(KESTROVA_CLI), {QStringLiteral("import-csv"), ksv, csv,
+                                                QStringLiteral("--map"), QStringLiteral("movFilmNamn=1")});
         return p;
     }
 
@@ -173,7 +179,8 @@ private slots:
         } else {
             // Had the import finished first, the copy holds all of it, never a part.
             QCOMPARE(result, int(CollectionFile::Opened));
-            QCOMPARE(m_file->db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            QCOMPARE(m_file->db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                     QStringLiteral("ok"));
             QVERIFY(workingCount() == 3 || workingCount() == 300003);
             QFAIL("the import ended before the open; make the import longer");
         }
@@ -186,7 +193,8 @@ private slots:
 
         m_prompter->clear();
         QCOMPARE(m_file->OpenChosenFile(path), int(CollectionFile::Opened));
-        QCOMPARE(m_file->db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(m_file->db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
         QCOMPARE(workingCount(), 3); // the unfinished import rolled back
         addMovie(4);
         m_file->Save();
@@ -201,14 +209,17 @@ private slots:
     void hostileFilesAreRefused_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("trigger") << QStringLiteral("CREATE TRIGGER t AFTER INSERT ON Filmer BEGIN DELETE FROM Filmer; END")
-                                 << QStringLiteral("trigger named \"t\"");
+        QTest::newRow("trigger")
+            << QStringLiteral("CREATE TRIGGER t AFTER INSERT ON Filmer BEGIN DELETE FROM Filmer; END")
+            << QStringLiteral("trigger named \"t\"");
         QTest::newRow("view named like a table")
             << QStringLiteral("DROP TABLE Genre; CREATE VIEW Genre AS SELECT 1 AS GenID, 'x' AS GenNamn")
             << QStringLiteral("view named \"Genre\"");
-        QTest::newRow("missing table") << QStringLiteral("DROP TABLE Genre") << QStringLiteral("table Genre is missing");
-        QTest::newRow("missing column") << QStringLiteral("ALTER TABLE Filmer DROP COLUMN MovKommentar1")
-                                        << QStringLiteral("column MovKommentar1 of the table Filmer is missing");
+        QTest::newRow("missing table")
+            << QStringLiteral("DROP TABLE Genre") << QStringLiteral("table Genre is missing");
+        QTest::newRow("missing column")
+            << QStringLiteral("ALTER TABLE Filmer DROP COLUMN MovKommentar1")
+            << QStringLiteral("column MovKommentar1 of the table Filmer is missing");
         QTest::newRow("damaged pages") << QString() << QStringLiteral("damaged");
     }
     void hostileFilesAreRefused() {
@@ -245,8 +256,10 @@ private slots:
         const QString path = collection(QStringLiteral("trigger.ksv"), 1);
         Database db;
         db.open(path);
-        db.executeScript(QStringLiteral("CREATE TRIGGER t AFTER INSERT ON Filmer BEGIN DELETE FROM Filmer; END"));
-        QVERIFY_THROWS_EXCEPTION(KestrovaError, db.execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr) VALUES (2)")));
+        db.executeScript(
+            QStringLiteral("CREATE TRIGGER t AFTER INSERT ON Filmer BEGIN DELETE FROM Filmer; END"));
+        QVERIFY_THROWS_EXCEPTION(KestrovaError,
+                                 db.execute(QStringLiteral("INSERT INTO Filmer (MovFilmNr) VALUES (2)")));
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Filmer")).toInt(), 1);
     }
 
@@ -307,7 +320,8 @@ private slots:
             addMovie(10 + i, big);
         const QByteArray before = digest(path);
         m_file->Save();
-        QVERIFY2(m_prompter->shown(QStringLiteral("the disk is full")), qPrintable(m_prompter->texts().join(u'|')));
+        QVERIFY2(m_prompter->shown(QStringLiteral("the disk is full")),
+                 qPrintable(m_prompter->texts().join(u'|')));
         QVERIFY(!m_prompter->shown(QStringLiteral("read-only")));
         QCOMPARE(digest(path), before);
         QVERIFY(m_file->gblnDatabaseChanged);
@@ -383,7 +397,8 @@ private slots:
         const QString folder = m_env->scratchFolder();
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KESTROVA_TEST_WRITE_UNTIL_KILLED"), QDir(folder).filePath(QStringLiteral("out.csv")));
+        env.insert(QStringLiteral("KESTROVA_TEST_WRITE_UNTIL_KILLED"),
+                   QDir(folder).filePath(QStringLiteral("out.csv")));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForStarted());

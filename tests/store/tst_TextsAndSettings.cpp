@@ -22,13 +22,16 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("English") << 21000 << 175 << "noname.ksv";
         QTest::newRow("English, long text")
-            << 21000 << 135 << "Choose 'Marked for replacement' under the Listicon menuitem to overlook replacement.";
+            << 21000 << 135
+            << "Choose 'Marked for replacement' under the Listicon menuitem to overlook replacement.";
         QTest::newRow("base 0 is English") << 0 << 10 << "New database";
         QTest::newRow("base 1 is English") << 1 << 250 << "Error";
         QTest::newRow("Swedish") << 11000 << 171 << "Öppna";
-        QTest::newRow("Swedish lacks it") << 11000 << 243 << "You can not open files that are saved with a newer version.";
+        QTest::newRow("Swedish lacks it")
+            << 11000 << 243 << "You can not open files that are saved with a newer version.";
         QTest::newRow("Italian") << 23000 << 250 << "Errore";
-        QTest::newRow("Italian lacks it") << 23000 << 178 << "Do you want to save changes to the database before you exit?";
+        QTest::newRow("Italian lacks it")
+            << 23000 << 178 << "Do you want to save changes to the database before you exit?";
         QTest::newRow("no such text") << 21000 << 180 << "";
         QTest::newRow("no such text, Italian") << 23000 << 999 << "";
     }
@@ -64,7 +67,8 @@ private slots:
                    QStringLiteral("frmMain_mnuArkiv_SparaProjekt_Click"));
         QCOMPARE(prompter.calls.size(), 1);
         const ScriptedPrompter::Call& c = prompter.calls[0];
-        QCOMPARE(c.text, QStringLiteral("53\r\rFile not found\r\rKestrova\r\rfrmMain_mnuArkiv_SparaProjekt_Click"));
+        QCOMPARE(c.text,
+                 QStringLiteral("53\r\rFile not found\r\rKestrova\r\rfrmMain_mnuArkiv_SparaProjekt_Click"));
         QCOMPARE(c.title, QStringLiteral("Error"));
         QCOMPARE(c.icon, Prompter::Icon::Information);
     }
@@ -77,7 +81,8 @@ private slots:
         });
         after = true;
         QVERIFY(after);
-        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("3001\r\rno such table: X\r\rDatabase\r\rfrmTest_Click")});
+        QCOMPARE(prompter.texts(),
+                 QStringList{QStringLiteral("3001\r\rno such table: X\r\rDatabase\r\rfrmTest_Click")});
     }
 
     void connectedHandlersReport() {
@@ -85,10 +90,11 @@ private slots:
         QObject sender;
         QObject receiver;
         QString seen;
-        connectReported(&sender, &QObject::objectNameChanged, &receiver, QStringLiteral("frmTest_Name_Change"),
-                        [&](const QString& name) {
+        connectReported(&sender, &QObject::objectNameChanged, &receiver,
+                        QStringLiteral("frmTest_Name_Change"), [&](const QString& name) {
                             seen = name;
-                            throw KestrovaError(3001, QStringLiteral("no such table: X"), QStringLiteral("Database"));
+                            throw KestrovaError(3001, QStringLiteral("no such table: X"),
+                                                QStringLiteral("Database"));
                         });
         connectReported(&sender, &QObject::objectNameChanged, &receiver, QStringLiteral("frmTest_Other"),
                         std::function<void()>([] { throw std::runtime_error("out of range"); }));
@@ -101,11 +107,13 @@ private slots:
 
     void settingsDefaultsSaveAndRemove() {
         TestEnvironment env;
-        QCOMPARE(Settings::read(QStringLiteral("Settings"), QStringLiteral("AutoBackup"), QStringLiteral("0")),
-                 QStringLiteral("0"));
+        QCOMPARE(
+            Settings::read(QStringLiteral("Settings"), QStringLiteral("AutoBackup"), QStringLiteral("0")),
+            QStringLiteral("0"));
         Settings::save(QStringLiteral("Settings"), QStringLiteral("Recent1"), QStringLiteral("/a/b, c.ksv"));
         Settings::save(QStringLiteral("ZEMAb"), QStringLiteral("Y0"), QStringLiteral("42"));
-        QCOMPARE(Settings::read(QStringLiteral("Settings"), QStringLiteral("Recent1")), QStringLiteral("/a/b, c.ksv"));
+        QCOMPARE(Settings::read(QStringLiteral("Settings"), QStringLiteral("Recent1")),
+                 QStringLiteral("/a/b, c.ksv"));
         // Another process (the launcher) sees the same file, application and sections.
         QCOMPARE(Settings::filePath(), QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) +
                                            QStringLiteral("/Kestrova/Kestrova.conf"));
@@ -113,8 +121,9 @@ private slots:
         QCOMPARE(other.value(QStringLiteral("ZEMAb/Y0")).toString(), QStringLiteral("42"));
         other.setValue(QStringLiteral("Settings/AutoUpgrade"), QStringLiteral("0"));
         other.sync();
-        QCOMPARE(Settings::read(QStringLiteral("Settings"), QStringLiteral("AutoUpgrade"), QStringLiteral("1")),
-                 QStringLiteral("0"));
+        QCOMPARE(
+            Settings::read(QStringLiteral("Settings"), QStringLiteral("AutoUpgrade"), QStringLiteral("1")),
+            QStringLiteral("0"));
         Settings::remove(QStringLiteral("ZEMAb"), QStringLiteral("Y0"));
         QCOMPARE(Settings::read(QStringLiteral("ZEMAb"), QStringLiteral("Y0"), QStringLiteral("none")),
                  QStringLiteral("none"));

@@ -5,7 +5,8 @@
 
 // Clicks a row of a list view as a user does: the left button on the viewport, at the row's cell.
 // False when that cell is not on screen (a click there would land elsewhere).
-inline bool clickListRow(QAbstractItemView* list, int row, int column = 0, Qt::KeyboardModifiers modifiers = {}) {
+inline bool clickListRow(QAbstractItemView* list, int row, int column = 0,
+                         Qt::KeyboardModifiers modifiers = {}) {
     const QRect rect = list->visualRect(list->model()->index(row, column));
     if (!list->viewport()->rect().contains(rect.center()))
         return false;

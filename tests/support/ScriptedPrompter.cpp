@@ -5,9 +5,12 @@ ScriptedPrompter::ScriptedPrompter() {
     Prompter::install(this);
 }
 
-ScriptedPrompter::~ScriptedPrompter() { Prompter::install(nullptr); }
+ScriptedPrompter::~ScriptedPrompter() {
+    Prompter::install(nullptr);
+}
 
-Prompter::Answer ScriptedPrompter::ask(const QString& text, const QString& title, Buttons buttons, Icon icon) {
+Prompter::Answer ScriptedPrompter::ask(const QString& text, const QString& title, Buttons buttons,
+                                       Icon icon) {
     calls.append({QStringLiteral("ask"), text, title, buttons, icon, {}, {}});
     if (buttons == Buttons::Ok)
         return Answer::Ok;
@@ -48,7 +51,8 @@ bool ScriptedPrompter::openUrl(const QString& url) {
 }
 
 bool ScriptedPrompter::startProgram(const QString& program, const QStringList& arguments) {
-    calls.append({QStringLiteral("startProgram"), program, arguments.join(u' '), Buttons::Ok, Icon::None, {}, {}});
+    calls.append(
+        {QStringLiteral("startProgram"), program, arguments.join(u' '), Buttons::Ok, Icon::None, {}, {}});
     return true;
 }
 

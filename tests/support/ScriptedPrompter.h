@@ -43,7 +43,10 @@ public:
     // Some message or question so far contained this text.
     bool shown(const QString& part) const;
     bool allAnswersUsed() const { return m_answers.isEmpty() && m_paths.isEmpty(); }
-    void clear() { calls.clear(); unexpected.clear(); }
+    void clear() {
+        calls.clear();
+        unexpected.clear();
+    }
 
 private:
     QString nextPath(const QString& what);

@@ -21,11 +21,17 @@ TestEnvironment::~TestEnvironment() {
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
 }
 
-QString TestEnvironment::home() const { return QDir(m_root.path()).filePath(QStringLiteral("home")); }
+QString TestEnvironment::home() const {
+    return QDir(m_root.path()).filePath(QStringLiteral("home"));
+}
 
-QString TestEnvironment::scratchFolder() const { return QDir(m_root.path()).filePath(QStringLiteral("files")); }
+QString TestEnvironment::scratchFolder() const {
+    return QDir(m_root.path()).filePath(QStringLiteral("files"));
+}
 
-QString TestEnvironment::scratch(const QString& name) const { return QDir(scratchFolder()).filePath(name); }
+QString TestEnvironment::scratch(const QString& name) const {
+    return QDir(scratchFolder()).filePath(name);
+}
 
 QString TestEnvironment::newCollection(const QString& name) const {
     const QString path = scratch(name);

@@ -1,11 +1,11 @@
 #include "exchange/ui/ExportDialog.h"
 
+#include "TextIds.h"
 #include "exchange/CsvExport.h"
 #include "exchange/XmlExport.h"
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -82,5 +82,5 @@ frmExportCSV::frmExportCSV(Database& db, QWidget* parent)
 }
 
 frmExportXML::frmExportXML(Database& db, QWidget* parent)
-    : ExportDialog(db, QStringLiteral("frmExportXML"), HämtaText(Txt::ExportToXML), &XmlExport::WriteAllMoviesToXML,
-                   parent) {}
+    : ExportDialog(db, QStringLiteral("frmExportXML"), HämtaText(Txt::ExportToXML),
+                   &XmlExport::WriteAllMoviesToXML, parent) {}

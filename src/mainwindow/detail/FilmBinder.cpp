@@ -1,5 +1,6 @@
 #include "mainwindow/detail/FilmBinder.h"
 
+#include "TextIds.h"
 #include "mainwindow/detail/FilmPage.h"
 #include "mainwindow/detail/GradesPage.h"
 #include "mainwindow/detail/InfoPage.h"
@@ -10,7 +11,6 @@
 #include "model/Film.h"
 #include "model/LookupRecord.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,5 +1,6 @@
 #include "mainwindow/detail/FilmPage.h"
 
+#include "TextIds.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/MediaRules.h"
 #include "mainwindow/detail/PaneControls.h"
@@ -8,7 +9,6 @@
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "mainwindow/detail/GradesPage.h"
 
+#include "TextIds.h"
 #include "mainwindow/detail/PaneControls.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

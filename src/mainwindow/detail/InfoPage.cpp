@@ -1,9 +1,9 @@
 #include "mainwindow/detail/InfoPage.h"
 
+#include "TextIds.h"
 #include "mainwindow/detail/PaneControls.h"
 #include "store/Felrapport.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -111,10 +111,12 @@ QLayout* InfoPage::buildLists(PaneControls& c) {
         return box;
     };
     addSubtitles = button(QStringLiteral("cmdAdd_17"), QStringLiteral("+"), HämtaText(Txt::AddSubtitles));
-    removeSubtitles = button(QStringLiteral("cmdRemove_17"), QStringLiteral("-"), HämtaText(Txt::RemoveSubtitles));
+    removeSubtitles =
+        button(QStringLiteral("cmdRemove_17"), QStringLiteral("-"), HämtaText(Txt::RemoveSubtitles));
     subtitles = listBox(17, HämtaText(Txt::Subtitles), addSubtitles, removeSubtitles);
     addSpoken = button(QStringLiteral("cmdAdd_20"), QStringLiteral("+"), HämtaText(Txt::AddSpokenLanguages));
-    removeSpoken = button(QStringLiteral("cmdRemove_20"), QStringLiteral("-"), HämtaText(Txt::RemoveSpokenLanguages));
+    removeSpoken =
+        button(QStringLiteral("cmdRemove_20"), QStringLiteral("-"), HämtaText(Txt::RemoveSpokenLanguages));
     spoken = listBox(20, HämtaText(Txt::SpokenLanguages), addSpoken, removeSpoken);
     return langs;
 }
@@ -140,9 +142,10 @@ QLayout* InfoPage::buildOptions(PaneControls& c) {
                                 {QStringLiteral("Standardplay"), QStringLiteral("Longplay")}, speed,
                                 QStringLiteral("frmMain_opbInspelningsHastighet_Click"));
     sl->setAlignment(Qt::AlignTop);
-    auto [recordingBox, recl] = frame(HämtaText(Txt::Recording), QStringLiteral("opbInspelning"),
-                                      {HämtaText(Txt::Copy_123), HämtaText(Txt::FromTV), QStringLiteral("Commercial channel")},
-                                      recording, QStringLiteral("frmMain_opbInspelning_Click"));
+    auto [recordingBox, recl] =
+        frame(HämtaText(Txt::Recording), QStringLiteral("opbInspelning"),
+              {HämtaText(Txt::Copy_123), HämtaText(Txt::FromTV), QStringLiteral("Commercial channel")},
+              recording, QStringLiteral("frmMain_opbInspelning_Click"));
     recl->addWidget(commercialStop = c.makeChk(4, QStringLiteral("Commercial stop")));
     recl->addStretch();
     connectReported(recording, &QButtonGroup::idClicked, this, QStringLiteral("frmMain_opbInspelning_Click"),

@@ -1,8 +1,8 @@
 #include "mainwindow/detail/SpecialPage.h"
 
+#include "TextIds.h"
 #include "mainwindow/detail/PaneControls.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -110,7 +110,8 @@ QPushButton* frmZEMAContributorSettings::operationButton(const char* name, const
                                                          void (frmZEMAContributorSettings::*operation)()) {
     QPushButton* b = button(name, caption);
     connectReported(b, &QPushButton::clicked, this,
-                    QStringLiteral("frmZEMAContributorSettings_") + b->objectName() + QStringLiteral("_Click"),
+                    QStringLiteral("frmZEMAContributorSettings_") + b->objectName() +
+                        QStringLiteral("_Click"),
                     [this, b, operation] { runOperation(b, [this, operation] { (this->*operation)(); }); });
     return b;
 }

@@ -1,10 +1,10 @@
 #include "search/ui/frmAdvancedSearch.h"
 
+#include "TextIds.h"
 #include "store/Database.h"
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
 #include "store/TextTable.h"
-#include "TextIds.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -28,8 +28,8 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
 
 } // namespace
 
-frmAdvancedSearch::frmAdvancedSearch(Criterias& criterias, Database& db, const std::array<QString, 6>& captions,
-                                     QWidget* parent)
+frmAdvancedSearch::frmAdvancedSearch(Criterias& criterias, Database& db,
+                                     const std::array<QString, 6>& captions, QWidget* parent)
     : QDialog(parent), m_criterias(criterias), m_db(db), m_captions(captions) {
     setObjectName(QStringLiteral("frmAdvancedSearch"));
     setWindowTitle(QStringLiteral("Advanced search"));
@@ -58,8 +58,8 @@ frmAdvancedSearch::frmAdvancedSearch(Criterias& criterias, Database& db, const s
                     &frmAdvancedSearch::addCriterion);
     connectReported(remove, &QPushButton::clicked, this, QStringLiteral("frmAdvancedSearch_cmdDelete_Click"),
                     &frmAdvancedSearch::deleteCriterion);
-    connectReported(resetButton, &QPushButton::clicked, this, QStringLiteral("frmAdvancedSearch_cmdReset_Click"),
-                    &frmAdvancedSearch::reset);
+    connectReported(resetButton, &QPushButton::clicked, this,
+                    QStringLiteral("frmAdvancedSearch_cmdReset_Click"), &frmAdvancedSearch::reset);
     connect(m_search, &QPushButton::clicked, this, [this] {
         m_doSearch = true;
         QDialog::accept();
@@ -92,8 +92,8 @@ void frmAdvancedSearch::deleteCriterion() {
 }
 
 void frmAdvancedSearch::reset() {
-    if (Prompter::current().ask(HämtaText(Txt::AreYouSureYouWantTo), Prompter::defaultTitle(), Prompter::Buttons::YesNo,
-                                Prompter::Icon::Question) != Prompter::Answer::Yes)
+    if (Prompter::current().ask(HämtaText(Txt::AreYouSureYouWantTo), Prompter::defaultTitle(),
+                                Prompter::Buttons::YesNo, Prompter::Icon::Question) != Prompter::Answer::Yes)
         return;
     for (int i = m_criterias.Count(); i >= 1; --i)
         m_criterias.Remove(i);
@@ -107,7 +107,8 @@ frmAdvancedSearchAdd::frmAdvancedSearchAdd(Criterias& criterias, Database& db,
     setWindowTitle(QStringLiteral("Advanced search - Add criterion"));
     auto* layout = new QVBoxLayout(this);
     auto* info = new QLabel(
-        QStringLiteral("To add a criterion, fill in the boxes below and press the button 'Add criterion'."), this);
+        QStringLiteral("To add a criterion, fill in the boxes below and press the button 'Add criterion'."),
+        this);
     info->setWordWrap(true);
     layout->addWidget(info);
     auto* form = new QFormLayout;
@@ -208,7 +209,8 @@ void frmAdvancedSearchAdd::accept() {
             refuse(254, m_condition);
             return;
         }
-        const QString value = m_listMode ? (m_value->currentIndex() < 0 ? QString() : m_value->currentText()) : typed;
+        const QString value =
+            m_listMode ? (m_value->currentIndex() < 0 ? QString() : m_value->currentText()) : typed;
         if (value.isEmpty()) {
             refuse(255, m_listMode ? static_cast<QWidget*>(m_value) : m_text);
             return;
@@ -225,9 +227,10 @@ frmAdvancedSearchRemove::frmAdvancedSearchRemove(Criterias& criterias, Database&
     setObjectName(QStringLiteral("frmAdvancedSearchRemove"));
     setWindowTitle(QStringLiteral("Advanced search - Remove criterion"));
     auto* layout = new QVBoxLayout(this);
-    auto* info = new QLabel(QStringLiteral("To remove a criterion, select the criterion from the box below and press "
-                                           "the button 'Remove criterion'."),
-                            this);
+    auto* info =
+        new QLabel(QStringLiteral("To remove a criterion, select the criterion from the box below and press "
+                                  "the button 'Remove criterion'."),
+                   this);
     info->setWordWrap(true);
     layout->addWidget(info);
     auto* form = new QFormLayout;
