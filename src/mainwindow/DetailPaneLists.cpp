@@ -256,7 +256,7 @@ void DetailPane::applySelection(int variant, int typ, const QList<frmSelect::Ent
                            [id](const frmSelect::Entry& e) { return e.id == id; });
     };
     bool changed = false;
-    for (int i = chosen.size() - 1; i >= 0; --i) {
+    for (qsizetype i = chosen.size() - 1; i >= 0; --i) {
         const frmSelect::Entry& e = chosen[i];
         const QString key = QString::number(e.id);
         if (typ == frmSelect::Add && !has(e.id)) {

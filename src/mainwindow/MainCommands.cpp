@@ -29,7 +29,7 @@ struct MainCommands::Row {
     // A caption: its number in the text table, or the text itself.
     struct Caption {
         constexpr Caption(int number = -1) : text(number) {}
-        constexpr Caption(const char* text) : literal(text) {}
+        constexpr Caption(const char* caption) : literal(caption) {}
         int text = -1;
         const char* literal = nullptr;
     };

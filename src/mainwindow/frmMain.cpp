@@ -509,7 +509,7 @@ void frmMain::onCurrentRowChanged(int row) {
     });
 }
 
-ListValues valuesOf(DetailPane& pane) {
+static ListValues valuesOf(DetailPane& pane) {
     return ListValues::fromFilm(pane.film(), pane.borrowerName(), pane.regionName(), pane.mediaTypeName(),
                                 pane.mediaFileName(), pane.mediaCodecName());
 }

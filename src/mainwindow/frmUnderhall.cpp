@@ -282,7 +282,7 @@ void frmUnderhall::setSelectedItem(qint32 id) {
                 m_list->setCurrentItem(item);
             }
             onRowChosen(item);
-            m_name->setCursorPosition(m_name->text().size());
+            m_name->setCursorPosition(int(m_name->text().size()));
             m_cmd[0]->setEnabled(true);
             m_cmd[2]->setEnabled(true);
             return;

@@ -268,7 +268,7 @@ private slots:
     void commaRefusedForEveryKind() {
         QFETCH(int, kind);
         auto ed = editor(kind);
-        const int before = names(*ed).size();
+        const qsizetype before = names(*ed).size();
         add(*ed, QStringLiteral("Smith, John"));
         QVERIFY(m_prompter->calls.last().text.startsWith(
             QStringLiteral("Names may not contain comma signs (,).\n")));
