@@ -123,15 +123,15 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("txtStd_0"));
     m_name->setMaxLength(m_kind == CreditedPeopleKind ? 100 : 50);
-    m_imdb = new QLineEdit;
+    m_imdb = new QLineEdit(this); // owned by the window even where a kind does not lay it out
     m_imdb->setObjectName(QStringLiteral("txtStd_1"));
     m_imdb->setMaxLength(10);
-    m_zemab = new QLineEdit;
+    m_zemab = new QLineEdit(this);
     m_zemab->setObjectName(QStringLiteral("txtStd_2"));
     m_zemab->setMaxLength(10);
-    m_imgIMDb = new QToolButton;
+    m_imgIMDb = new QToolButton(this);
     m_imgIMDb->setObjectName(QStringLiteral("imgIMDb"));
-    m_imgZEMAb = new QToolButton;
+    m_imgZEMAb = new QToolButton(this);
     m_imgZEMAb->setObjectName(QStringLiteral("imgZEMAb"));
     for (QToolButton* b : {m_imgIMDb, m_imgZEMAb}) {
         b->setAutoRaise(true);
@@ -140,7 +140,7 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     }
     m_imgIMDb->setToolTip(QStringLiteral("IMDb"));
     m_imgZEMAb->setToolTip(QStringLiteral("ZEMAb"));
-    m_importance = new QComboBox;
+    m_importance = new QComboBox(this);
     m_importance->setObjectName(QStringLiteral("cboStd_0"));
     for (int i = 0; i <= 9; ++i)
         m_importance->addItem(QString::number(i), i);

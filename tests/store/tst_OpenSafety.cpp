@@ -36,6 +36,14 @@ QVariant readFrom(const QString& path, const QString& sql) {
     return db.scalar(sql);
 }
 
+// A journal is hot (rolled back by the next reader) once its header carries the magic: SQLite writes
+// it when the journal is synced, before the first page of the file itself changes.
+bool journalIsHot(const QString& path) {
+    QFile journal(path + QStringLiteral("-journal"));
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return journal.open(QIODevice::ReadOnly) && journal.read(8) == magic;
+}
+
 QString integrity(const QString& path) {
     return readFrom(path, QStringLiteral("PRAGMA integrity_check")).toString();
 }
@@ -185,7 +193,8 @@ private slots:
             QFAIL("the import ended before the open; make the import longer");
         }
 
-        // Killed mid-transaction: a hot journal is left beside the file.
+        // Killed mid-transaction once it has written into the file: a hot journal is left beside it.
+        QTRY_VERIFY_WITH_TIMEOUT(journalIsHot(path), 60000);
         QCOMPARE(writer->state(), QProcess::Running);
         ::kill(pid_t(writer->processId()), SIGKILL);
         QVERIFY(writer->waitForFinished());
