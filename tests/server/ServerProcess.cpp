@@ -34,8 +34,14 @@ bool ServerProcess::start(const QStringList& extra) {
 }
 
 void ServerProcess::stop() {
-    if (m_process.state() == QProcess::NotRunning)
+    if (m_process.state() == QProcess::NotRunning) {
+        // A server that ended on its own (a crash, a sanitizer report) says why in its log.
+        if (m_port > 0 && (m_process.exitStatus() == QProcess::CrashExit || m_process.exitCode() != 0))
+            qWarning("kestrova-server ended on its own (exit code %d):\n%s", m_process.exitCode(),
+                     log().right(8000).constData());
+        m_port = 0;
         return;
+    }
     m_process.kill();
     m_process.waitForFinished();
 }
