@@ -32,7 +32,7 @@ void answerPicture(Response& res, const QueryResult& r) {
         res.status = 404;
         return;
     }
-    const QByteArrayView b = r.value(0, 0).toByteArray();
+    const QByteArray b = r.value(0, 0).toByteArray();
     const std::string bytes(b.data(), size_t(b.size()));
     const char* type = pictureType(bytes);
     res.set_content(bytes, type ? type : "application/octet-stream");
