@@ -52,6 +52,18 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
         m_credits->Add(c.ID, c.FilmNr, c.CreditTypeID, c.CreditedPeopleID, c.Comment, c.CreditTypeName,
                        c.CreditedPeopleName, c.IMDbID, c.ZEMAbID);
 
+    connectControls(buildControls());
+
+    runReported(QStringLiteral("frmCredits_Form_Load"), [&] {
+        loadPeople();
+        showList();
+    });
+    Ny();
+}
+
+// The list, the fields and the buttons in their layout; the person editor's button is returned for
+// its connection.
+QPushButton* frmCredits::buildControls() {
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("lvwStd"));
     m_list->setRootIsDecorated(false);
@@ -110,7 +122,10 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
     v->addLayout(buttons);
     resize(620, 420);
     WindowFit::fitTitle(*this);
+    return edit;
+}
 
+void frmCredits::connectControls(QPushButton* edit) {
     connectReported(m_list, &QTreeWidget::currentItemChanged, this,
                     QStringLiteral("frmCredits_lvwStd_ItemClick"), [this](QTreeWidgetItem* item) {
                         if (!m_filling && item)
@@ -142,12 +157,6 @@ frmCredits::frmCredits(Database& db, const Credits& credits, const QString& movi
     connectReported(m_cmd[3], &QPushButton::clicked, this, QStringLiteral("frmCredits_Töm"),
                     &frmCredits::Töm);
     connect(m_cmd[4], &QPushButton::clicked, this, &QDialog::accept);
-
-    runReported(QStringLiteral("frmCredits_Form_Load"), [&] {
-        loadPeople();
-        showList();
-    });
-    Ny();
 }
 
 frmCredits::~frmCredits() = default;

@@ -31,6 +31,8 @@ public:
     void Töm();
 
 private:
+    QPushButton* buildControls();
+    void connectControls(QPushButton* edit);
     void loadPeople();
     void showList();
     void onRowChosen(QTreeWidgetItem* item);

@@ -120,6 +120,19 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     const KindInfo& k = info(m_kind);
     setWindowTitle(text(k.caption, k.captionText));
 
+    buildFields();
+    buildList();
+    layOut(buildButtons());
+    connectControls();
+
+    runReported(QStringLiteral("frmEdit_Form_Load"), [&] { Ladda(); });
+    m_cmd[0]->setEnabled(false);
+    m_cmd[1]->setEnabled(false);
+    m_cmd[2]->setEnabled(false);
+    m_name->setFocus();
+}
+
+void frmUnderhall::buildFields() {
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("txtStd_0"));
     m_name->setMaxLength(m_kind == CreditedPeopleKind ? 100 : 50);
@@ -149,13 +162,16 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     tips.AssignToolTip(m_importance,
                        QStringLiteral("Importance.\r\nHigher value gives a higher importance.\r\n"
                                       "Importance controls the sorting in your movie cast list."));
+}
 
+void frmUnderhall::buildList() {
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("lvwStd"));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSortingEnabled(true);
+    const KindInfo& k = info(m_kind);
     const QString column = text(k.column, k.columnText);
     if (hasIds()) {
         QStringList headers{column, QStringLiteral("ZEMAb"), QStringLiteral("IMDb")};
@@ -169,7 +185,9 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
         m_list->setHeaderLabels({column});
     }
     m_list->sortByColumn(0, Qt::AscendingOrder);
+}
 
+QHBoxLayout* frmUnderhall::buildButtons() {
     static const char* const captions[] = {"&New", "&Save", "&Delete", "&Clear all", "OK", "&Help"};
     auto* buttons = new QHBoxLayout;
     for (int i = 0; i < 6; ++i) {
@@ -179,7 +197,10 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
         buttons->addWidget(m_cmd[i]);
     }
     m_cmd[4]->setDefault(true);
+    return buttons;
+}
 
+void frmUnderhall::layOut(QHBoxLayout* buttons) {
     auto* fields = new QGridLayout;
     auto* nameLabel =
         new QLabel(HämtaText(Txt::Name).isEmpty() ? QStringLiteral("Name") : HämtaText(Txt::Name));
@@ -208,7 +229,9 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     v->addLayout(buttons);
     resize(hasIds() ? 480 : 360, 420);
     WindowFit::fitTitle(*this);
+}
 
+void frmUnderhall::connectControls() {
     connect(m_name, &QLineEdit::textEdited, this, [this] { onEdited(); });
     connect(m_imdb, &QLineEdit::textEdited, this, [this] { onEdited(); });
     connect(m_zemab, &QLineEdit::textEdited, this, [this] { onEdited(); });
@@ -247,12 +270,6 @@ frmUnderhall::frmUnderhall(Database& db, int kind, std::function<void()> changed
     });
     connectReported(m_cmd[5], &QPushButton::clicked, this, QStringLiteral("frmEdit_Hjälp"),
                     [] { WebPages::open(WebPages::helpPage()); });
-
-    runReported(QStringLiteral("frmEdit_Form_Load"), [&] { Ladda(); });
-    m_cmd[0]->setEnabled(false);
-    m_cmd[1]->setEnabled(false);
-    m_cmd[2]->setEnabled(false);
-    m_name->setFocus();
 }
 
 frmUnderhall::~frmUnderhall() = default;

@@ -8,6 +8,7 @@ class Database;
 class QComboBox;
 class QLabel;
 class QToolButton;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -58,6 +59,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildFields();
+    void buildList();
+    QHBoxLayout* buildButtons();
+    void layOut(QHBoxLayout* buttons);
+    void connectControls();
     void Ladda();
     void onRowChosen(QTreeWidgetItem* item);
     void onEdited();

@@ -60,6 +60,30 @@ frmImportCSV::frmImportCSV(CollectionFile& collection, WorkingProgress& working,
     layout->addWidget(m_caption);
 
     m_steps = new QStackedWidget(this);
+    m_steps->addWidget(buildFilePage());
+
+    m_steps->addWidget(buildFieldsPage());
+    layout->addWidget(m_steps, 1);
+
+    layout->addLayout(buildButtons());
+
+    connect(m_fileName, &QLineEdit::textEdited, this, &frmImportCSV::fileNameEdited);
+    connectReported(m_fields, &QTreeWidget::itemClicked, this, QStringLiteral("frmImportCSV_lvwFields_Click"),
+                    &frmImportCSV::assignColumn);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectReported(m_back, &QPushButton::clicked, this, QStringLiteral("frmImportCSV_cmdStd_Click"),
+                    [this] { showStep(1); });
+    connect(m_next, &QPushButton::clicked, this, &frmImportCSV::next);
+    connect(m_finish, &QPushButton::clicked, this, &frmImportCSV::finish);
+
+    resize(480, 400);
+    LoadMovieFields();
+    showStep(1);
+    m_next->setEnabled(false);
+}
+
+// Step 1: the file, its separator and its character set.
+QWidget* frmImportCSV::buildFilePage() {
     auto* page1 = new QWidget;
     auto* grid = new QGridLayout(page1);
     auto* fileLabel = new QLabel(QStringLiteral("CSV filename"), page1);
@@ -92,8 +116,12 @@ frmImportCSV::frmImportCSV(CollectionFile& collection, WorkingProgress& working,
     grid->addWidget(encodingLabel, 4, 0, 1, 2);
     grid->addWidget(m_encoding, 5, 0, Qt::AlignLeft);
     grid->setRowStretch(6, 1);
-    m_steps->addWidget(page1);
+    connect(browseButton, &QPushButton::clicked, this, &frmImportCSV::browse);
+    return page1;
+}
 
+// Step 2: which CSV field goes into which field of a movie.
+QWidget* frmImportCSV::buildFieldsPage() {
     auto* page2 = new QWidget;
     auto* v = new QVBoxLayout(page2);
     m_fields = new QTreeWidget(page2);
@@ -120,9 +148,10 @@ frmImportCSV::frmImportCSV(CollectionFile& collection, WorkingProgress& working,
     v->addWidget(hint);
     v->addWidget(m_count);
     v->addWidget(m_skipFirst);
-    m_steps->addWidget(page2);
-    layout->addWidget(m_steps, 1);
+    return page2;
+}
 
+QHBoxLayout* frmImportCSV::buildButtons() {
     auto* row = new QHBoxLayout;
     m_cancel = button(QStringLiteral("&Cancel"), 0, this);
     m_back = button(QStringLiteral("&Back"), 1, this);
@@ -132,22 +161,7 @@ frmImportCSV::frmImportCSV(CollectionFile& collection, WorkingProgress& working,
     row->addStretch();
     for (QPushButton* b : {m_back, m_next, m_finish})
         row->addWidget(b);
-    layout->addLayout(row);
-
-    connect(m_fileName, &QLineEdit::textEdited, this, &frmImportCSV::fileNameEdited);
-    connect(browseButton, &QPushButton::clicked, this, &frmImportCSV::browse);
-    connectReported(m_fields, &QTreeWidget::itemClicked, this, QStringLiteral("frmImportCSV_lvwFields_Click"),
-                    &frmImportCSV::assignColumn);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connectReported(m_back, &QPushButton::clicked, this, QStringLiteral("frmImportCSV_cmdStd_Click"),
-                    [this] { showStep(1); });
-    connect(m_next, &QPushButton::clicked, this, &frmImportCSV::next);
-    connect(m_finish, &QPushButton::clicked, this, &frmImportCSV::finish);
-
-    resize(480, 400);
-    LoadMovieFields();
-    showStep(1);
-    m_next->setEnabled(false);
+    return row;
 }
 
 void frmImportCSV::LoadMovieFields() {

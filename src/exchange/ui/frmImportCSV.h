@@ -8,6 +8,7 @@
 class CollectionFile;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,6 +42,9 @@ public:
     void assignColumn(QTreeWidgetItem* row);
 
 private:
+    QWidget* buildFilePage();
+    QWidget* buildFieldsPage();
+    QHBoxLayout* buildButtons();
     void LoadMovieFields();
     void showStep(int step);
     void next();
