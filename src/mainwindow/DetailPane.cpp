@@ -2,6 +2,7 @@
 
 #include "TextIds.h"
 #include "mainwindow/MediaRules.h"
+#include "mainwindow/detail/FeaturesPage.h"
 #include "mainwindow/detail/FilmBinder.h"
 #include "mainwindow/detail/FilmPage.h"
 #include "mainwindow/detail/GradesPage.h"
@@ -10,7 +11,6 @@
 #include "mainwindow/detail/LoanPage.h"
 #include "mainwindow/detail/MiscPage.h"
 #include "mainwindow/detail/PaneControls.h"
-#include "mainwindow/detail/SpecialPage.h"
 #include "mainwindow/frmSelect.h"
 #include "model/Actor.h"
 #include "model/Credit.h"
@@ -51,7 +51,7 @@ DetailPane::DetailPane(Database& db, QWidget* parent)
     buildPages();
     m_binder = std::make_unique<FilmBinder>(
         m_db, *m_controls,
-        PanePages{m_filmPage, m_infoPage, m_gradesPage, m_loanPage, m_miscPage, m_specialPage, m_imdbPage},
+        PanePages{m_filmPage, m_infoPage, m_gradesPage, m_loanPage, m_miscPage, m_featuresPage, m_imdbPage},
         [this] { emit lookupsChanged(); });
     connectBehaviours();
     connectDialogs();
@@ -76,7 +76,7 @@ void DetailPane::buildPages() {
                  {m_gradesPage = new GradesPage(c), HämtaText(Txt::Grade)},
                  {m_loanPage = new LoanPage(c), HämtaText(Txt::Loans)},
                  {m_miscPage = new MiscPage(c), HämtaText(Txt::Various)},
-                 {m_specialPage = new SpecialPage(c), HämtaText(Txt::SpecialFeatures)},
+                 {m_featuresPage = new FeaturesPage(c), HämtaText(Txt::SpecialFeatures)},
                  {m_imdbPage = new IMDbPage, QStringLiteral("IMDb")}};
     int i = 0;
     for (const auto& p : pages) {
@@ -389,7 +389,7 @@ void DetailPane::showTab(int i, bool focusField) {
         return;
     QWidget* const first[] = {m_filmPage->title,         m_infoPage->recording->button(0),
                               m_gradesPage->recommended, m_loanPage->lent,
-                              m_miscPage->room,          m_specialPage->features};
+                              m_miscPage->room,          m_featuresPage->features};
     if (i >= 0 && i < int(std::size(first)) && first[i]->isEnabled())
         first[i]->setFocus();
 }

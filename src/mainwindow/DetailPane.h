@@ -25,7 +25,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 class QTreeWidget;
-class SpecialPage;
+class FeaturesPage;
 class SpokenLanguages;
 class Undertexter;
 struct SökVärden;
@@ -166,7 +166,7 @@ private:
     GradesPage* m_gradesPage = nullptr;
     LoanPage* m_loanPage = nullptr;
     MiscPage* m_miscPage = nullptr;
-    SpecialPage* m_specialPage = nullptr;
+    FeaturesPage* m_featuresPage = nullptr;
     IMDbPage* m_imdbPage = nullptr;
     std::unique_ptr<FilmBinder> m_binder;
     std::function<void()> m_changed;

@@ -116,7 +116,7 @@ private slots:
             QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, 'Alpha'), (2, 'Beta')"));
         w.reloadCollection();
         QCOMPARE(w.listModel().rowCount(), 2);
-        w.clickRow(0);
+        QVERIFY(clickListRow(w.list(), 0, ListColumn::MovieTitle));
         QVERIFY(w.action(QStringLiteral("mnuFilm_TaBort"))->isEnabled());
         QVERIFY(prompter.reports().isEmpty());
 

@@ -1,13 +1,13 @@
 #include "mainwindow/detail/FilmBinder.h"
 
 #include "TextIds.h"
+#include "mainwindow/detail/FeaturesPage.h"
 #include "mainwindow/detail/FilmPage.h"
 #include "mainwindow/detail/GradesPage.h"
 #include "mainwindow/detail/InfoPage.h"
 #include "mainwindow/detail/LoanPage.h"
 #include "mainwindow/detail/MiscPage.h"
 #include "mainwindow/detail/PaneControls.h"
-#include "mainwindow/detail/SpecialPage.h"
 #include "model/Film.h"
 #include "model/LookupRecord.h"
 #include "store/TextTable.h"
@@ -246,7 +246,7 @@ void FilmBinder::addDetailFields() {
         flag(i->replaceMaybe, &Film::ÖverspEv, &Film::setÖverspEv),
         flag(i->replaceAgain, &Film::ÖverspIgen, &Film::setÖverspIgen),
         memo(m_pages.grades->comment, &Film::Kommentar, &Film::setKommentar),
-        memo(m_pages.special->features, &Film::SpecialFeatures, &Film::setSpecialFeatures),
+        memo(m_pages.features->features, &Film::SpecialFeatures, &Film::setSpecialFeatures),
     };
     m_fields.insert(m_fields.end(), fields.begin(), fields.end());
 }

@@ -16,7 +16,7 @@ class MiscPage;
 class PaneControls;
 class QComboBox;
 class QWidget;
-class SpecialPage;
+class FeaturesPage;
 struct LookupTable;
 
 struct PanePages {
@@ -25,7 +25,7 @@ struct PanePages {
     GradesPage* grades = nullptr;
     LoanPage* loan = nullptr;
     MiscPage* misc = nullptr;
-    SpecialPage* special = nullptr;
+    FeaturesPage* features = nullptr;
     IMDbPage* imdb = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "mainwindow/detail/SpecialPage.h"
+#include "mainwindow/detail/FeaturesPage.h"
 
 #include "TextIds.h"
 #include "mainwindow/detail/PaneControls.h"
@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-SpecialPage::SpecialPage(PaneControls& c) {
+FeaturesPage::FeaturesPage(PaneControls& c) {
     auto* v = new QVBoxLayout(this);
     features = c.makeMemo(18, 1000, false);
     v->addWidget(c.makeLabel(HämtaText(Txt::SpecialFeaturesMax1000Characters), features));

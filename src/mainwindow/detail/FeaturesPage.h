@@ -6,10 +6,10 @@ class PaneControls;
 class QPlainTextEdit;
 
 // The special features page: one free text.
-class SpecialPage : public QWidget {
+class FeaturesPage : public QWidget {
     Q_OBJECT
 public:
-    explicit SpecialPage(PaneControls& controls);
+    explicit FeaturesPage(PaneControls& controls);
 
     QPlainTextEdit* features = nullptr; // txtStd_18
 };
