@@ -6,6 +6,7 @@
 #include "online/OnlineXml.h"
 #include "online/Protocol.h"
 #include "online/ServiceRequest.h"
+#include "online/SessionCall.h"
 #include "store/Settings.h"
 #include "support/TestEnvironment.h"
 
@@ -174,6 +175,55 @@ private slots:
         QVERIFY2(l.ok, qPrintable(l.error));
         QVERIFY(l.guest);
         QVERIFY(!ZEMAbLogin(false).ok);
+    }
+
+    // A session request logs in when no session is open, and after the server dropped the session
+    // logs in once more and repeats the same request.
+    void sessionCallLogsInAgainOnce() {
+        const QString login = QStringLiteral("relogin");
+        registerAccount(login, QStringLiteral("pw"), QStringLiteral("relogin@example.org"));
+        QCOMPARE(admin({QStringLiteral("activate"), login}), 0);
+        QVERIFY(VerifyAndSave(login, QStringLiteral("pw")).ok);
+        OnlineSession::SessionID.clear();
+        const auto search = [] {
+            return SessionCall::get(Protocol::Path::SearchMovie, [](ServiceRequest& r) {
+                r.raw("exact", "0").value("title", QStringLiteral("x"), QStringLiteral("title"));
+            });
+        };
+        const auto logins = [this] { return m_server->log().count(Protocol::Path::Login); };
+        const qsizetype before = logins();
+
+        SessionCall::Result r = search();
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.logins, 1);
+        QVERIFY(r.reply.body.contains(Protocol::Marker::TitleNotFound));
+        r = search();
+        QCOMPARE(r.logins, 0);
+
+        QCOMPARE(admin({QStringLiteral("expire-sessions")}), 0);
+        int asked = 0;
+        SessionCall::Options options;
+        options.beforeRelogin = [&asked] { return ++asked > 0; };
+        r = SessionCall::get(
+            Protocol::Path::SearchMovie,
+            [](ServiceRequest& q) {
+                q.raw("exact", "0").value("title", QStringLiteral("x"), QStringLiteral("t"));
+            },
+            options);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.logins, 1);
+        QCOMPARE(asked, 1);
+        QVERIFY(r.reply.body.contains(Protocol::Marker::TitleNotFound));
+        QCOMPARE(logins() - before, 2);
+
+        // A wrong stored password: the login fails and nothing is repeated.
+        QCOMPARE(admin({QStringLiteral("set-password"), login}, "other\n"), 0);
+        QCOMPARE(admin({QStringLiteral("expire-sessions")}), 0);
+        r = search();
+        QVERIFY(!r.ok);
+        QVERIFY(r.incorrectLogin);
+        QCOMPARE(r.error, SessionCall::loginFailedMessage(r));
+        QVERIFY(RemoveInfo());
     }
 
     void resendActivation() {
