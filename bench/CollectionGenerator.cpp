@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+namespace kestrova {
+
 namespace {
 
 const QStringList kWords = {QStringLiteral("Night"),   QStringLiteral("Ocean's"), QStringLiteral("Return"),
@@ -226,3 +228,5 @@ void fill(const QString& path, const CollectionGenerator::Options& o) {
 }
 
 } // namespace
+
+} // namespace kestrova

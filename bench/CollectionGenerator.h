@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 // Writes a realistic synthetic collection from the template: every lookup used, cast, credits,
 // genres, subtitles and spoken languages per movie, varied titles and comments. Same seed, same file.
 namespace CollectionGenerator {
@@ -15,3 +17,5 @@ struct Options {
 void generate(const QString& path, const Options& options);
 
 } // namespace CollectionGenerator
+
+} // namespace kestrova

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <thread>
 
+using namespace kestrova;
+
 namespace {
 
 const char* kWords[] = {"night",   "river",  "stone",   "glass",   "summer", "winter",  "shadow",

@@ -43,6 +43,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+using namespace kestrova;
+
 namespace {
 
 double peakRssMb() {

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace kestrova;
+
 namespace {
 
 // The commands' usage lines, in blocks: a block starts at the line naming its command.

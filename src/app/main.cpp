@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace kestrova;
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+using namespace kestrova;
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();

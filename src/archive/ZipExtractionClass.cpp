@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace kestrova {
+
 namespace {
 
 constexpr quint16 EncryptedFlag = 0x0001;
@@ -442,3 +444,5 @@ void ZipExtractionClass::writeData(const ZipRecords::CentralHeader& header, qint
     ::sync_file_range(out.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
     out.close();
 }
+
+} // namespace kestrova

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace kestrova {
+
 // Reads a one-disk zip archive and extracts its stored and deflated entries into a folder.
 // Failures are reported through ZipError, never thrown. Everything unsafe or unsupported in an
 // archive (names leading out of the folder, links, encryption, zip64, other methods, damaged data)
@@ -102,3 +104,5 @@ private:
     qint64 m_extractedTotal = 0;
     int m_failedEntries = 0;
 };
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace kestrova {
+
 namespace {
 
 constexpr quint32 Zip64LocatorSignature = 0x07064B50;
@@ -202,3 +204,5 @@ std::optional<QString> ZipRecords::decodeName(const CentralHeader& header) {
     }
     return name;
 }
+
+} // namespace kestrova

@@ -7,6 +7,8 @@
 
 class QFile;
 
+namespace kestrova {
+
 // The records of a zip archive, read with every length and offset checked against the file, so a
 // damaged or hostile archive can make a read fail but never read outside what it claims.
 namespace ZipRecords {
@@ -65,3 +67,5 @@ std::optional<LocalHeader> readLocalHeader(QFile& file, qint64 position, qint64 
 std::optional<QString> decodeName(const CentralHeader& header);
 
 } // namespace ZipRecords
+
+} // namespace kestrova

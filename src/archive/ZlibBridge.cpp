@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace kestrova {
+
 namespace {
 
 const QString kSource = QStringLiteral("zlib");
@@ -92,3 +94,5 @@ QByteArray zlib::UnCompress(const QByteArray& Data, std::optional<quint32> Key) 
     result.truncate(produced);
     return result;
 }
+
+} // namespace kestrova

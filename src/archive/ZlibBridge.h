@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <optional>
 
+namespace kestrova {
+
 // The bridge to zlib's one-call compression, class `zlib` (in its own file name so that it never
 // shadows <zlib.h>). Bytes in, bytes out: callers encode text themselves.
 //
@@ -23,3 +25,5 @@ public:
     // KestrovaError 15 when the declared length is above MaxLength.
     static QByteArray UnCompress(const QByteArray& Data, std::optional<quint32> Key = std::nullopt);
 };
+
+} // namespace kestrova

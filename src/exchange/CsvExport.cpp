@@ -9,6 +9,8 @@
 #include <array>
 #include <charconv>
 
+namespace kestrova {
+
 QString CsvExport::SQL() {
     return QStringLiteral(
         "SELECT MovFilmNamn,MetNamn,MovBandNr,MovFilmNr,MovOriginalTitel,MovGenreText,"
@@ -178,3 +180,5 @@ ExportFile::Outcome CsvExport::WriteAllMoviesToCSV(Database& db, const QString& 
     return ExportFile::exportToUserFolder(typedName, QStringLiteral(".csv"),
                                           [&](const QString& path) { return write(db, path, encoding); });
 }
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 class Database;
 
 // Every movie as one line of 20 comma-separated values in Windows-1252 (or UTF-8 when asked), ended
@@ -29,3 +31,5 @@ ExportFile::Outcome WriteAllMoviesToCSV(Database& db, const QString& typedName,
                                         CsvEncoding encoding = CsvEncoding::Windows1252);
 
 } // namespace CsvExport
+
+} // namespace kestrova

@@ -16,6 +16,8 @@
 #include <exception>
 #include <utility>
 
+namespace kestrova {
+
 namespace {
 
 constexpr qint32 kDirectorCreditType = 1; // "Directed by"
@@ -385,3 +387,5 @@ qint32 CsvImport::nextMovieNumber() {
     Film film(*m_db);
     return film.CalculateNextAvailableMovieNr(&m_aboveAll);
 }
+
+} // namespace kestrova

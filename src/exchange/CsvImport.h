@@ -10,8 +10,13 @@
 #include <functional>
 #include <memory>
 
+namespace kestrova {
+
 class Database;
 
+// moc reads this header through the windows that include it and stops at the letters beyond ASCII
+// in these names; it has nothing to generate here.
+#ifndef Q_MOC_RUN
 // The movie fields a CSV column can be assigned to, in the order of the import's field list.
 enum class CsvTarget {
     FilmNamn,
@@ -34,6 +39,8 @@ enum class CsvTarget {
     Writer,
     Media,
 };
+#endif
+
 constexpr int CsvTargetCount = int(CsvTarget::Media) + 1;
 
 // One row of the field list.
@@ -153,3 +160,5 @@ private:
     bool m_aboveAll = false;
     std::shared_ptr<Names> m_names;
 };
+
+} // namespace kestrova

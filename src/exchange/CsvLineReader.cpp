@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+namespace kestrova {
+
 namespace {
 
 const QString kSource = QStringLiteral("CsvLineReader");
@@ -336,3 +338,5 @@ bool CsvLineReader::next(QString& line) {
             return true;
     }
 }
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QString>
 
+namespace kestrova {
+
 // The character sets a CSV file may come in. Automatic: UTF-8 when the file starts with its
 // byte-order mark or is valid UTF-8 throughout, Windows-1252 otherwise.
 enum class CsvEncoding { Automatic, Utf8, Windows1252 };
@@ -68,3 +70,5 @@ private:
     bool m_eof = false;
     bool m_singleLines = false; // an unclosed quote was met: one line a record from there on
 };
+
+} // namespace kestrova

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
+namespace kestrova {
+
 namespace {
 
 int fail(const QString& message) {
@@ -231,3 +233,5 @@ int ExchangeCli::run(const QStringList& args) {
     }
     return fail(QStringLiteral("unknown command ") + args.value(0));
 }
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace kestrova {
+
 // The exchange commands of kestrova-cli, for scripting and large files:
 //   import-csv FILE.ksv DATA.csv [--separator S] --map FIELD=COLUMN ... [--skip-first] [--allow-uneven]
 //              [--encoding auto|utf-8|windows-1252]
@@ -17,3 +19,5 @@ QString usage();
 int run(const QStringList& args);
 
 } // namespace ExchangeCli
+
+} // namespace kestrova

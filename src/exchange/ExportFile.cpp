@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace kestrova {
+
 namespace {
 
 const QString kSource = QStringLiteral("ExportFile");
@@ -204,3 +206,5 @@ ExportFile::Outcome ExportFile::exportToUserFolder(const QString& typedName, con
                 .arg(result.unwritable == 1 ? QString() : QStringLiteral("s"));
     return outcome;
 }
+
+} // namespace kestrova

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+namespace kestrova {
+
 class Database;
 
 // What the CSV and XML exports share: the file in the program folder's "User" folder, a file that
@@ -95,3 +97,5 @@ Outcome exportToUserFolder(const QString& typedName, const QString& extension,
                            const std::function<Result(const QString& path)>& exportTo);
 
 } // namespace ExportFile
+
+} // namespace kestrova

@@ -1,5 +1,7 @@
 #include "exchange/SplitCSVLine.h"
 
+namespace kestrova {
+
 namespace {
 
 // One walk for both: Keep collects the values, otherwise they are only counted (the file analysis
@@ -72,3 +74,5 @@ qsizetype CountCSVValues(const QString& line, const QString& separator) {
     QStringList none;
     return walk<false>(line, separator, none);
 }
+
+} // namespace kestrova

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace kestrova {
+
 // Splits one line of a delimited file into its values, left to right:
 // - A value that begins with a double quotation mark runs to a closing mark that is followed by the
 //   separator or ends the line; a doubled mark inside it is one mark, a lone one stays as it is. A
@@ -14,3 +16,5 @@ QStringList SplitCSVLine(const QString& line, const QString& separator);
 
 // How many values SplitCSVLine would give, without making them.
 qsizetype CountCSVValues(const QString& line, const QString& separator);
+
+} // namespace kestrova

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <vector>
 
+namespace kestrova {
+
 namespace {
 
 // The columns as the movie query names them; the engine's own names may differ in case.
@@ -303,3 +305,5 @@ ExportFile::Outcome XmlExport::WriteAllMoviesToXML(Database& db, const QString& 
         return ExportFile::Result{write(db, path), 0};
     });
 }
+
+} // namespace kestrova

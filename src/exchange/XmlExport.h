@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace kestrova {
+
 class Database;
 
 // Every movie with its actors, subtitles and spoken languages as an XML file in UTF-8: a
@@ -31,3 +33,5 @@ int write(Database& db, const QString& path);
 ExportFile::Outcome WriteAllMoviesToXML(Database& db, const QString& typedName);
 
 } // namespace XmlExport
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace kestrova {
+
 // One visible entry of the recent-files menu.
 struct RecentEntry {
     int slot;        // 1..8: the settings value "Recent<slot>"
@@ -52,3 +54,5 @@ private:
     QString m_title;
     bool m_saveEnabled = false;
 };
+
+} // namespace kestrova

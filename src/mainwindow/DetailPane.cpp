@@ -41,6 +41,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 using namespace PaneWidgets;
 
 DetailPane::DetailPane(Database& db, QWidget* parent)
@@ -473,3 +475,5 @@ void DetailPane::onMediaActivated() {
     m_filmPage->loadMediaLists(m_db);
     applyMediaEnabling();
 }
+
+} // namespace kestrova

@@ -7,6 +7,15 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTreeWidget;
+
+namespace kestrova {
+
 class Actors;
 class Credits;
 class Database;
@@ -19,12 +28,6 @@ class InfoPage;
 class LoanPage;
 class MiscPage;
 class PaneControls;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QTabWidget;
-class QTreeWidget;
 class FeaturesPage;
 class SpokenLanguages;
 class Undertexter;
@@ -174,3 +177,5 @@ private:
     // Defaults of a new movie's grades, picture and sound quality.
     int m_defaultGrade = 5;
 };
+
+} // namespace kestrova

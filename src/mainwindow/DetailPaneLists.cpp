@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+namespace kestrova {
+
 namespace {
 
 // A stored list may name one entry twice; the keyed lists hold it once.
@@ -317,3 +319,5 @@ void DetailPane::editGenres() {
     if (!m_filmPage->title->text().trimmed().isEmpty())
         emit edited();
 }
+
+} // namespace kestrova

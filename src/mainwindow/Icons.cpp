@@ -12,6 +12,8 @@ static void registerIcons() {
     Q_UNUSED(registered);
 }
 
+namespace kestrova {
+
 namespace Icons {
 
 QIcon own(const char* name) {
@@ -46,3 +48,5 @@ QIcon windowIcon() {
 }
 
 } // namespace Icons
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+namespace kestrova {
+
 // The window's pictures: the desktop theme's icon where it has one, else our own drawing from the
 // program's resources (resources/icons), so every command keeps a distinct picture without a theme.
 namespace Icons {
@@ -18,3 +20,5 @@ QIcon linkIcon(bool active);
 QIcon windowIcon();
 
 } // namespace Icons
+
+} // namespace kestrova

@@ -23,6 +23,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+namespace kestrova {
+
 struct MainCommands::Row {
     enum Kind { Menu, Command, Separator, RecentFiles, ListColumns };
     enum Flag { Disabled = 1, Hidden = 2, Checkable = 4, Checked = 8, Grouped = 16 };
@@ -606,3 +608,5 @@ void MainCommands::about() {
     frmAbout about(&w);
     about.exec();
 }
+
+} // namespace kestrova

@@ -6,9 +6,12 @@
 #include <QObject>
 #include <QString>
 
-class frmMain;
 class QAction;
 class QMenu;
+
+namespace kestrova {
+
+class frmMain;
 
 // The main window's menu and toolbar commands. The menus and the toolbar are described by tables
 // (MainCommands.cpp) and built from them; every command runs through the error report under the
@@ -101,3 +104,5 @@ private:
     frmMain& w;
     QHash<QString, QMenu*> m_menus;
 };
+
+} // namespace kestrova

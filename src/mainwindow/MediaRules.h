@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace kestrova {
+
 // The media names the detail pane's enabling rules compare against, in one place.
 namespace MediaRules {
 
@@ -37,3 +39,5 @@ inline bool hasRegion(const QString& media) {
 }
 
 } // namespace MediaRules
+
+} // namespace kestrova

@@ -11,6 +11,8 @@
 #include <functional>
 #include <numeric>
 
+namespace kestrova {
+
 namespace ListColumn {
 
 const Info& info(int column) {
@@ -493,3 +495,5 @@ void MovieListModel::setIconMode(IconMode mode) {
     if (rowCount())
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
 }
+
+} // namespace kestrova

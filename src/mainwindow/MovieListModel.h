@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+namespace kestrova {
+
 class Film;
 
 // The 27 columns of the movie list, in their fixed index order.
@@ -143,3 +145,5 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QIcon m_lentIcon, m_replaceIcon, m_mightIcon, m_reRecordIcon;
 };
+
+} // namespace kestrova

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QScopedValueRollback>
 
+namespace kestrova {
+
 MovieListView::MovieListView(QWidget* parent) : QTableView(parent) {
     setObjectName(QStringLiteral("lvwStd"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -70,3 +72,5 @@ QModelIndex MovieListView::moveCursor(CursorAction action, Qt::KeyboardModifiers
     }
     return QTableView::moveCursor(action, modifiers);
 }
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+namespace kestrova {
+
 // The movie list lvwStd: whole rows, one at a time, and a title column that takes the width the other
 // columns leave free. Home and End go to the first and last movie; a plain table would go to the first
 // and last column of the row.
@@ -26,3 +28,5 @@ private:
     int m_baseWidth = -1; // -1: the section's own width
     bool m_filling = false;
 };
+
+} // namespace kestrova

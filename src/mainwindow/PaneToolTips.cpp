@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QStringList>
 
+namespace kestrova {
+
 namespace {
 using Scheme = clsToolTipFactory::Scheme;
 constexpr Scheme kStandard = Scheme::Standard;
@@ -88,3 +90,5 @@ void assignPaneToolTips(DetailPane& pane) {
         factory.AssignToolTip(tip.box, tip.lines.join(QStringLiteral("\r\n")));
     }
 }
+
+} // namespace kestrova

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <algorithm>
 
+namespace kestrova {
+
 namespace Pictures {
 
 namespace {
@@ -123,3 +125,5 @@ QPixmap upcExample(int region) {
 }
 
 } // namespace Pictures
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include <QPixmap>
 
+namespace kestrova {
+
 // The pictures of the small windows, drawn when asked for rather than shipped as files.
 namespace Pictures {
 
@@ -14,3 +16,5 @@ QPixmap aboutSide(int height);
 QPixmap upcExample(int region);
 
 } // namespace Pictures
+
+} // namespace kestrova

@@ -6,6 +6,8 @@
 #include <QUrlQuery>
 #include <algorithm>
 
+namespace kestrova {
+
 namespace {
 
 // The id's digits, after an "nm" or "tt" prefix as users paste it; empty unless only digits remain.
@@ -71,3 +73,5 @@ void WebPages::cannotOpen(const QString& address) {
             .arg(address),
         Prompter::Icon::Warning);
 }
+
+} // namespace kestrova

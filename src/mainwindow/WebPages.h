@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 // Web addresses the windows open. Person and movie pages are built from the digits of an id only, so
 // a stored id can never steer the address elsewhere; an id without digits gives an empty address.
 namespace WebPages {
@@ -22,3 +24,5 @@ bool open(const QString& address);
 void cannotOpen(const QString& address);
 
 } // namespace WebPages
+
+} // namespace kestrova

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QUrl>
 
+namespace kestrova {
+
 namespace {
 
 // Stored texts break lines with a bare carriage return.
@@ -91,3 +93,5 @@ bool WidgetPrompter::openUrl(const QString& url) {
 bool WidgetPrompter::startProgram(const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);
 }
+
+} // namespace kestrova

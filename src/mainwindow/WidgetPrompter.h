@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace kestrova {
+
 // The prompter of the window program: message boxes, file dialogs, the desktop's browser. A Yes/No
 // question with the warning icon (before a step that cannot be undone) has No as its default button.
 class WidgetPrompter : public Prompter {
@@ -22,3 +24,5 @@ public:
 private:
     QWidget* m_parent;
 };
+
+} // namespace kestrova

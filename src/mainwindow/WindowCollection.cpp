@@ -3,6 +3,8 @@
 #include "store/Felrapport.h"
 #include "store/Version.h"
 
+namespace kestrova {
+
 WindowCollection::WindowCollection(CollectionHost& host) : m_host(host), m_questions(&host) {
     setStateHandler([this] { UpdateStar(); });
     setRecentHandler([this] { UpdateRecentMenu(); });
@@ -115,3 +117,5 @@ bool WindowCollection::KollaOmSparaProjekt(const QString& message) {
     });
     return goOn;
 }
+
+} // namespace kestrova

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 // The open collection as the main window drives it: the File menu's commands answer the store's
 // questions through the window, show what each outcome leaves to tell, report errors under the
 // commands' procedure names, and keep the title, the Save command and the recent menu in step with
@@ -43,3 +45,5 @@ private:
     CollectionHost& m_host;
     WindowCollectionQuestions m_questions;
 };
+
+} // namespace kestrova

@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+namespace kestrova {
+
 namespace {
 
 using Answer = Prompter::Answer;
@@ -95,3 +97,5 @@ void WindowCollectionQuestions::show(const OutcomeMessages& messages) {
     if (messages.failure)
         report(*messages.failure);
 }
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "store/CollectionFile.h"
 
+namespace kestrova {
+
 class CollectionHost;
 
 // The window's answers to the collection's questions: message boxes and file dialogs through the
@@ -29,3 +31,5 @@ public:
 private:
     CollectionHost* m_host;
 };
+
+} // namespace kestrova

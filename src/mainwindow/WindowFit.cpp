@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QWidget>
 
+namespace kestrova {
+
 namespace {
 
 // The icon at the left and the minimise, maximise and close buttons at the right of a title bar.
@@ -41,3 +43,5 @@ void WindowFit::placeOnScreen(QWidget& window, QPoint wanted) {
     const int y = std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - outer.height()));
     window.move(x, y);
 }
+
+} // namespace kestrova

@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace kestrova {
+
 // Windows that show whole: their title in the window manager's title bar, and themselves on the screen.
 namespace WindowFit {
 
@@ -14,3 +16,5 @@ void fitTitle(QWidget& window);
 void placeOnScreen(QWidget& window, QPoint wanted);
 
 } // namespace WindowFit
+
+} // namespace kestrova

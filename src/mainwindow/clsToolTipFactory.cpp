@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <algorithm>
 
+namespace kestrova {
+
 namespace {
 constexpr quint32 kDefaultFore = 0x80FFFF; // light yellow
 // Long lines wrap here; the message's own line breaks always break.
@@ -129,3 +131,5 @@ void BalloonTip::hide() {
     if (m_window)
         m_window->hide();
 }
+
+} // namespace kestrova

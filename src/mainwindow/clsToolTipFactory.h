@@ -9,6 +9,8 @@
 class QLabel;
 class QWidget;
 
+namespace kestrova {
+
 // Makes the coloured balloon tips of input fields. Colours are Windows colour values (0x00BBGGRR).
 // Each tip takes the colours set before it; after every tip both return to their defaults, light
 // yellow text on the button face, so a caller sets both before each call.
@@ -65,3 +67,5 @@ private:
     QPointer<QLabel> m_window;
     QTimer m_hideTimer;
 };
+
+} // namespace kestrova

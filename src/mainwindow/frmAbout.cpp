@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+namespace kestrova {
+
 namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kWidth = 4545 / kTwipsPerPixel;
@@ -147,3 +149,5 @@ void frmAbout::place() {
     m_scanLine->setGeometry(kTextLeft, m_animation.scanTop, width, 1);
     m_scanLine->raise();
 }
+
+} // namespace kestrova

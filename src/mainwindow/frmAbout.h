@@ -7,6 +7,8 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace kestrova {
+
 // The about window: a side picture that slides in, the text uncovered from the top down by a
 // shrinking cover, a red scan line running up and down over it, and the product's web address.
 class frmAbout : public QDialog {
@@ -42,3 +44,5 @@ private:
     QWidget* m_scanLine = nullptr;
     QPushButton* m_site = nullptr;
 };
+
+} // namespace kestrova

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace kestrova {
+
 namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kWidth = 5280 / kTwipsPerPixel;
@@ -90,3 +92,5 @@ QString frmAskQuestion::ask(QWidget* parent, const QString& caption, const QStri
     dialog.exec();
     return dialog.Result();
 }
+
+} // namespace kestrova

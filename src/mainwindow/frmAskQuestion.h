@@ -5,6 +5,8 @@
 class QLabel;
 class QLineEdit;
 
+namespace kestrova {
+
 // The small question window: a caption, a question and a line to answer it on. The caller sets
 // FormCaption and InformationText, shows it modal and reads Result.
 class frmAskQuestion : public QDialog {
@@ -32,3 +34,5 @@ private:
     QLineEdit* m_answer;
     QString m_result;
 };
+
+} // namespace kestrova

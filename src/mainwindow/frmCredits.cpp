@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 namespace {
 
 const char* const kCreditTypes[] = {" ",
@@ -304,3 +306,5 @@ void frmCredits::editPeople() {
     showList();
     Ny();
 }
+
+} // namespace kestrova

@@ -4,14 +4,17 @@
 #include <functional>
 #include <memory>
 
-class Credits;
-class Database;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace kestrova {
+
+class Credits;
+class Database;
 
 // A movie's credits: a list with the type, person and comment of each, edited on a copy that the
 // caller takes back with takeCredits() when the dialog ends.
@@ -53,3 +56,5 @@ private:
     QToolButton* m_imgZEMAb = nullptr;
     QPushButton* m_cmd[5] = {};
 };
+
+} // namespace kestrova

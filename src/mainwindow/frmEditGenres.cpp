@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 namespace {
 QString yesNo(bool b) {
     return b ? QStringLiteral("Yes") : QStringLiteral("No");
@@ -248,3 +250,5 @@ void frmEditGenres::Töm() {
     load();
     Ny();
 }
+
+} // namespace kestrova

@@ -3,13 +3,16 @@
 #include <QDialog>
 #include <functional>
 
-class Database;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace kestrova {
+
+class Database;
 
 // The genre table: user genres added, renamed, enabled or removed; system genres only enabled or
 // disabled. Writes go straight to the working copy; `changed` runs after each.
@@ -37,3 +40,5 @@ private:
     QLabel* m_lock = nullptr;
     QPushButton* m_cmd[6] = {};
 };
+
+} // namespace kestrova

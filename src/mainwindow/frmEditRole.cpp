@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace kestrova {
+
 frmEditRole::frmEditRole(const QString& movie, const QString& actor, const QString& role, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmEditRole"));
@@ -41,3 +43,5 @@ frmEditRole::frmEditRole(const QString& movie, const QString& actor, const QStri
 QString frmEditRole::Role() const {
     return m_role->text().trimmed();
 }
+
+} // namespace kestrova

@@ -4,6 +4,8 @@
 
 class QLineEdit;
 
+namespace kestrova {
+
 // An actor's role in one movie: the movie and the actor shown, the role edited.
 class frmEditRole : public QDialog {
     Q_OBJECT
@@ -15,3 +17,5 @@ public:
 private:
     QLineEdit* m_role;
 };
+
+} // namespace kestrova

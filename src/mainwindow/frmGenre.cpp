@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 frmGenre::frmGenre(Database& db, const QString& movieName, const Genres& current, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmGenre"));
@@ -61,3 +63,5 @@ QList<frmGenre::Entry> frmGenre::checked() const {
     }
     return out;
 }
+
+} // namespace kestrova

@@ -3,9 +3,12 @@
 #include <QDialog>
 #include <QList>
 
+class QTreeWidget;
+
+namespace kestrova {
+
 class Database;
 class Genres;
-class QTreeWidget;
 
 // The movie's genres: the enabled genres of the table, each with a check box. A disabled genre the
 // movie already holds is listed too, so choosing others never drops it silently.
@@ -22,3 +25,5 @@ public:
 private:
     QTreeWidget* m_list;
 };
+
+} // namespace kestrova

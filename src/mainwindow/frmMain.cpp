@@ -46,6 +46,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
@@ -806,3 +808,5 @@ void frmMain::closeEvent(QCloseEvent* event) {
     m_collection.closeAtExit();
     event->accept();
 }
+
+} // namespace kestrova

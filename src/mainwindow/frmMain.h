@@ -7,17 +7,20 @@
 #include <QMainWindow>
 #include <optional>
 
-class DetailPane;
-class MainCommands;
-class MovieListModel;
 class QAction;
-class QueryResult;
 class QActionGroup;
 class QLabel;
 class QMenu;
-class MovieListView;
 class QTableView;
 class QToolBar;
+
+namespace kestrova {
+
+class DetailPane;
+class MainCommands;
+class MovieListModel;
+class QueryResult;
+class MovieListView;
 
 // The main window: menus, toolbar, the movie list lvwStd over the detail pane, the status bar; the
 // collection commands of the File menu and the movie commands (clear, save, delete, duplicate).
@@ -143,3 +146,5 @@ private:
     bool m_screenWarned = false;
     bool m_closing = false;
 };
+
+} // namespace kestrova

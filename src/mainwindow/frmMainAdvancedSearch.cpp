@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+namespace kestrova {
+
 void frmMain::AdvancedSearch() {
     runReported(QStringLiteral("frmMain_AdvancedSearch"), [&] {
         System system(m_collection.db());
@@ -25,7 +27,7 @@ void frmMain::AdvancedSearch() {
         }
         if (!KollaOmSparaFilm())
             return;
-        const ComposedQuery query = ::AdvancedSearch::compose(m_criterias);
+        const ComposedQuery query = kestrova::AdvancedSearch::compose(m_criterias);
         QueryResult result = Filmer(m_collection.db()).HämtaFilmerAvanceradSök(query.sql, query.params);
         const bool none = result.isEmpty();
         m_pane->RensaForm();
@@ -35,3 +37,5 @@ void frmMain::AdvancedSearch() {
                                   : HämtaText(Txt::SearchComplete));
     });
 }
+
+} // namespace kestrova

@@ -18,6 +18,8 @@
 #include "store/Felrapport.h"
 #include <QLineEdit>
 
+namespace kestrova {
+
 void frmMain::openLookupEditor(int kind) {
     frmUnderhall editor(
         m_collection.db(), kind, [this] { m_collection.setChanged(); }, this);
@@ -102,3 +104,5 @@ void frmMain::showWorking(const UpgradeProgress& progress) {
     m_working->setProgress(progress.minimum, progress.maximum, progress.value);
     QCoreApplication::processEvents();
 }
+
+} // namespace kestrova

@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QTableView>
 
+namespace kestrova {
+
 void frmMain::showSearchResult(QueryResult&& result) {
     m_model->setResult(std::move(result));
     sortList();
@@ -105,3 +107,5 @@ void frmMain::LaddaMedia() {
         m_mediaMenu->setEnabled(!m_mediaMenu->isEmpty());
     });
 }
+
+} // namespace kestrova

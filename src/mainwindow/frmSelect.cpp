@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 frmSelect::frmSelect(Database& db, Variant variant, int typ, QList<Entry> current,
                      std::function<void()> changed, QWidget* parent)
     : QDialog(parent), m_db(db), m_variant(variant), m_typ(typ == Remove ? Remove : Add),
@@ -82,7 +84,7 @@ void frmSelect::load() {
     QueryResult rows;
     int idColumn = 0, nameColumn = 1;
     if (m_variant == Variant::Cast) {
-        rows = ::Actors(m_db).HämtaSkådespelarna();
+        rows = kestrova::Actors(m_db).HämtaSkådespelarna();
         idColumn = 1;
         nameColumn = 0;
     } else {
@@ -110,3 +112,5 @@ QList<frmSelect::Entry> frmSelect::chosen() const {
     }
     return out;
 }
+
+} // namespace kestrova

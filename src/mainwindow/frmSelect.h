@@ -4,8 +4,11 @@
 #include <QList>
 #include <functional>
 
-class Database;
 class QTreeWidget;
+
+namespace kestrova {
+
+class Database;
 
 // The select dialog of a movie's cast, subtitles or spoken languages: in add mode every name of the
 // table with the movie's own pre-selected, in remove mode the movie's own. The caller's list changes
@@ -42,3 +45,5 @@ private:
     QTreeWidget* m_list = nullptr;
     bool m_lookupsEdited = false;
 };
+
+} // namespace kestrova

@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QLabel>
 
+namespace kestrova {
+
 namespace {
 constexpr int kTwipsPerPixel = 15;
 }
@@ -77,3 +79,5 @@ void frmSplash::closeWhenDue() {
     // A window manager may never activate the new window: once it is on screen, the splash goes.
     finish(m_main);
 }
+
+} // namespace kestrova

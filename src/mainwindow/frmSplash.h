@@ -8,6 +8,8 @@
 
 class QLabel;
 
+namespace kestrova {
+
 // The first window of the program: a borderless picture with "Loading...". Its one timer tick, on
 // the first turn of the event loop, starts the main window at once; the splash closes once that is on
 // screen and the splash has been up for a short minimum time (so it can be read), or at a click.
@@ -42,3 +44,5 @@ private:
     QPointer<QWidget> m_main; // a main window closed before the splash went is not touched
     bool m_activated = false;
 };
+
+} // namespace kestrova

@@ -22,6 +22,8 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 namespace {
 const QString kSettings = QStringLiteral("Settings");
 const QString kShowTips = QStringLiteral("ShowTipsAtStartup");
@@ -148,3 +150,5 @@ void frmTip::showTip() {
     m_tip->setText(tip);
     m_subscribe->setVisible(tip.contains(WebPages::newsletterAddress()));
 }
+
+} // namespace kestrova

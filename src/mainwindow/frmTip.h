@@ -7,6 +7,8 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
+namespace kestrova {
+
 // Tip of the day: a random line of the tips file, Next tip, the start-up switch, and Subscribe for
 // the tips that name the newsletter's address.
 class frmTip : public QDialog {
@@ -32,3 +34,5 @@ private:
     QCheckBox* m_show = nullptr;
     QPushButton* m_subscribe = nullptr;
 };
+
+} // namespace kestrova

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 frmUPCExamples::frmUPCExamples(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmUPCExamples"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -57,3 +59,5 @@ void frmUPCExamples::showExamples(QWidget* parent) {
         dialog.move(screen->availableGeometry().center() - dialog.rect().center());
     dialog.exec();
 }
+
+} // namespace kestrova

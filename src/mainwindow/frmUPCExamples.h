@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+namespace kestrova {
+
 // Two example barcodes, region 1 and region 2, with the digits of each that make the UPC code.
 class frmUPCExamples : public QDialog {
     Q_OBJECT
@@ -11,3 +13,5 @@ public:
     // Modal, centred on the screen.
     static void showExamples(QWidget* parent);
 };
+
+} // namespace kestrova

@@ -28,6 +28,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 namespace {
 
 using Icon = Prompter::Icon;
@@ -311,7 +313,7 @@ void frmUnderhall::Ladda() {
     const QScopedValueRollback<bool> filling(m_filling, true);
     m_list->clear();
     if (m_kind == Actors) {
-        ::Actors actors(m_db);
+        kestrova::Actors actors(m_db);
         const QueryResult r = actors.HämtaSkådespelarna();
         for (int i = 0; i < r.rowCount(); ++i) {
             auto* item = new QTreeWidgetItem(m_list, {r.text(0, i), QString(), r.text(2, i), r.text(3, i)});
@@ -639,7 +641,7 @@ void frmUnderhall::Töm() {
         } else {
             clearLinks(m_db, m_kind);
             if (m_kind == Actors)
-                ::Actors(m_db).TömSkådespelare();
+                kestrova::Actors(m_db).TömSkådespelare();
             else
                 lookupClearTable(m_db, *info(m_kind).table);
         }
@@ -658,3 +660,5 @@ void frmUnderhall::Töm() {
     m_cmd[2]->setEnabled(false);
     m_name->setFocus();
 }
+
+} // namespace kestrova

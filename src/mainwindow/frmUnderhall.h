@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <functional>
 
-class Credits;
-class Database;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -13,6 +11,11 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace kestrova {
+
+class Credits;
+class Database;
 
 // The lookup-table editor: one window for the thirteen tables of names (borrowers, subtitles, tape
 // types, tape lengths, writers, age ratings, languages, actors, media, regions, picture formats, audio
@@ -100,3 +103,5 @@ private:
 
 // moc reads class names as ASCII only; the window keeps its own name through this alias.
 using frmUnderhåll = frmUnderhall;
+
+} // namespace kestrova

@@ -12,6 +12,8 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 frmWorking::frmWorking(int workingEntry, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_mode(workingEntry) {
@@ -118,3 +120,5 @@ void WorkingWindowProgress::update(int value, int maximum, const QString& text) 
     m_window.setCounter(QStringLiteral("%1 / %2").arg(value).arg(maximum));
     m_window.setProgress(m_minimum, maximum, value);
 }
+
+} // namespace kestrova

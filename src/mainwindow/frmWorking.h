@@ -8,6 +8,8 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 
+namespace kestrova {
+
 // The working window of long operations (conversion, CSV import, online backup and restore): a phase
 // line, a "done / total" counter and a progress bar, driven by its caller. It is application-modal
 // while shown and the user cannot close it; only finish() does.
@@ -57,3 +59,5 @@ private:
     frmWorking m_window;
     int m_minimum = 0;
 };
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "store/Database.h"
 
+namespace kestrova {
+
 bool Actor::Finns(const QString& name) {
     const QueryResult r = m_db->query(QStringLiteral("SELECT * FROM Skadespelare WHERE ActNamn=?"), {name});
     if (r.isEmpty())
@@ -103,3 +105,5 @@ QueryResult Actors::GetActorsWithMovieNr(qint32 filmNr) {
 int Actors::TömSkådespelare() {
     return m_db->execute(QStringLiteral("DELETE * FROM Skadespelare"));
 }
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 class Database;
 
 // One actor of Skadespelare, or one cast entry of a movie (with its role). Names are plain text.
@@ -75,3 +77,5 @@ private:
     KeyedCollection<Actor> m_cast;
     KeyedCollection<Actor> m_imdb;
 };
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "model/LookupRecord.h"
 
+namespace kestrova {
+
 // Age ratings.
 class Åldersgräns : public LookupRecord {
 public:
@@ -13,3 +15,5 @@ public:
     explicit Åldersgränser(Database& db) : LookupList(db, LookupTables::Aldersgranser) {}
     QueryResult HämtaÅldersgränser() { return Hämta(); }
 };
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "model/LookupRecord.h"
 
+namespace kestrova {
+
 // Tape lengths.
 class Bandlängd : public LookupRecord {
 public:
@@ -13,3 +15,5 @@ public:
     explicit Bandlängder(Database& db) : LookupList(db, LookupTables::Bandlangder) {}
     QueryResult HämtaBandlängder() { return Hämta(); }
 };
+
+} // namespace kestrova

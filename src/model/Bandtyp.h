@@ -2,6 +2,8 @@
 
 #include "model/LookupRecord.h"
 
+namespace kestrova {
+
 // Tape types.
 class Bandtyp : public LookupRecord {
 public:
@@ -14,3 +16,5 @@ public:
     QueryResult HämtaBandtyper() { return Hämta(); }
     int TömBandtyper() { return Töm(); }
 };
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "model/LookupRecord.h"
 
+namespace kestrova {
+
 // Picture formats. Reserved rows carry System.
 class Bildformat : public LookupRecord {
 public:
@@ -13,3 +15,5 @@ public:
     explicit Bildformaten(Database& db) : LookupList(db, LookupTables::Bildformat) {}
     QueryResult HämtaBildformaten() { return Hämta(); }
 };
+
+} // namespace kestrova

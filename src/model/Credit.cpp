@@ -4,6 +4,8 @@
 #include "model/HtmlEntities.h"
 #include "store/Database.h"
 
+namespace kestrova {
+
 bool Credit::Finns(qint32 id) {
     const QueryResult r = m_db->query(QStringLiteral("SELECT * FROM Credits WHERE creID=?"), {id});
     if (r.isEmpty())
@@ -136,3 +138,5 @@ int AddCreditsFromText(Database& db, const QString& names, qint32 creditTypeID, 
     tx.commit();
     return added;
 }
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 class Database;
 
 // Credit rows of a movie above this number are temporary rows of movie (number - this), used while a
@@ -81,3 +83,5 @@ private:
 // known (with the given online and IMDb ids). Blank names are passed over. Returns the credits added.
 int AddCreditsFromText(Database& db, const QString& names, qint32 creditTypeID, qint32 filmNr,
                        const QString& zemabID, const QString& imdbID);
+
+} // namespace kestrova

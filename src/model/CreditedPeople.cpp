@@ -2,6 +2,8 @@
 
 #include "store/Database.h"
 
+namespace kestrova {
+
 bool CreditedPeople::Finns(qint32 id) {
     const QueryResult r = m_db->query(QStringLiteral("SELECT * FROM CreditedPeople WHERE crepID=?"), {id});
     if (r.isEmpty())
@@ -69,3 +71,5 @@ QueryResult CreditedPeoples::GetCreditedPeople() {
     return m_db->query(QStringLiteral(
         "SELECT crepID,crepName,crepIMDbID,crepZEMAbID FROM CreditedPeople ORDER BY crepName"));
 }
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 class Database;
 
 // A person named by credits. Names are plain text.
@@ -54,3 +56,5 @@ private:
     Database* m_db;
     KeyedCollection<CreditedPeople> m_items;
 };
+
+} // namespace kestrova

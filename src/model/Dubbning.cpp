@@ -2,6 +2,8 @@
 
 #include "store/Database.h"
 
+namespace kestrova {
+
 void Dubbning::KonvSparaRad(qint32 dubID, qint32 filmNr) {
     m_db->execute(QStringLiteral("INSERT INTO DubbningarRad(DurDubID,DurMovFilmNr) VALUES (?,?)"),
                   {dubID, filmNr});
@@ -10,3 +12,5 @@ void Dubbning::KonvSparaRad(qint32 dubID, qint32 filmNr) {
 int Dubbning::KonvTömRader() {
     return m_db->execute(QStringLiteral("DELETE * FROM DubbningarRad"));
 }
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "model/LookupRecord.h"
 
+namespace kestrova {
+
 // Languages: the language a movie is dubbed to, and the list its spoken languages are chosen from.
 class Dubbning : public LookupRecord {
 public:
@@ -17,3 +19,5 @@ public:
     explicit Dubbningar(Database& db) : LookupList(db, LookupTables::Dubbningar) {}
     QueryResult HämtaDubbningar() { return Hämta(); }
 };
+
+} // namespace kestrova

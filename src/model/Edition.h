@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 class Database;
 
 // Editions come with the template; the program only reads them.
@@ -34,3 +36,5 @@ private:
     Database* m_db;
     KeyedCollection<Edition> m_items;
 };
+
+} // namespace kestrova

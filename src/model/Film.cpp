@@ -13,6 +13,8 @@
 #include <optional>
 #include <variant>
 
+namespace kestrova {
+
 namespace {
 
 constexpr int kPieceLength = 250;
@@ -621,3 +623,5 @@ qint32 Film::CalculateNextAvailableMovieNr(bool* lastNumber) {
         *lastNumber = next > qint64(numbers.size());
     return next;
 }
+
+} // namespace kestrova

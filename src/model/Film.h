@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantList>
 
+namespace kestrova {
+
 class Actors;
 class Credits;
 class Database;
@@ -355,3 +357,5 @@ private:
     Genres m_GenreCollection;
     bool m_Ny = false;
 };
+
+} // namespace kestrova

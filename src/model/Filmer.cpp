@@ -3,6 +3,8 @@
 #include "store/Database.h"
 #include "store/Settings.h"
 
+namespace kestrova {
+
 QString Filmer::FilmListSQL() {
     return QStringLiteral(
         "SELECT "
@@ -174,3 +176,5 @@ QueryResult Filmer::HämtaSpokenLanguages(qint32 filmNr) {
                                       "WHERE DurMovFilmNr=?"),
                        {filmNr});
 }
+
+} // namespace kestrova

@@ -8,6 +8,8 @@
 #include <QVariantList>
 #include <array>
 
+namespace kestrova {
+
 class Database;
 
 // Positions of the movie list's columns (FilmListSQL); the list view takes the fields by position.
@@ -128,3 +130,5 @@ private:
     Database* m_db;
     KeyedCollection<Film> m_items;
 };
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "model/LookupRecord.h"
 
+namespace kestrova {
+
 // Writers (older field, still read).
 class Författare : public LookupRecord {
 public:
@@ -13,3 +15,5 @@ public:
     explicit Författarna(Database& db) : LookupList(db, LookupTables::Forfattare) {}
     QueryResult HämtaFörfattarna() { return Hämta(); }
 };
+
+} // namespace kestrova

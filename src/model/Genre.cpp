@@ -2,6 +2,8 @@
 
 #include "store/Database.h"
 
+namespace kestrova {
+
 bool Genre::load(const QueryResult& r) {
     if (r.isEmpty())
         return false;
@@ -62,3 +64,5 @@ QueryResult Genres::GetEnabledGenres() {
 int Genres::DeleteAllGenres() {
     return m_db->execute(QStringLiteral("DELETE * FROM Genre WHERE genSystem=0"));
 }
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 class Database;
 
 // One row of Genre. Genres of the template have ids below 100 and are system genres; the user's
@@ -60,3 +62,5 @@ private:
     Database* m_db;
     KeyedCollection<Genre> m_items;
 };
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace kestrova {
+
 namespace {
 
 QChar cp1252(int code) {
@@ -34,3 +36,5 @@ QString DecodeHtmlEntities(const QString& text) {
     }
     return out;
 }
+
+} // namespace kestrova

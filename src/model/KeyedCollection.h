@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace kestrova {
+
 // The list side of the record classes: items in insertion order, each optionally under a text key
 // that is unique without regard to case. Indexes are 0-based. Items live on the heap, so a reference
 // returned by add() or item() stays valid until that item is removed.
@@ -82,3 +84,5 @@ private:
     std::vector<std::unique_ptr<T>> m_items;
     std::vector<QString> m_keys;
 };
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "model/LookupRecord.h"
 
+namespace kestrova {
+
 // Audio formats. Reserved rows carry System.
 class Ljudformat : public LookupRecord {
 public:
@@ -13,3 +15,5 @@ public:
     explicit Ljudformaten(Database& db) : LookupList(db, LookupTables::Ljudformat) {}
     QueryResult HämtaLjudformaten() { return Hämta(); }
 };
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "store/Database.h"
 
+namespace kestrova {
+
 namespace LookupTables {
 const LookupTable Personer{"Personer", "PerID", "PerNamn", {}, {}, "PerNamn"};
 const LookupTable Undertexter{"Undertexter", "UntID", "UntNamn", {}, {}, "UntNamn"};
@@ -93,3 +95,5 @@ QueryResult lookupReadAll(Database& db, const LookupTable& t) {
 int lookupClearTable(Database& db, const LookupTable& t) {
     return db.execute(QStringLiteral("DELETE * FROM %1").arg(t.table));
 }
+
+} // namespace kestrova

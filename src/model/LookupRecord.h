@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace kestrova {
+
 class Database;
 
 // The shape shared by the small lookup tables: a name, a key and, for four tables, a flag that marks
@@ -93,3 +95,5 @@ private:
     const LookupTable* m_table;
     KeyedCollection<Record> m_items;
 };
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "store/Database.h"
 
+namespace kestrova {
+
 int Media::ClearMediaType() {
     return m_db->execute(QStringLiteral("DELETE * FROM MediaTyp"));
 }
@@ -33,3 +35,5 @@ QueryResult Medium::HämtaMediaFil() {
 QueryResult Medium::HämtaMediaCodec() {
     return m_db->query(QStringLiteral("SELECT * FROM MediaCodec ORDER BY MecNamn"));
 }
+
+} // namespace kestrova

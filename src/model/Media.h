@@ -2,6 +2,8 @@
 
 #include "model/LookupRecord.h"
 
+namespace kestrova {
+
 // Media (VHS, DVD, ...); reserved rows carry System. Also holds the conversion's writers of the
 // three media lists (types, file formats, codecs), which have no record class of their own.
 class Media : public LookupRecord {
@@ -25,3 +27,5 @@ public:
     QueryResult HämtaMediaFil();
     QueryResult HämtaMediaCodec();
 };
+
+} // namespace kestrova

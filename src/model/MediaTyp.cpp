@@ -2,6 +2,8 @@
 
 #include "store/Database.h"
 
+namespace kestrova {
+
 bool MediaTyp::Finns(const QString& name) {
     const QueryResult r = m_db->query(QStringLiteral("SELECT * FROM MediaTyp WHERE MetNamn=?"), {name});
     if (r.isEmpty())
@@ -10,3 +12,5 @@ bool MediaTyp::Finns(const QString& name) {
     Namn = r.text(QStringLiteral("MetNamn"), 0);
     return true;
 }
+
+} // namespace kestrova

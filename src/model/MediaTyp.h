@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 class Database;
 
 // A media type found by name (the default media type of new movies and downloads).
@@ -18,3 +20,5 @@ public:
 private:
     Database* m_db;
 };
+
+} // namespace kestrova

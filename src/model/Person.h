@@ -2,6 +2,8 @@
 
 #include "model/LookupRecord.h"
 
+namespace kestrova {
+
 // Borrowers.
 class Person : public LookupRecord {
 public:
@@ -13,3 +15,5 @@ public:
     explicit Personer(Database& db) : LookupList(db, LookupTables::Personer) {}
     QueryResult HämtaPersoner() { return Hämta(); }
 };
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "model/LookupRecord.h"
 
+namespace kestrova {
+
 // DVD regions; a name begins with the region's number. Reserved rows carry System.
 class Region : public LookupRecord {
 public:
@@ -13,3 +15,5 @@ public:
     explicit Regioner(Database& db) : LookupList(db, LookupTables::Regioner) {}
     QueryResult HämtaRegioner() { return Hämta(); }
 };
+
+} // namespace kestrova

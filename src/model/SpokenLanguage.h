@@ -2,6 +2,8 @@
 
 #include "model/LookupRecord.h"
 
+namespace kestrova {
+
 // A movie's spoken languages, chosen from the languages (Dubbningar); ID and Namn are the
 // language's DubID and DubNamn. Film::SparaSpokenLanguages writes them as DubbningarRad rows.
 class SpokenLanguage : public LookupRecord {
@@ -14,3 +16,5 @@ public:
     explicit SpokenLanguages(Database& db) : LookupList(db, LookupTables::Dubbningar) {}
     QueryResult HämtaSpokenLanguages() { return Hämta(); }
 };
+
+} // namespace kestrova

@@ -3,6 +3,8 @@
 #include "store/CollectionVersion.h"
 #include "store/Database.h"
 
+namespace kestrova {
+
 QString System::folder(const QString& path) {
     QString p = path.trimmed();
     if (!p.isEmpty() && !p.endsWith(u'/') && !p.endsWith(u'\\'))
@@ -38,9 +40,11 @@ bool System::SaveSystemParams() {
 }
 
 bool System::HämtaVersionsNr(QString& version) {
-    return ::HämtaVersionsNr(*m_db, version);
+    return kestrova::HämtaVersionsNr(*m_db, version);
 }
 
 void System::SparaVersionsNr() {
-    ::SparaVersionsNr(*m_db);
+    kestrova::SparaVersionsNr(*m_db);
 }
+
+} // namespace kestrova

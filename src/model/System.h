@@ -3,6 +3,8 @@
 #include <QString>
 #include <array>
 
+namespace kestrova {
+
 class Database;
 
 // The collection's own settings: the single row of the table System (SysID 1).
@@ -52,3 +54,5 @@ private:
     QString m_defaultMoviePath;
     QString m_backupPath;
 };
+
+} // namespace kestrova

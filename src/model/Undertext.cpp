@@ -2,6 +2,8 @@
 
 #include "store/Database.h"
 
+namespace kestrova {
+
 void Undertext::KonvSparaRad(qint32 untID, qint32 filmNr) {
     m_db->execute(QStringLiteral("INSERT INTO UndertexterRad(UnrUntID,UnrMovFilmNr) VALUES (?,?)"),
                   {untID, filmNr});
@@ -15,3 +17,5 @@ void Undertext::KonvSparaUndertextRad(qint32 untID, qint32 filmNr) {
     if (n == 0)
         KonvSparaRad(untID, filmNr);
 }
+
+} // namespace kestrova

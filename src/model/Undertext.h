@@ -2,6 +2,8 @@
 
 #include "model/LookupRecord.h"
 
+namespace kestrova {
+
 // Subtitle languages. A movie's subtitles are link rows in UndertexterRad.
 class Undertext : public LookupRecord {
 public:
@@ -17,3 +19,5 @@ public:
     explicit Undertexter(Database& db) : LookupList(db, LookupTables::Undertexter) {}
     QueryResult HämtaUndertexter() { return Hämta(); }
 };
+
+} // namespace kestrova

@@ -1,5 +1,7 @@
 #include "online/Encoders.h"
 
+namespace kestrova {
+
 namespace Online {
 
 QByteArray CryptFunc(QByteArrayView bytes, quint8 k1, quint8 k2) {
@@ -115,3 +117,5 @@ bool containsFramingToken(QByteArrayView value) {
 }
 
 } // namespace Online
+
+} // namespace kestrova

@@ -8,6 +8,8 @@
 #include <QPair>
 #include <optional>
 
+namespace kestrova {
+
 // The scrambler and the encoders the service expects. They work on Windows-1252 bytes: a text is
 // encoded to the code page first (Windows1252::encode), so every code is 0..255.
 namespace Online {
@@ -38,3 +40,5 @@ QByteArray fieldValue(const Fields& fields, QByteArrayView name);
 bool containsFramingToken(QByteArrayView value);
 
 } // namespace Online
+
+} // namespace kestrova

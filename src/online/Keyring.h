@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+namespace kestrova {
+
 // Where the online password lives: the system keyring, never a file.
 class Keyring {
 public:
@@ -38,3 +40,5 @@ public:
     std::optional<QString> read(const QString& key) override;
     void remove(const QString& key) override;
 };
+
+} // namespace kestrova

@@ -7,6 +7,8 @@
 #include "store/Settings.h"
 #include "store/Windows1252.h"
 
+namespace kestrova {
+
 QString OnlineSession::SessionID;
 bool OnlineSession::IsSupporter = false;
 
@@ -352,3 +354,5 @@ Login ZEMAbLogin(bool allowGuest) {
 }
 
 } // namespace OnlineAccount
+
+} // namespace kestrova

@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+namespace kestrova {
+
 // Process-wide online session, for the whole run once set.
 struct OnlineSession {
     static QString SessionID;
@@ -67,3 +69,5 @@ struct Login {
 Login ZEMAbLogin(bool allowGuest);
 
 } // namespace OnlineAccount
+
+} // namespace kestrova

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+namespace kestrova {
+
 namespace {
 
 QNetworkAccessManager& manager() {
@@ -118,3 +120,5 @@ OnlineTransport::Reply OnlineTransport::post(const QUrl& url, const QByteArray& 
 QString OnlineTransport::timedOutMessage() {
     return QStringLiteral("Request timed out. Please try again.");
 }
+
+} // namespace kestrova

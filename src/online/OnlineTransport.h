@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <functional>
 
+namespace kestrova {
+
 // The one way the program talks to the online service: synchronous GET and POST on Qt Network,
 // waited for with user input held back. Each request has a total guard and a transfer time-out,
 // a size cap per kind of answer, and succeeds only with a 2xx status.
@@ -35,3 +37,5 @@ public:
 
     static QString timedOutMessage();
 };
+
+} // namespace kestrova

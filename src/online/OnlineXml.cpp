@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+namespace kestrova {
+
 bool OnlineXml::parse(const QByteArray& body, pugi::xml_document& doc, QString* error) {
     if (body.contains("<!DOCTYPE") || body.contains("<!doctype") || body.contains("<!ENTITY")) {
         *error = QStringLiteral("The answer of the online service contains a document type; it is not read.");
@@ -36,3 +38,5 @@ bool OnlineXml::parse(const QByteArray& body, pugi::xml_document& doc, QString* 
 QString OnlineXml::text(const pugi::xml_node& node) {
     return QString::fromUtf8(node.text().get());
 }
+
+} // namespace kestrova

@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <array>
 
+namespace kestrova {
+
 // The online service protocol, written down once: the client and kestrova-server both read these
 // paths, markers and codec constants, so the two ends cannot drift apart.
 namespace Protocol {
@@ -368,3 +370,5 @@ inline constexpr std::array<const char*, 245> kCountries{
 inline constexpr int kSearchLimit = 25;
 
 } // namespace Protocol
+
+} // namespace kestrova

@@ -6,6 +6,8 @@
 
 #include <QHostAddress>
 
+namespace kestrova {
+
 QString ServiceAddress::notConfiguredMessage() {
     return QStringLiteral(
         "No online service is configured.\r\nEnter the address of a Kestrova server "
@@ -85,3 +87,5 @@ std::optional<QUrl> ServiceRequest::url(QString* error) const {
     }
     return url;
 }
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <optional>
 
+namespace kestrova {
+
 // The service address: a user setting ("AlternativeZEMAURL" in "Settings"), empty by default.
 // Only https is accepted, except for a server on this machine.
 namespace ServiceAddress {
@@ -39,3 +41,5 @@ private:
     QByteArray m_path, m_query;
     QString m_error;
 };
+
+} // namespace kestrova

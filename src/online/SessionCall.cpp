@@ -4,6 +4,8 @@
 #include "online/OnlineXml.h"
 #include "online/Protocol.h"
 
+namespace kestrova {
+
 namespace SessionCall {
 
 namespace {
@@ -97,3 +99,5 @@ QString loginFailedMessage(const Result& result) {
 }
 
 } // namespace SessionCall
+
+} // namespace kestrova

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+namespace kestrova {
+
 // Requests that need a live session ("sid=" first in the query). With no session open it logs in
 // first; when the answer says the session is gone, it logs in again and sends the same request once
 // more. Every such request goes through here, so the re-login rule lives in one place.
@@ -51,3 +53,5 @@ Result post(const char* path, const Values& values, const QByteArray& body, cons
 QString loginFailedMessage(const Result& result);
 
 } // namespace SessionCall
+
+} // namespace kestrova

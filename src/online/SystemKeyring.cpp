@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <qt6keychain/keychain.h>
 
+namespace kestrova {
+
 namespace {
 
 const QString kService = QStringLiteral("Kestrova");
@@ -41,3 +43,5 @@ void SystemKeyring::remove(const QString& key) {
     job.setKey(key);
     runJob(job);
 }
+
+} // namespace kestrova

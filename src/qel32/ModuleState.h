@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace kestrova {
+
 class clsCTimer;
 
 // The library's state of one thread: the message being dispatched with the previous procedure of
@@ -23,3 +25,5 @@ struct ModuleState {
     // Timers keep a weak reference, so one that outlives its thread does not touch a freed table.
     static const std::shared_ptr<ModuleState>& current();
 };
+
+} // namespace kestrova

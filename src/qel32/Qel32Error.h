@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace kestrova {
+
 // An error raised to the library's callers: the component-error number (the code combined with
 // 0x80040000), the source and the description.
 class Qel32Error : public std::runtime_error {
@@ -25,3 +27,5 @@ private:
     std::string m_source;
     std::string m_description;
 };
+
+} // namespace kestrova

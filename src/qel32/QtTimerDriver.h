@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <algorithm>
 
+namespace kestrova {
+
 // Runs the calling thread's window-system timers from its Qt event loop: the clock follows real
 // time and a single-shot QTimer wakes the loop when the next timer falls due. One per thread: the Qt
 // back end (Qel32Qt) gives each thread that sets a timer its own; without the back end, the code
@@ -55,3 +57,5 @@ private:
     QElapsedTimer m_elapsed;
     std::uint64_t m_origin = 0;
 };
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kestrova {
+
 // The names of the window properties that hold clsGSubclass's bookkeeping of a window.
 namespace SubclassProperties {
 
@@ -30,3 +32,5 @@ inline std::string listenerName(WindowSystem::Handle hwnd, std::uint32_t msg,
 }
 
 } // namespace SubclassProperties
+
+} // namespace kestrova

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace kestrova {
+
 namespace WindowSystem {
 
 namespace {
@@ -320,3 +322,5 @@ void setTimerQuota(std::size_t quota) {
 }
 
 } // namespace WindowSystem
+
+} // namespace kestrova

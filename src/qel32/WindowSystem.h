@@ -8,6 +8,8 @@
 #include <string>
 #include <sys/types.h>
 
+namespace kestrova {
+
 // The small window system the component library runs on: windows with an owner process and
 // thread, a replaceable window procedure, named properties, synchronous message delivery, and thread
 // timers driven by a per-thread clock. Nothing here is tied to a display; a test advances the clock
@@ -152,3 +154,5 @@ void setTimerQuota(std::size_t quota);
 constexpr std::size_t kDefaultTimerQuota = 10000;
 
 } // namespace WindowSystem
+
+} // namespace kestrova

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace kestrova {
+
 // The thread's table of running timers and the routine the system timers call.
 struct TimerTable {
     static void tick(WindowSystem::Handle, std::uint32_t, std::uintptr_t idEvent, std::uint32_t) {
@@ -101,3 +103,5 @@ void clsCTimer::PulseTimer() {
             (*handler)();
     }
 }
+
+} // namespace kestrova

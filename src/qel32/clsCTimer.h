@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+namespace kestrova {
+
 struct ModuleState;
 
 // Error codes of the timer, raised as Qel32Error.
@@ -54,3 +56,5 @@ private:
     // Cleared by the destructor, so a pulse notices a handler that destroyed its timer.
     std::shared_ptr<bool> m_alive;
 };
+
+} // namespace kestrova

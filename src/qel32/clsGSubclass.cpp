@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrova {
+
 using namespace WindowSystem;
 
 namespace {
@@ -189,3 +191,5 @@ std::uint32_t clsGSubclass::CurrentMessage() const {
 LResult clsGSubclass::CallOldWindowProc(Handle hwnd, std::uint32_t iMsg, WParam wParam, LParam lParam) {
     return CallWindowProcA(ModuleState::current()->previousProc, hwnd, iMsg, wParam, lParam);
 }
+
+} // namespace kestrova

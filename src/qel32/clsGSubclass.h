@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace kestrova {
+
 // Error codes raised by AttachMessage (as Qel32Error).
 namespace SubclassError {
 constexpr std::int32_t CantSubclass = 13081;   // "Can't subclass window"
@@ -37,3 +39,5 @@ private:
     friend class clsISubclass;
     static bool detach(clsISubclass& iwp, WindowSystem::Handle hwnd, std::uint32_t iMsg);
 };
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace kestrova {
+
 // Whether the window's previous procedure runs before the listeners, after them, or not at all.
 enum class EMsgResponse : std::int32_t {
     emrConsume = 0,
@@ -34,3 +36,5 @@ private:
     };
     std::vector<Registration> m_registrations;
 };
+
+} // namespace kestrova

@@ -6,6 +6,8 @@
 #include "store/KestrovaError.h"
 #include "store/TextTable.h"
 
+namespace kestrova {
+
 namespace {
 
 using Id = SearchFieldId;
@@ -731,3 +733,5 @@ QString AdvancedSearch::describe(const Criteria& c, Database& db) {
     const bool quoted = ids || isTextCondition(c.Condition);
     return c.Field + u' ' + c.Condition + u' ' + (quoted ? u'"' + value + u'"' : value);
 }
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <array>
 
+namespace kestrova {
+
 class Database;
 
 // The fields of the advanced search. A criterion keeps the field's id, so a custom caption that
@@ -144,3 +146,5 @@ QString searchString(const Criterias& criterias, Database& db);
 // One line of the remove dialog.
 QString describe(const Criteria& criteria, Database& db);
 } // namespace AdvancedSearch
+
+} // namespace kestrova

@@ -7,6 +7,8 @@
 #include <functional>
 #include <httplib.h>
 
+namespace kestrova {
+
 // How the service writes its answers: Windows-1252 text, and XML with that declaration.
 namespace Answers {
 
@@ -92,3 +94,5 @@ inline void markerMovie(Response& res, const char* marker) {
 
 // "v2.7.7" as comparable numbers; nothing for any other form.
 } // namespace Answers
+
+} // namespace kestrova

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace kestrova {
+
 // The server's workers: a fixed number of threads and a bounded queue of accepted connections.
 // When the queue is full the accepting thread waits, so further clients stay in the kernel's
 // backlog instead of growing memory: a cap on the connections held at once.
@@ -60,3 +62,5 @@ private:
     std::deque<std::function<void()>> m_jobs;
     std::vector<std::thread> m_threads;
 };
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+namespace kestrova {
+
 namespace {
 
 struct Person {
@@ -144,3 +146,5 @@ int importCollection(ServerStore& store, const QString& collectionFile) {
     t.commit();
     return count;
 }
+
+} // namespace kestrova

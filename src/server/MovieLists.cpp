@@ -2,6 +2,8 @@
 
 #include "store/Database.h"
 
+namespace kestrova {
+
 using Answers::doubled;
 
 void MovieLists::writeUpcs(Answers::Xml& x, Database& db, qint64 movie, const char* nameTag) {
@@ -67,3 +69,5 @@ void MovieLists::writeCast(Answers::Xml& x, Database& db, qint64 movie, const ch
     }
     x.close("Cast");
 }
+
+} // namespace kestrova

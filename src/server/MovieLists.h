@@ -2,6 +2,8 @@
 
 #include "server/Answers.h"
 
+namespace kestrova {
+
 class Database;
 
 // A movie's lists as the movie answers carry them. The download and the send-data answers hold the
@@ -14,3 +16,5 @@ void writeCredits(Answers::Xml& x, Database& db, qint64 movie, const char* nameI
 void writeCast(Answers::Xml& x, Database& db, qint64 movie, const char* nameTag, const char* idTag);
 
 } // namespace MovieLists
+
+} // namespace kestrova

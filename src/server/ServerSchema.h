@@ -1,5 +1,7 @@
 #pragma once
 
+namespace kestrova {
+
 // The data file's schema as the server's first version made it. It never changes: a new data
 // folder gets it and then every migration step, as an old folder gets the steps it lacks.
 inline constexpr const char* kFirstSchema = R"SQL(
@@ -60,3 +62,5 @@ CREATE TABLE user_lists(user_id INTEGER NOT NULL, position INTEGER NOT NULL, mov
 CREATE TABLE images(id INTEGER PRIMARY KEY, movie_id INTEGER NOT NULL, position INTEGER NOT NULL,
     user_id INTEGER NOT NULL, full BLOB NOT NULL, mini1 BLOB, mini2 BLOB, UNIQUE(movie_id, position));
 )SQL";
+
+} // namespace kestrova

@@ -8,6 +8,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+namespace kestrova {
+
 // The one configuration of the HTTP side: workers and a bounded queue of connections, request size
 // caps, time-outs and keep-alive limits, then the endpoints. Used by "serve" and by the benchmark.
 inline void configureServer(httplib::Server& server, ServiceHandlers& handlers, int threads) {
@@ -26,3 +28,5 @@ inline void configureServer(httplib::Server& server, ServiceHandlers& handlers, 
     server.set_keep_alive_timeout(2);
     handlers.install(server);
 }
+
+} // namespace kestrova

@@ -13,6 +13,8 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+namespace kestrova {
+
 namespace {
 
 // The OWASP minimum for Argon2id (19 MiB, two passes): strong, yet a login stays in tens of ms.
@@ -249,3 +251,5 @@ QString ServerStore::meta(const QString& key, const QString& fallback) {
 void ServerStore::setMeta(const QString& key, const QString& value) {
     m_db.execute(QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)"), {key, value});
 }
+
+} // namespace kestrova

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <optional>
 
+namespace kestrova {
+
 // The server's data folder: one SQLite file in WAL mode, reached only through this class. One
 // connection, one caller at a time (the handlers run on several threads); password hashing is done
 // by the callers outside the lock.
@@ -71,3 +73,5 @@ private:
 bool initPasswordHashing();
 QByteArray hashPassword(const QByteArray& password);
 bool verifyPassword(const QByteArray& hash, const QByteArray& password);
+
+} // namespace kestrova

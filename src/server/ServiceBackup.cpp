@@ -3,6 +3,8 @@
 
 #include "online/Protocol.h"
 
+namespace kestrova {
+
 using namespace Answers;
 using namespace Protocol;
 
@@ -131,3 +133,5 @@ void ServiceHandlers::onUploadFile(const Request& req, Response& res) {
     t.commit();
     answerText(res, "1");
 }
+
+} // namespace kestrova

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace kestrova {
+
 using namespace Answers;
 
 namespace {
@@ -131,3 +133,5 @@ void ServiceHandlers::installCollectionListEndpoints(httplib::Server& server) {
         answerText(res, "1");
     });
 }
+
+} // namespace kestrova

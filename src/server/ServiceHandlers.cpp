@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <httplib.h>
 
+namespace kestrova {
+
 namespace {
 
 using namespace Answers;
@@ -245,3 +247,5 @@ void ServiceHandlers::onCheckVersion(const Request& req, Response& res) {
         return answerText(res, "0");
     answerText(res, bytes(m_store.meta(QStringLiteral("version_answer"), QStringLiteral("0"))));
 }
+
+} // namespace kestrova

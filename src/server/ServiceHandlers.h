@@ -13,6 +13,8 @@ struct Request;
 struct Response;
 } // namespace httplib
 
+namespace kestrova {
+
 // The endpoints of the online service on top of the store. Answers are Windows-1252 text or XML in
 // the forms the client reads; anything malformed gets the endpoint's failure answer or HTTP 400.
 class ServiceHandlers {
@@ -101,3 +103,5 @@ private:
     };
     QHash<QByteArray, Failures> m_failures;
 };
+
+} // namespace kestrova

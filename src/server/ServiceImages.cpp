@@ -3,6 +3,8 @@
 
 #include "online/Protocol.h"
 
+namespace kestrova {
+
 using namespace Answers;
 using namespace Protocol;
 
@@ -185,3 +187,5 @@ void ServiceHandlers::onAddImageMini(const Request& req, Response& res) {
         return forbidden(res);
     answerText(res, "1");
 }
+
+} // namespace kestrova

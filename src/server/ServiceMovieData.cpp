@@ -10,6 +10,8 @@
 #include <QHash>
 #include <algorithm>
 
+namespace kestrova {
+
 using namespace Answers;
 using namespace Protocol;
 
@@ -456,3 +458,5 @@ void ServiceHandlers::onDeleteAka(const Request& req, Response& res) {
     t.commit();
     answerText(res, "1");
 }
+
+} // namespace kestrova

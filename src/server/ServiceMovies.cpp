@@ -4,6 +4,8 @@
 
 #include "online/Protocol.h"
 
+namespace kestrova {
+
 using namespace Answers;
 using namespace Protocol;
 
@@ -200,3 +202,5 @@ void ServiceHandlers::onGetMovie(const Request& req, Response& res) {
     x.close("Movies");
     answerXml(res, x);
 }
+
+} // namespace kestrova

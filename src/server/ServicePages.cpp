@@ -3,6 +3,8 @@
 
 #include "online/Protocol.h"
 
+namespace kestrova {
+
 using namespace Answers;
 using namespace Protocol;
 
@@ -180,3 +182,5 @@ void ServiceHandlers::onStatsPage(const Request& req, Response& res) {
     }
     notFound(res);
 }
+
+} // namespace kestrova

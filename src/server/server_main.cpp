@@ -19,6 +19,8 @@
 #include <httplib.h>
 #include <iostream>
 
+using namespace kestrova;
+
 namespace {
 
 const char* kUsage =

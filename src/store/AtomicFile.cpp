@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace kestrova {
+
 namespace {
 
 const QString kSource = QStringLiteral("AtomicFile");
@@ -201,3 +203,5 @@ void AtomicFile::copy(const QString& source, const QString& target, Durability d
     writeWith(
         target, [&](const QString& temp) { copyBytes(source, temp, target); }, durability);
 }
+
+} // namespace kestrova

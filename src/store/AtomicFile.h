@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+namespace kestrova {
+
 // Writes a file so that a crash, a full disk or a failed write never leaves it half written: the new
 // content goes to a temporary file in the target's folder, is synced, and only then renamed over it.
 namespace AtomicFile {
@@ -43,3 +45,5 @@ int removeStale(const QString& folder);
 void setBeforeRenameHook(std::function<void(const QString& tempPath)> hook);
 
 } // namespace AtomicFile
+
+} // namespace kestrova

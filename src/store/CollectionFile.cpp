@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
+namespace kestrova {
+
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
@@ -735,3 +737,5 @@ void CollectionFile::closeAtExit() {
     m_lock->unlock();
     m_lock.reset();
 }
+
+} // namespace kestrova

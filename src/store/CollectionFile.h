@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+namespace kestrova {
+
 // One entry of the recent-files list.
 struct RecentFile {
     int slot; // 1..8: the settings value "Recent<slot>"
@@ -164,3 +166,5 @@ private:
     void keepJicBackup(const QString& path);
     void discardPendingBackup();
 };
+
+} // namespace kestrova

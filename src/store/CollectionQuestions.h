@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace kestrova {
+
 // Something to tell the user; the front end decides how (a message box, a line on standard error).
 struct CollectionNotice {
     enum class Kind { Information, Warning, Error };
@@ -74,3 +76,5 @@ public:
     QList<CollectionNotice> notices;
     QList<CollectionFailure> failures;
 };
+
+} // namespace kestrova

@@ -15,6 +15,8 @@
 #include <sqlite3.h>
 #include <thread>
 
+namespace kestrova {
+
 namespace {
 
 const QString kSource = QStringLiteral("CollectionSnapshot");
@@ -310,3 +312,5 @@ CollectionSnapshot::Stamp CollectionSnapshot::stamp(const QString& path) {
         s.header = f.read(100);
     return s;
 }
+
+} // namespace kestrova

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace kestrova {
+
 class Database;
 
 // Reading a collection file that may be in use: through the database engine, never as raw bytes,
@@ -32,3 +34,5 @@ Stamp copy(const QString& source, const QString& target, const QString& alsoTo =
 QString problem(Database& db, bool currentFormat);
 
 } // namespace CollectionSnapshot
+
+} // namespace kestrova

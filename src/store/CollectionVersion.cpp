@@ -3,6 +3,8 @@
 #include "store/Database.h"
 #include "store/Version.h"
 
+namespace kestrova {
+
 bool HämtaVersionsNr(Database& db, QString& version) {
     const QueryResult r = db.query(QStringLiteral("SELECT SysVersion FROM System WHERE SysID=1"));
     if (r.isEmpty()) {
@@ -16,3 +18,5 @@ bool HämtaVersionsNr(Database& db, QString& version) {
 void SparaVersionsNr(Database& db) {
     db.execute(QStringLiteral("UPDATE System SET SysVersion=? WHERE SysID=1"), {Version::current()});
 }
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 class Database;
 
 // The format version in the collection's System row (SysID 1). False when there is no such row;
@@ -9,3 +11,5 @@ class Database;
 bool HämtaVersionsNr(Database& db, QString& version);
 // Marks the working copy as the current format.
 void SparaVersionsNr(Database& db);
+
+} // namespace kestrova

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace kestrova {
+
 namespace {
 
 const QString kSource = QStringLiteral("Database");
@@ -559,3 +561,5 @@ void Transaction::commit() {
     m_done = true;
     --m_db.d->savepointDepth;
 }
+
+} // namespace kestrova

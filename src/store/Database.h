@@ -8,6 +8,9 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace kestrova {
+
 class QueryCursor;
 
 // The one wrapper over a collection database. Values are always bound parameters ("?"), SQL text
@@ -106,3 +109,5 @@ private:
     sqlite3_stmt* m_stmt;
     QString m_sql;
 };
+
+} // namespace kestrova

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <cstdlib>
 
+namespace kestrova {
+
 QString FelrapportText(const KestrovaError& error, const QString& procedure) {
     const QString cr2 = QStringLiteral("\r\r");
     return QString::number(error.number()) + cr2 + error.description() + cr2 + error.source() + cr2 +
@@ -39,3 +41,5 @@ void endProgramAfterFatal() {
     else
         std::exit(1);
 }
+
+} // namespace kestrova

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace kestrova {
+
 class KestrovaError;
 
 // The common error report: number, description, source and procedure, each after two carriage
@@ -29,7 +31,11 @@ template <typename Sender, typename Signal, typename Receiver, typename Handler>
 QMetaObject::Connection connectReported(const Sender* sender, Signal signal, Receiver* receiver,
                                         QString procedure, Handler handler);
 
+} // namespace kestrova
+
 #include "store/KestrovaError.h"
+
+namespace kestrova {
 
 template <typename F> void runReported(const QString& procedure, F&& body) {
     try {
@@ -81,3 +87,5 @@ QMetaObject::Connection connectReported(const Sender* sender, Signal signal, Rec
             });
         });
 }
+
+} // namespace kestrova

@@ -3,6 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
+namespace kestrova {
+
 // The one error type of store and model: a number, a description and the source that raised it.
 class KestrovaError : public std::runtime_error {
 public:
@@ -47,3 +49,5 @@ constexpr int Database = 3001;       // a statement the engine refused
 constexpr int NotACollection = 3343; // not a collection file, or a damaged one
 constexpr int NoConnection = 3704;
 } // namespace ErrorNumber
+
+} // namespace kestrova

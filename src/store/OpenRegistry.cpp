@@ -8,6 +8,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+namespace kestrova {
+
 namespace {
 
 QString lockPath(const QString& path) {
@@ -44,3 +46,5 @@ qint64 OpenRegistry::holder(const QString& path) {
     QString host, app;
     return probe.getLockInfo(&pid, &host, &app) ? pid : 0;
 }
+
+} // namespace kestrova

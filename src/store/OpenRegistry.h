@@ -5,6 +5,8 @@
 
 class QLockFile;
 
+namespace kestrova {
+
 // Which collection files a running Kestrova window has open, so that another program of ours
 // (the command line, a second window with another program folder) does not write one unasked.
 // One lock file per open collection in the user's runtime folder; a crashed holder's lock is stale.
@@ -25,3 +27,5 @@ private:
 qint64 holder(const QString& path);
 
 } // namespace OpenRegistry
+
+} // namespace kestrova

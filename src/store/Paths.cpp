@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace kestrova {
+
 QString Paths::programFolder() {
     QString folder = qEnvironmentVariable("KESTROVA_HOME");
     if (folder.isEmpty())
@@ -68,3 +70,5 @@ QString Paths::withoutExtension(const QString& name) {
     const qsizetype i = name.lastIndexOf(u'.');
     return i < 0 ? name : name.left(i);
 }
+
+} // namespace kestrova

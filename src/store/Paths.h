@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 // Where things live at run time, and the file-name helpers that accept stored Windows paths.
 namespace Paths {
 
@@ -23,3 +25,5 @@ QString folderOf(const QString& path);         // the text before the last separ
 QString withoutExtension(const QString& name); // the text before the last "."; all of it without a dot
 
 } // namespace Paths
+
+} // namespace kestrova

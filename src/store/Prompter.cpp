@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace kestrova {
+
 namespace {
 Prompter* g_installed = nullptr;
 }
@@ -34,3 +36,5 @@ Prompter::Answer ConsolePrompter::ask(const QString& text, const QString& title,
     }
     return Answer::Cancel;
 }
+
+} // namespace kestrova

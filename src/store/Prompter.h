@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace kestrova {
+
 // Every message box, question, file dialog, folder chooser, opened address and started program goes
 // through the current prompter. The window program installs one that shows dialogs; tests install a
 // scripted one; without either, messages go to standard error and questions get their safe answer.
@@ -47,3 +49,5 @@ public:
     bool openUrl(const QString&) override { return false; }
     bool startProgram(const QString&, const QStringList&) override { return false; }
 };
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include "store/KestrovaError.h"
 
+namespace kestrova {
+
 QueryResult::QueryResult(QStringList columnNames) : m_names(std::move(columnNames)) {
     m_columns.resize(m_names.size());
 }
@@ -127,3 +129,5 @@ void QueryResult::appendText(int column, const char* utf8, int bytes) {
 void QueryResult::appendBlob(int column, const void* data, int bytes) {
     appendBytes(column, data, bytes, Type::Blob);
 }
+
+} // namespace kestrova

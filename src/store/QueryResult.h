@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <vector>
 
+namespace kestrova {
+
 // A query's rows as a column-major table: value(column, row). A result without rows is empty;
 // callers test isEmpty() before reading. Cells are kept compact (numbers as numbers, texts as their
 // UTF-8 bytes) and become QString or QVariant only when read, so a 50,000-row list costs little.
@@ -59,3 +61,5 @@ private:
     std::vector<std::vector<Cell>> m_columns;
     std::vector<char> m_bytes; // every text and blob, one after another
 };
+
+} // namespace kestrova

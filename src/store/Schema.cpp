@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+namespace kestrova {
+
 namespace {
 
 const QString kSource = QStringLiteral("Schema");
@@ -269,3 +271,5 @@ void Schema::writeTemplate(const SchemaFormat& format, const QString& path) {
         db.close();
     });
 }
+
+} // namespace kestrova

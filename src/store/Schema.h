@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace kestrova {
+
 class Database;
 
 // The collection formats as described by the schema source (resources/schema/collection.schema).
@@ -52,3 +54,5 @@ const SchemaFormat& current();
 // Writes a new template file from a format: built next to the target, then renamed over it.
 void writeTemplate(const SchemaFormat& format, const QString& path);
 } // namespace Schema
+
+} // namespace kestrova

@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <memory>
 
+namespace kestrova {
+
 namespace {
 
 // One QSettings per file: tests move XDG_CONFIG_HOME between cases.
@@ -49,3 +51,5 @@ void Settings::remove(const QString& section, const QString& name) {
     s.remove(key(section, name));
     s.sync();
 }
+
+} // namespace kestrova

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 // The per-user settings store shared by the program and the launcher: application "Kestrova",
 // sections as groups, every value text. $XDG_CONFIG_HOME/Kestrova/Kestrova.conf in INI form.
 namespace Settings {
@@ -14,3 +16,5 @@ void remove(const QString& section, const QString& name);
 QString filePath();
 
 } // namespace Settings
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QHash>
 
+namespace kestrova {
+
 namespace {
 
 int g_base = TextTable::English;
@@ -76,3 +78,5 @@ QString HämtaText(int n) {
             326, QStringLiteral("Resource with identifier '%1' not found").arg(TextTable::English + n)));
     return text;
 }
+
+} // namespace kestrova

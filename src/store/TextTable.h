@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+namespace kestrova {
+
 class KestrovaError;
 
 // The numbered texts: Swedish at 11000 + n, English at 21000 + n, Italian at 23000 + n.
@@ -27,3 +29,5 @@ void setMissingTextHandler(std::function<void(const KestrovaError&)> handler);
 // Text n of the current language. Base 0 or 1 means English; a text missing in the chosen block
 // falls back to English; a text missing in English too yields the empty text.
 QString HämtaText(int n);
+
+} // namespace kestrova

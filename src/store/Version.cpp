@@ -1,5 +1,7 @@
 #include "store/Version.h"
 
+namespace kestrova {
+
 const QStringList& Version::older() {
     static const QStringList versions = {
         QStringLiteral("v1.0.0"), QStringLiteral("v1.0.1"), QStringLiteral("v1.0.2"),
@@ -14,3 +16,5 @@ const QStringList& Version::older() {
         QStringLiteral("v2.7.4"), QStringLiteral("v2.7.5"), QStringLiteral("v2.7.6")};
     return versions;
 }
+
+} // namespace kestrova

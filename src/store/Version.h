@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace kestrova {
+
 // Collection format versions.
 namespace Version {
 // The format this program writes: "v2.7.7".
@@ -15,3 +17,5 @@ inline bool isOlder(const QString& v) {
     return older().contains(v);
 }
 } // namespace Version
+
+} // namespace kestrova

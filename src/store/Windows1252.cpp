@@ -1,5 +1,7 @@
 #include "store/Windows1252.h"
 
+namespace kestrova {
+
 namespace {
 
 // 0x80..0x9F; the unassigned codes keep their own value.
@@ -53,3 +55,5 @@ QByteArray Windows1252::encode(QStringView text) {
     }
     return out;
 }
+
+} // namespace kestrova

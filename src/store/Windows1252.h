@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+namespace kestrova {
+
 // The 8-bit code page of the files people exchange with us (CSV files, older exports). One codec for
 // the whole program, so every reader and writer agrees on the same 256 characters.
 namespace Windows1252 {
@@ -20,3 +22,5 @@ QString decode(QByteArrayView bytes);
 QByteArray encode(QStringView text);
 
 } // namespace Windows1252
+
+} // namespace kestrova

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+namespace kestrova {
+
 namespace {
 
 using Values = QList<QPair<QString, QVariant>>;
@@ -302,3 +304,5 @@ void writeOldCollection(const QString& path, const OldCollectionOptions& options
         db.close();
     });
 }
+
+} // namespace kestrova

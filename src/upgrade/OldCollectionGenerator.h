@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 // Writes collection files of the older formats, filled with seeded content that exercises the
 // conversion: apostrophes in every text, a comment of 1000 characters, media names in other spellings,
 // shared categories, comma-separated credit texts, encoded roles, user genres, a temporary credit row,
@@ -14,3 +16,5 @@ struct OldCollectionOptions {
 
 // Creates the file (replacing one that exists); throws KestrovaError.
 void writeOldCollection(const QString& path, const OldCollectionOptions& options);
+
+} // namespace kestrova

@@ -3,6 +3,8 @@
 #include "store/KestrovaError.h"
 #include "store/Version.h"
 
+namespace kestrova {
+
 namespace {
 
 using VC = OldFormat::VersionClass;
@@ -164,3 +166,5 @@ SchemaFormat OldFormat::format(const QString& version, bool withUncertain) {
     }
     return f;
 }
+
+} // namespace kestrova

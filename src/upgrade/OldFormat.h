@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 // The thirty older collection formats, grouped into the classes that the conversion tells apart.
 namespace OldFormat {
 
@@ -23,3 +25,5 @@ inline bool inRange(VersionClass c, VersionClass from, VersionClass to) {
 SchemaFormat format(const QString& version, bool withUncertain);
 
 } // namespace OldFormat
+
+} // namespace kestrova

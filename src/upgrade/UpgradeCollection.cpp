@@ -26,6 +26,8 @@
 
 #include <sqlite3.h>
 
+namespace kestrova {
+
 namespace {
 
 using VC = OldFormat::VersionClass;
@@ -1213,3 +1215,5 @@ QStringList convertFile(const QString& source, const QString& target,
     });
     return titleExtensions;
 }
+
+} // namespace kestrova

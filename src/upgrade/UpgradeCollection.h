@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+namespace kestrova {
+
 // What the working window shows during a conversion.
 struct UpgradeProgress {
     QString phase;   // "Converting movies..."
@@ -39,3 +41,5 @@ CollectionFile::Converter upgradeConverter(UpgradeUi ui = {});
 // is not a collection of an older version.
 QStringList convertFile(const QString& source, const QString& target,
                         const std::function<void(const UpgradeProgress&)>& progress = {});
+
+} // namespace kestrova

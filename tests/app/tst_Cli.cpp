@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTest>
 
+using namespace kestrova;
+
 class tst_Cli : public QObject {
     Q_OBJECT
 

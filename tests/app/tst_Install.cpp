@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace kestrova;
+
 // The installed program, as a package lays it out: `cmake --install` into a temporary DESTDIR with
 // the prefix /usr, the installed programs run from there with nothing pointing back into the build
 // tree, and the desktop files checked by the freedesktop tools when they are present.

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+using namespace kestrova;
+
 // The real program starting with a collection to open: it reaches its drawn window and ends when
 // asked, every time. Starts run two at a time so that they compete for the processor as on a
 // loaded machine, where an exit request used to be lost about once in six starts.

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace kestrova {
+
 QString ArchiveFixtures::run(const QStringList& arguments) {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
@@ -29,3 +31,5 @@ void ArchiveFixtures::writeFile(const QString& path, const QByteArray& data) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
         qFatal("cannot write %s", qPrintable(path));
 }
+
+} // namespace kestrova

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace kestrova {
+
 // Runs tests/archive/zip_fixtures.py, the independent producer and reference of these tests.
 namespace ArchiveFixtures {
 
@@ -14,3 +16,5 @@ QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& data);
 
 } // namespace ArchiveFixtures
+
+} // namespace kestrova

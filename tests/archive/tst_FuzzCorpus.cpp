@@ -1,6 +1,8 @@
 #include "archive/fuzz/FuzzTargets.h"
 #include "support/FuzzCorpus.h"
 
+using namespace kestrova;
+
 // The archive fuzzers' seeds, and any input that once broke them, replayed in the ordinary build.
 class tst_FuzzCorpus : public QObject {
     Q_OBJECT

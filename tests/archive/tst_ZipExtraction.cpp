@@ -10,6 +10,8 @@
 #include <QTest>
 #include <algorithm>
 
+using namespace kestrova;
+
 using ArchiveFixtures::readFile;
 using ArchiveFixtures::writeFile;
 

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace kestrova;
+
 namespace {
 
 // Random bytes, or text made of a few words, which compresses well.

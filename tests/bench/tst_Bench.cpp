@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace kestrova;
+
 // The benchmark program keeps working: it generates a small collection and runs every operation
 // once. Only the shape of its output is checked, never its speed.
 class tst_Bench : public QObject {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
+namespace kestrova {
+
 // Small collections for the export tests, written with plain SQL so the exports are judged
 // against rows our model did not shape.
 namespace ExchangeSeed {
@@ -48,3 +50,5 @@ inline void spokenLanguage(Database& db, int movie, int id, const QString& name)
 }
 
 } // namespace ExchangeSeed
+
+} // namespace kestrova

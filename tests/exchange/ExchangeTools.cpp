@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace kestrova {
+
 namespace ExchangeTools {
 
 QString missing(const QString& program) {
@@ -77,3 +79,5 @@ SmallDisk::~SmallDisk() {
 }
 
 } // namespace ExchangeTools
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace kestrova {
+
 // The outside tools that judge our files: Python's csv and XML modules, the sqlite3 shell, iconv
 // and xmllint. Each runs as a separate process, so nothing of our own code reads the result.
 namespace ExchangeTools {
@@ -46,3 +48,5 @@ private:
 };
 
 } // namespace ExchangeTools
+
+} // namespace kestrova

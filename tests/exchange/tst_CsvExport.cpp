@@ -13,6 +13,8 @@
 #include <QTest>
 #include <memory>
 
+using namespace kestrova;
+
 // The export read back by Python's csv reader (QUOTE_NONE, cp1252) and iconv, its values compared
 // with what the sqlite3 shell reads from the same collection.
 class tst_CsvExport : public QObject {

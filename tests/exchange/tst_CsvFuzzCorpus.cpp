@@ -1,6 +1,8 @@
 #include "exchange/fuzz/FuzzTargets.h"
 #include "support/FuzzCorpus.h"
 
+using namespace kestrova;
+
 // The CSV reader fuzzer's seeds, and any input that once broke it, replayed in the ordinary build.
 class tst_CsvFuzzCorpus : public QObject {
     Q_OBJECT

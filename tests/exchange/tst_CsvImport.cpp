@@ -12,6 +12,8 @@
 #include <QTest>
 #include <memory>
 
+using namespace kestrova;
+
 namespace {
 
 // The file check's questions put to the scripted prompter, as the wizard puts them to the user.

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+using namespace kestrova;
+
 Q_DECLARE_METATYPE(CsvEncoding)
 
 // The splitter, the line reader and the Windows-1252 codec underneath the import.

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+using namespace kestrova;
+
 // kestrova-cli's import-csv, export-csv and export-xml, run as a user's script would.
 class tst_ExchangeCli : public QObject {
     Q_OBJECT

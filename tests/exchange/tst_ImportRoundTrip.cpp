@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+using namespace kestrova;
+
 // A CSV file imported through File > Import > CSV of the real main window, a field edited in the pane
 // and saved, the collection saved and opened again: the people, the media and every text are still
 // there and shown, whatever character set the file came in.

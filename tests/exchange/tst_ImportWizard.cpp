@@ -30,6 +30,8 @@
 #include <cerrno>
 #include <memory>
 
+using namespace kestrova;
+
 namespace {
 
 // Records what the wizard shows in the working window, and how the windows stand meanwhile.

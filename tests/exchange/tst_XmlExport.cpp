@@ -14,6 +14,8 @@
 #include <QTest>
 #include <memory>
 
+using namespace kestrova;
+
 // The export validated by xmllint against our schema, read back by Python's XML parser, and one
 // small collection compared byte for byte with a reviewed file.
 class tst_XmlExport : public QObject {

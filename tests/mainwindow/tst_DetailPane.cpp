@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace kestrova;
+
 namespace {
 
 // A movie with a value in every field the pane shows. The ids are the last entries of the pane's lists,

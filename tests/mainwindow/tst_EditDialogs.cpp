@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+using namespace kestrova;
+
 namespace {
 
 // Runs `drive` on the modal dialog that `open` shows.

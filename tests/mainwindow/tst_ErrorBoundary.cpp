@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+using namespace kestrova;
+
 namespace {
 
 // Closes each modal window the moment its own event loop runs: a zero timer after every show.

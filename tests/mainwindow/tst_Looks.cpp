@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+using namespace kestrova;
+
 namespace {
 
 // A desktop where nothing opens web pages or files.

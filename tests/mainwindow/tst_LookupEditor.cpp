@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+using namespace kestrova;
+
 namespace {
 
 QPushButton* cmd(QWidget& w, int n) {

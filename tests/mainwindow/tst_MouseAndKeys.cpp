@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+using namespace kestrova;
+
 namespace {
 
 QAction* act(frmMain& w, const char* name) {

@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QTest>
 
+using namespace kestrova;
+
 // The movie list of the real window as movies are saved into it.
 class tst_MovieList : public QObject {
     Q_OBJECT

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace kestrova;
+
 namespace {
 
 QAction* act(frmMain& w, const char* name) {

@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QTest>
 
+using namespace kestrova;
+
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <memory>
 
+using namespace kestrova;
+
 namespace {
 const QString kSettings = QStringLiteral("Settings");
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace kestrova;
+
 // The window as a user drives it: start-up, a change, Save through the menu, the recent menu.
 class tst_frmMain : public QObject {
     Q_OBJECT

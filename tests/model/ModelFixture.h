@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace kestrova {
+
 // A fresh collection from the template for each test function.
 struct ModelFixture {
     std::unique_ptr<TestEnvironment> env;
@@ -26,3 +28,5 @@ struct ModelFixture {
         return db->scalar(sql, params).toLongLong();
     }
 };
+
+} // namespace kestrova

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using namespace kestrova;
+
 class tst_CastAndCredits : public QObject {
     Q_OBJECT
 

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <functional>
 
+using namespace kestrova;
+
 // Every stored property of a movie, by kind.
 // clang-format off
 #define FILM_TEXTS(X) \

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace kestrova;
+
 namespace {
 
 QList<qint64> movieNumbers(const QueryResult& r) {

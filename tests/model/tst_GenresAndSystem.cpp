@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace kestrova;
+
 class tst_GenresAndSystem : public QObject {
     Q_OBJECT
 

@@ -17,6 +17,8 @@
 
 #include <QTest>
 
+using namespace kestrova;
+
 class tst_Lookups : public QObject {
     Q_OBJECT
 

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QTest>
 
+using namespace kestrova;
+
 using namespace Online;
 
 namespace {

@@ -15,6 +15,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+using namespace kestrova;
+
 using namespace OnlineAccount;
 
 namespace {

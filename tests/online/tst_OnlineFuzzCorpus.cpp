@@ -1,6 +1,8 @@
 #include "online/fuzz/FuzzTargets.h"
 #include "support/FuzzCorpus.h"
 
+using namespace kestrova;
+
 // The online fuzzers' seeds, and any input that once broke them, replayed in the ordinary build.
 class tst_OnlineFuzzCorpus : public QObject {
     Q_OBJECT

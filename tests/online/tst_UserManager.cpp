@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace kestrova;
+
 class tst_UserManager : public QObject {
     Q_OBJECT
 

@@ -16,6 +16,8 @@
 #include <memory>
 #include <thread>
 
+using namespace kestrova;
+
 using namespace WindowSystem;
 
 namespace {

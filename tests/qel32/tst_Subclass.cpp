@@ -6,6 +6,8 @@
 #include <memory>
 #include <thread>
 
+using namespace kestrova;
+
 using namespace WindowSystem;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+using namespace kestrova;
+
 namespace {
 
 void verifyError(const std::function<void()>& call, int code, const char* description) {

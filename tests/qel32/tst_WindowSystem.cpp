@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+using namespace kestrova;
+
 using namespace WindowSystem;
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace kestrova;
+
 using Id = SearchFieldId;
 Q_DECLARE_METATYPE(SearchFieldId)
 

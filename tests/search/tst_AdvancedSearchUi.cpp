@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace kestrova;
+
 // The three search dialogs as a user drives them.
 class tst_AdvancedSearchUi : public QObject {
     Q_OBJECT

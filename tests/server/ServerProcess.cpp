@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
+namespace kestrova {
+
 QString ServerProcess::program() {
     return QStringLiteral(KESTROVA_SERVER_EXE);
 }
@@ -64,3 +66,5 @@ int ServerProcess::admin(const QStringList& args, const QByteArray& input, QByte
         *output = p.readAllStandardOutput() + p.readAllStandardError();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
+
+} // namespace kestrova

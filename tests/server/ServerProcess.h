@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace kestrova {
+
 // A real kestrova-server for one test: its own data folder, listening on 127.0.0.1 with the port
 // the system gives it, stopped through its process handle.
 class ServerProcess {
@@ -32,3 +34,5 @@ private:
     QByteArray m_log;
     int m_port = 0;
 };
+
+} // namespace kestrova

@@ -13,6 +13,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+using namespace kestrova;
+
 namespace {
 
 // One collection with two movies, credits, cast and genres, for the import.

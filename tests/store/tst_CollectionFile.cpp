@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace kestrova;
+
 namespace {
 
 QByteArray bytes(const QString& path) {

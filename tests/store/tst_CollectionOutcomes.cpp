@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace kestrova;
+
 namespace {
 
 using Status = OpenOutcome::Status;

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace kestrova;
+
 class tst_Database : public QObject {
     Q_OBJECT
 

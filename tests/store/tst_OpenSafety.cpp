@@ -17,6 +17,8 @@
 #include <sys/mount.h>
 #include <thread>
 
+using namespace kestrova;
+
 namespace {
 
 QByteArray digest(const QString& path) {

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+using namespace kestrova;
+
 // The generated template against the collection format as documented: tables, columns in order,
 // types, defaults, reserved rows and fixed ids.
 class tst_Template : public QObject {

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <stdexcept>
 
+using namespace kestrova;
+
 class tst_TextsAndSettings : public QObject {
     Q_OBJECT
 

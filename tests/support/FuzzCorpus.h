@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kestrova {
+
 // Replaying the fuzzers' committed seeds (and any input that once broke them) in the ordinary build.
 using FuzzEntry = bool (*)(const std::uint8_t* data, std::size_t size);
 
@@ -30,3 +32,5 @@ inline bool replaySeed(const QString& path, FuzzEntry entry) {
     const QByteArray data = file.readAll();
     return entry(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
 }
+
+} // namespace kestrova

@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QTest>
 
+namespace kestrova {
+
 // Clicks a row of a list view as a user does: the left button on the viewport, at the row's cell.
 // False when that cell is not on screen (a click there would land elsewhere).
 inline bool clickListRow(QAbstractItemView* list, int row, int column = 0,
@@ -13,3 +15,5 @@ inline bool clickListRow(QAbstractItemView* list, int row, int column = 0,
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
     return true;
 }
+
+} // namespace kestrova

@@ -1,5 +1,7 @@
 #include "support/ScriptedPrompter.h"
 
+namespace kestrova {
+
 ScriptedPrompter::ScriptedPrompter() {
     m_previous = &Prompter::current();
     Prompter::install(this);
@@ -72,3 +74,5 @@ bool ScriptedPrompter::shown(const QString& part) const {
     }
     return false;
 }
+
+} // namespace kestrova

@@ -6,6 +6,8 @@
 #include <QQueue>
 #include <QString>
 
+namespace kestrova {
+
 // A prompter for tests: answers from a script and records every call. Installs itself while alive.
 // A question or dialog without a scripted answer is recorded as unexpected and answered Cancel.
 class ScriptedPrompter : public Prompter {
@@ -54,3 +56,5 @@ private:
     QQueue<QString> m_paths;
     Prompter* m_previous = nullptr;
 };
+
+} // namespace kestrova

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+namespace kestrova {
+
 TestEnvironment::TestEnvironment() {
     m_oldHome = qgetenv("KESTROVA_HOME");
     m_oldConfig = qgetenv("XDG_CONFIG_HOME");
@@ -38,3 +40,5 @@ QString TestEnvironment::newCollection(const QString& name) const {
     AtomicFile::copy(Paths::templateFile(), path);
     return path;
 }
+
+} // namespace kestrova

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace kestrova {
+
 // A private program folder ($KESTROVA_HOME), settings folder ($XDG_CONFIG_HOME) and scratch folder
 // for one test case; everything is removed with the object.
 class TestEnvironment {
@@ -20,3 +22,5 @@ private:
     QTemporaryDir m_root;
     QByteArray m_oldHome, m_oldConfig;
 };
+
+} // namespace kestrova

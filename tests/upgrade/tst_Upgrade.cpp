@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace kestrova;
+
 namespace {
 
 using VC = OldFormat::VersionClass;

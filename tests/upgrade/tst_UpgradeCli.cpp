@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTest>
 
+using namespace kestrova;
+
 // kestrova-cli make-old-collection and convert, as a batch user runs them.
 class tst_UpgradeCli : public QObject {
     Q_OBJECT

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <optional>
 
+namespace kestrova {
+
 ExportDialog::ExportDialog(Database& db, const QString& name, const QString& caption, Export exportFunction,
                            QWidget* parent)
     : QDialog(parent), m_db(db), m_export(std::move(exportFunction)) {
@@ -84,3 +86,5 @@ frmExportCSV::frmExportCSV(Database& db, QWidget* parent)
 frmExportXML::frmExportXML(Database& db, QWidget* parent)
     : ExportDialog(db, QStringLiteral("frmExportXML"), HämtaText(Txt::ExportToXML),
                    &XmlExport::WriteAllMoviesToXML, parent) {}
+
+} // namespace kestrova

@@ -5,10 +5,13 @@
 #include <QDialog>
 #include <functional>
 
-class Database;
 class QComboBox;
 class QLineEdit;
 class QVBoxLayout;
+
+namespace kestrova {
+
+class Database;
 
 // The small export dialog: a file name (starting as "Movies", selected), "&Export" and "&Cancel".
 // It stays open after an export. frmExportCSV and frmExportXML are its two uses.
@@ -49,3 +52,5 @@ class frmExportXML : public ExportDialog {
 public:
     explicit frmExportXML(Database& db, QWidget* parent = nullptr);
 };
+
+} // namespace kestrova

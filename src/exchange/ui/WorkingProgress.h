@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace kestrova {
+
 // The progress window of a long operation as the import drives it: shown with its label, updated
 // with a bar value and a text line, closed by its caller. The program's working window implements it
 // (WorkingWindowProgress); tests record.
@@ -13,3 +15,5 @@ public:
     virtual void update(int value, int maximum, const QString& text) = 0;
     virtual void close() = 0;
 };
+
+} // namespace kestrova

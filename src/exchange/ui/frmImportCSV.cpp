@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
@@ -296,3 +298,5 @@ void frmImportCSV::importRows() {
     Prompter::current().message(QStringLiteral("CSV Import was successful"), Prompter::Icon::Information);
     accept();
 }
+
+} // namespace kestrova

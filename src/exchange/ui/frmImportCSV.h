@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <functional>
 
-class CollectionFile;
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
@@ -15,6 +14,10 @@ class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace kestrova {
+
+class CollectionFile;
 class WorkingProgress;
 
 // The two-step CSV import wizard: file and separator, then a column for each movie field; "Finish"
@@ -72,3 +75,5 @@ private:
     QPushButton* m_next = nullptr;
     QPushButton* m_finish = nullptr;
 };
+
+} // namespace kestrova

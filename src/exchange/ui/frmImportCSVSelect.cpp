@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
@@ -119,3 +121,5 @@ void frmImportCSVSelect::deselect() {
     m_deselect->setEnabled(false);
     m_list->setFocus();
 }
+
+} // namespace kestrova

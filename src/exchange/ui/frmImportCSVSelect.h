@@ -2,10 +2,13 @@
 
 #include <QDialog>
 
-class CsvImport;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace kestrova {
+
+class CsvImport;
 
 // The column picker of the import wizard: one entry per column number with the values of the
 // file's first three rows. A click chooses the column and closes; "&Deselect" clears the choice
@@ -36,3 +39,5 @@ private:
     QTreeWidget* m_list = nullptr;
     QPushButton* m_deselect = nullptr;
 };
+
+} // namespace kestrova

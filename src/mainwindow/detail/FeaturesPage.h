@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
-class PaneControls;
 class QPlainTextEdit;
+
+namespace kestrova {
+
+class PaneControls;
 
 // The special features page: one free text.
 class FeaturesPage : public QWidget {
@@ -13,3 +16,5 @@ public:
 
     QPlainTextEdit* features = nullptr; // txtStd_18
 };
+
+} // namespace kestrova

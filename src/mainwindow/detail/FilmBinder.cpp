@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+namespace kestrova {
+
 using namespace PaneWidgets;
 
 // One field of the table: its control (the one focused when check fails), how the Film's value is
@@ -308,3 +310,5 @@ qint32 FilmBinder::lookupId(QComboBox* combo, const LookupTable& table) {
     selectById(combo, record.ID);
     return record.ID;
 }
+
+} // namespace kestrova

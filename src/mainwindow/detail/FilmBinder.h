@@ -5,6 +5,11 @@
 #include <functional>
 #include <vector>
 
+class QComboBox;
+class QWidget;
+
+namespace kestrova {
+
 class Database;
 class Film;
 class FilmPage;
@@ -14,8 +19,6 @@ class InfoPage;
 class LoanPage;
 class MiscPage;
 class PaneControls;
-class QComboBox;
-class QWidget;
 class FeaturesPage;
 struct LookupTable;
 
@@ -65,3 +68,5 @@ private:
     std::vector<Field> m_fields;
     qint32 m_movieNumber = 0;
 };
+
+} // namespace kestrova

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+namespace kestrova {
+
 using namespace PaneWidgets;
 
 FilmPage::FilmPage(PaneControls& controls) {
@@ -210,3 +212,5 @@ void FilmPage::loadMediaLists(Database& db) {
     else
         mediaCodec->clear();
 }
+
+} // namespace kestrova

@@ -2,14 +2,17 @@
 
 #include <QWidget>
 
-class Database;
-class PaneControls;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+
+namespace kestrova {
+
+class Database;
+class PaneControls;
 
 // The first page: title, media, numbers and the movie's links, beside its genres, credits and cast.
 class FilmPage : public QWidget {
@@ -62,3 +65,5 @@ private:
     void onUPCLeft();
     static void updateLinkPicture(QLabel* picture, const QString& text);
 };
+
+} // namespace kestrova

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace kestrova {
+
 GradesPage::GradesPage(PaneControls& c) {
     auto* v = new QVBoxLayout;
     auto* top = new QHBoxLayout;
@@ -84,3 +86,5 @@ void GradesPage::applyDontKnow(Scale which, qint32 grade) {
     if (!dontKnow && grade > 0 && group->button(grade))
         group->button(grade)->setChecked(true);
 }
+
+} // namespace kestrova

@@ -4,10 +4,13 @@
 
 #include <array>
 
-class PaneControls;
 class QButtonGroup;
 class QCheckBox;
 class QPlainTextEdit;
+
+namespace kestrova {
+
+class PaneControls;
 
 // The grades page: the movie's grade, picture and sound quality (1..10 or "don't know") and a comment.
 class GradesPage : public QWidget {
@@ -34,3 +37,5 @@ public:
     // After "don't know" was clicked: the grade of the record, or the given default, or none.
     void applyDontKnow(Scale scale, qint32 grade);
 };
+
+} // namespace kestrova

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 IMDbPage::IMDbPage() {
     auto* v = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -24,3 +26,5 @@ IMDbPage::IMDbPage() {
     v->addWidget(note);
     v->addStretch();
 }
+
+} // namespace kestrova

@@ -4,6 +4,8 @@
 
 class QLineEdit;
 
+namespace kestrova {
+
 // The IMDb page: the title to look for; browsing from the page is not offered.
 class IMDbPage : public QWidget {
     Q_OBJECT
@@ -12,3 +14,5 @@ public:
 
     QLineEdit* search = nullptr; // txtIMDbTitle, follows the title box
 };
+
+} // namespace kestrova

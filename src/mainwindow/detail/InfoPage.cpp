@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 using namespace PaneWidgets;
 
 InfoPage::InfoPage(PaneControls& controls) {
@@ -174,3 +176,5 @@ void InfoPage::onReplacementClicked(QCheckBox* clicked) {
             other->setChecked(false);
     }
 }
+
+} // namespace kestrova

@@ -4,7 +4,6 @@
 
 #include <array>
 
-class PaneControls;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -12,6 +11,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace kestrova {
+
+class PaneControls;
 
 // The Info page: picture, sound and tape details, the movie's recording, subtitles and spoken languages.
 class InfoPage : public QWidget {
@@ -55,3 +58,5 @@ private:
     QLayout* buildOptions(PaneControls& c);
     void onReplacementClicked(QCheckBox* clicked);
 };
+
+} // namespace kestrova

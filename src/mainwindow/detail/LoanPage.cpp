@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace kestrova {
+
 LoanPage::LoanPage(PaneControls& c) {
     auto* g = new QGridLayout(this);
     g->addWidget(lent = c.makeChk(3, HämtaText(Txt::MarkAsLentOut)), 0, 0, 1, 2);
@@ -23,3 +25,5 @@ LoanPage::LoanPage(PaneControls& c) {
     g->setColumnStretch(2, 1);
     g->setRowStretch(3, 1);
 }
+
+} // namespace kestrova

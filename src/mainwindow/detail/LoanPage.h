@@ -2,10 +2,13 @@
 
 #include <QWidget>
 
-class PaneControls;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+
+namespace kestrova {
+
+class PaneControls;
 
 // The loan page: whether the movie is lent out, to whom and since when.
 class LoanPage : public QWidget {
@@ -17,3 +20,5 @@ public:
     QComboBox* borrower = nullptr; // cboStd_4
     QLineEdit* lentDate = nullptr; // txtStd_6
 };
+
+} // namespace kestrova

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 MiscPage::MiscPage(PaneControls& c) {
     auto* storage = new QGroupBox(HämtaText(Txt::Storage));
     auto* sg = new QGridLayout(storage);
@@ -75,3 +77,5 @@ QLayout* MiscPage::buildPurchase(PaneControls& c) {
     purchase->setRowStretch(3, 1);
     return purchase;
 }
+
+} // namespace kestrova

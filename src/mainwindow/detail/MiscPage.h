@@ -4,11 +4,14 @@
 
 #include <array>
 
-class PaneControls;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+
+namespace kestrova {
+
+class PaneControls;
 
 // The miscellaneous page: where the movie is stored, its colour, its purchase and four own fields.
 class MiscPage : public QWidget {
@@ -29,3 +32,5 @@ public:
 private:
     QLayout* buildPurchase(PaneControls& c);
 };
+
+} // namespace kestrova

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+namespace kestrova {
+
 PaneControls::PaneControls(QObject* parent) : QObject(parent) {}
 
 QLineEdit* PaneControls::makeTxt(int n, int maxLength) {
@@ -273,3 +275,5 @@ qint32 searchId(const QComboBox* combo) {
 }
 
 } // namespace PaneWidgets
+
+} // namespace kestrova

@@ -6,7 +6,6 @@
 #include <QScopedValueRollback>
 #include <QString>
 
-class Database;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -16,6 +15,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
+
+namespace kestrova {
+
+class Database;
 class QueryResult;
 struct LookupTable;
 
@@ -92,3 +95,5 @@ qint32 chosenId(const QComboBox* combo);
 // The search value of a combo: 0 unless touched; a typed text counts when it names an entry.
 qint32 searchId(const QComboBox* combo);
 } // namespace PaneWidgets
+
+} // namespace kestrova

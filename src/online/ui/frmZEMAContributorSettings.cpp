@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 
+namespace kestrova {
+
 namespace {
 
 QLineEdit* textBox(const char* name, bool masked = false) {
@@ -328,3 +330,5 @@ void frmZEMAContributorSettings::cmdRemove_Click() {
     showNoUser();
     showFrame(EnterLogin);
 }
+
+} // namespace kestrova

@@ -11,6 +11,8 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 
+namespace kestrova {
+
 // "ZEMAb User Manager": register, enter and verify a login, have it mailed, have the activation
 // link resent, view and remove the stored login. Seven options, each showing its own frame.
 class frmZEMAContributorSettings : public QDialog {
@@ -49,3 +51,5 @@ private:
     QLineEdit *m_infoLogin, *m_infoPassword, *m_infoName, *m_infoEmail;
     QLabel* m_currentUser;
 };
+
+} // namespace kestrova

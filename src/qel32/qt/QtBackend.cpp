@@ -21,6 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace kestrova {
+
 using namespace WindowSystem;
 
 namespace {
@@ -272,3 +274,5 @@ QObject* windowObject(Handle hwnd) {
 }
 
 } // namespace QtBackend
+
+} // namespace kestrova

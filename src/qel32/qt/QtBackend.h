@@ -4,6 +4,8 @@
 
 class QObject;
 
+namespace kestrova {
+
 // The Qt back end of the window system. Linking the Qel32Qt library installs it when the library
 // is loaded; nothing has to be called:
 //  - The handle of any top-level or native child window of this process (QWidget::winId(),
@@ -33,3 +35,5 @@ namespace QtBackend {
 QObject* windowObject(WindowSystem::Handle hwnd);
 
 } // namespace QtBackend
+
+} // namespace kestrova

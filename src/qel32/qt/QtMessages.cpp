@@ -13,6 +13,8 @@
 #include <array>
 #include <utility>
 
+namespace kestrova {
+
 using namespace WindowSystem;
 
 namespace QtMessages {
@@ -369,3 +371,5 @@ bool send(QObject* target, std::uint32_t msg, WParam wParam, LParam lParam) {
 }
 
 } // namespace QtMessages
+
+} // namespace kestrova

@@ -7,6 +7,8 @@
 
 class QObject;
 
+namespace kestrova {
+
 // How Qt events and window messages translate into each other, for a QWidget or a QWindow.
 namespace QtMessages {
 
@@ -31,3 +33,5 @@ WindowSystem::WParam virtualKey(int qtKey);
 int qtKey(WindowSystem::WParam virtualKey);
 
 } // namespace QtMessages
+
+} // namespace kestrova

@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace kestrova {
+
 namespace {
 
 QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
@@ -262,3 +264,5 @@ void frmAdvancedSearchRemove::accept() {
     m_criterias.Remove(index + 1);
     QDialog::accept();
 }
+
+} // namespace kestrova

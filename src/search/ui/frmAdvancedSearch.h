@@ -5,12 +5,15 @@
 #include <QDialog>
 #include <array>
 
-class Database;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace kestrova {
+
+class Database;
 
 // The search window: the criteria as a readable search string, Add, Delete, Reset, Search, Exit.
 class frmAdvancedSearch : public QDialog {
@@ -71,3 +74,5 @@ private:
     Criterias& m_criterias;
     QComboBox* m_list = nullptr;
 };
+
+} // namespace kestrova

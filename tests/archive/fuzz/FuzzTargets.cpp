@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+namespace kestrova {
+
 namespace {
 
 QTemporaryDir& scratch() {
@@ -87,3 +89,5 @@ bool fuzzUnCompress(const std::uint8_t* data, std::size_t size) {
         return e.number() == 5 || e.number() == 15;
     }
 }
+
+} // namespace kestrova

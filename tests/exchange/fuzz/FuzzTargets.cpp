@@ -6,6 +6,8 @@
 #include <QTemporaryFile>
 #include <array>
 
+namespace kestrova {
+
 namespace {
 
 // Separators an import offers or a user may type, the empty one (one value a line) included.
@@ -61,3 +63,5 @@ bool fuzzCsvReader(const std::uint8_t* data, std::size_t size) {
     }
     return reader.encoding() != CsvEncoding::Automatic;
 }
+
+} // namespace kestrova

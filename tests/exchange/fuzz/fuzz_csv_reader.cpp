@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+using namespace kestrova;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!fuzzCsvReader(data, size))
         std::abort();

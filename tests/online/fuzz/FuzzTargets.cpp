@@ -4,6 +4,8 @@
 #include "online/OnlineXml.h"
 #include "online/Protocol.h"
 
+namespace kestrova {
+
 bool fuzzRequestData(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView input(reinterpret_cast<const char*>(data), qsizetype(size));
     // Whatever decodes is exactly what encodes back to the same digits.
@@ -37,3 +39,5 @@ bool fuzzAnswerXml(const std::uint8_t* data, std::size_t size) {
     }
     return true;
 }
+
+} // namespace kestrova
