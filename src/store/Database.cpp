@@ -163,7 +163,6 @@ struct Database::Impl {
         for (const auto& [text, stmt] : recent) {
             if (text.isSharedWith(sql) && text.size() == sql.size()) {
                 sqlite3_reset(stmt);
-                sqlite3_clear_bindings(stmt);
                 return stmt;
             }
         }
@@ -171,7 +170,6 @@ struct Database::Impl {
         if (it != cache.end()) {
             remember(it->first, it->second);
             sqlite3_reset(it->second);
-            sqlite3_clear_bindings(it->second);
             return it->second;
         }
         const QByteArray utf8 = translateJet(sql).toUtf8();
@@ -197,6 +195,8 @@ struct Database::Impl {
         return stmt;
     }
 
+    // Every parameter is bound each time (the count must match), so the previous run's values are
+    // never cleared first: clearing them was a twentieth of a CSV import.
     void bind(sqlite3_stmt* stmt, const QVariantList& params, const QString& sql) {
         if (sqlite3_bind_parameter_count(stmt) != params.size())
             throw KestrovaError(ErrorNumber::Database,
