@@ -8,8 +8,10 @@
 #include "store/Database.h"
 #include "store/KestrovaError.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QVariantList>
 #include <algorithm>
 
 namespace kestrova {
@@ -63,28 +65,60 @@ QString fieldProblem(const ImportedMovie& m) {
     return QString();
 }
 
+// The ids of those names that the table holds, by case-folded name (the first row of a name wins).
+// One query per few hundred names: the name columns have no index, so each query reads the table.
+QHash<QString, qint32> knownIds(Database& db, const char* table, const char* idColumn, const char* nameColumn,
+                                const QStringList& names) {
+    QHash<QString, qint32> ids;
+    constexpr qsizetype kChunk = 400;
+    for (qsizetype from = 0; from < names.size(); from += kChunk) {
+        const QStringList part = names.mid(from, kChunk);
+        QVariantList params;
+        for (const QString& n : part)
+            params << n;
+        const QString marks = QStringList(part.size(), QStringLiteral("?")).join(u',');
+        const QueryResult r = db.query(
+            QStringLiteral("SELECT %1,%2 FROM %3 WHERE %2 IN (%4) ORDER BY %1")
+                .arg(QLatin1String(idColumn), QLatin1String(nameColumn), QLatin1String(table), marks),
+            params);
+        for (int row = 0; row < r.rowCount(); ++row) {
+            const QString key = r.text(1, row).toCaseFolded();
+            if (!ids.contains(key))
+                ids.insert(key, qint32(r.number(0, row)));
+        }
+    }
+    return ids;
+}
+
 // The movie's credit rows, people found by name or created once; fills the three credit texts.
 int writeCredits(Database& db, const ImportedMovie& m, qint32 filmNr, QStringList texts[3]) {
     Credit credit(db);
     CreditedPeople person(db);
     credit.ClearForID(filmNr);
+    QStringList names;
+    for (const ImportedMovie::Credit& c : m.credits)
+        names.append(c.name.trimmed());
+    QHash<QString, qint32> known = knownIds(db, "CreditedPeople", "crepID", "crepName", names);
     QSet<QString> seen;
+    qint32 nextPerson = 0, nextCredit = credit.GetAvailableID();
     int created = 0;
     for (const ImportedMovie::Credit& c : m.credits) {
         const QString name = c.name.trimmed();
-        const QString key = QString::number(c.typeId) + u'\n' + name.toCaseFolded();
+        const QString folded = name.toCaseFolded();
+        const QString key = QString::number(c.typeId) + u'\n' + folded;
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        qint32 personId;
-        if (person.FinnsMedNamn(name)) {
-            personId = person.ID;
-        } else {
-            personId = person.GetAvailableID();
+        qint32 personId = known.value(folded);
+        if (personId == 0) {
+            if (nextPerson == 0)
+                nextPerson = person.GetAvailableID();
+            personId = nextPerson++;
             person.Insert(personId, name, MovieImport::sevenDigits(c.onlineId), c.imdbId);
+            known.insert(folded, personId);
             ++created;
         }
-        credit.Insert(credit.GetAvailableID(), filmNr, c.typeId, personId, QString());
+        credit.Insert(nextCredit++, filmNr, c.typeId, personId, QString());
         if (c.typeId >= 1 && c.typeId <= 3)
             texts[c.typeId - 1].append(name);
     }
@@ -113,29 +147,35 @@ QString fillGenres(Database& db, const ImportedMovie& m, Film& film) {
 
 // The cast, actors found by name or created once; returns the actors text through `names`.
 int fillCast(Database& db, const ImportedMovie& m, Actors& cast, QStringList& names) {
-    Actor actor(db);
+    QStringList wanted;
+    for (const ImportedMovie::CastMember& a : m.cast)
+        wanted.append(a.name.trimmed());
+    QHash<QString, qint32> known = knownIds(db, "Skadespelare", "ActID", "ActNamn", wanted);
     QSet<qint32> listed;
+    qint32 nextActor = 0;
     int created = 0;
     for (const ImportedMovie::CastMember& a : m.cast) {
         const QString name = a.name.trimmed();
-        if (!actor.Finns(name)) {
-            actor.ActNyttNamn = name;
-            actor.ActNamn = name;
+        qint32 id = known.value(name.toCaseFolded());
+        if (id == 0) {
+            Actor actor(db);
+            if (nextActor == 0)
+                nextActor = actor.GetNextAvailableNumber();
+            actor.ActID = id = nextActor++;
+            actor.ActNyttNamn = actor.ActNamn = name;
             actor.IMDbID = a.imdbId;
             actor.RoleText = a.role;
-            actor.Importance = 0;
             actor.Ny = true;
-            actor.GetNextAvailableNumber();
             if (!actor.Save())
                 throw KestrovaError(3021, QStringLiteral("The actor %1 could not be added.").arg(name),
                                     QStringLiteral("MovieImport"));
-            actor.Ny = false;
+            known.insert(name.toCaseFolded(), id);
             ++created;
         }
-        if (listed.contains(actor.ActID))
+        if (listed.contains(id))
             continue;
-        listed.insert(actor.ActID);
-        cast.Add(actor.ActID, name, a.role.trimmed());
+        listed.insert(id);
+        cast.Add(id, name, a.role.trimmed());
         names.append(name);
     }
     return created;
