@@ -70,6 +70,7 @@ frmZEMAGetMovie::frmZEMAGetMovie(Database& db, Host host, QWidget* parent)
     setObjectName(QStringLiteral("frmZEMAGetMovie"));
     setWindowTitle(QStringLiteral("ZEMAb Downloader (F7)"));
     setMinimumSize(866, 423);
+    resize(1000, 600);
     buildControls();
     readSettings();
     showCurrentUser();
@@ -171,12 +172,12 @@ QLayout* frmZEMAGetMovie::buildLists() {
                              QStringLiteral("Source"), QStringLiteral("Image(s)"), QStringLiteral("Coll(s)"),
                              QStringLiteral("ZEMAb ID"), QStringLiteral("IMDb ID"), QStringLiteral("AKA"),
                              QStringLiteral("Director"), QStringLiteral("Genre")});
-    // Widths in twips of the original, at 15 twips a pixel.
+    // Widths in twips of the original, scaled for today's larger fonts.
     const int widths[ColumnCount] = {2400, 600, 700, 800, 800, 700, 1000, 900, 1600, 1600, 2400};
-    for (int c = 0; c < ColumnCount; ++c)
-        m_hits->setColumnWidth(c, widths[c] / 15);
     m_hits->header()->setSectionsClickable(true);
     m_hits->header()->setSortIndicatorShown(true);
+    for (int c = 0; c < ColumnCount; ++c)
+        m_hits->setColumnWidth(c, std::max(widths[c] / 12, m_hits->header()->sectionSizeHint(c)));
     connect(m_hits->header(), &QHeaderView::sectionClicked, this, &frmZEMAGetMovie::sortBy);
     connectReported(m_hits, &QTreeWidget::itemClicked, this,
                     QStringLiteral("frmZEMAGetMovie_lvwMovies_ItemClick"),
@@ -187,7 +188,7 @@ QLayout* frmZEMAGetMovie::buildLists() {
     m_akas->setObjectName(QStringLiteral("lvwAKA"));
     m_akas->setRootIsDecorated(false);
     m_akas->setHeaderLabels({QStringLiteral("AKA")});
-    m_akas->setFixedWidth(2800 / 15);
+    m_akas->setFixedWidth(2800 / 12);
     connect(m_akas, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { akaChosen(item); });
     connectReported(m_akas, &QTreeWidget::itemDoubleClicked, this,
                     QStringLiteral("frmZEMAGetMovie_lvwAKA_DblClick"), [this] { cmdAdd_Click(); });

@@ -127,6 +127,7 @@ frmZEMASend::frmZEMASend(MovieSend::MovieData local, Host host, QWidget* parent)
     root->addWidget(m_status2);
     root->addWidget(m_tabs, 1);
     root->addLayout(bottom);
+    resize(960, 760);
     connectReported(m_tabs, &QTabWidget::currentChanged, this, QStringLiteral("frmZEMASend_tabStd_Click"),
                     [this](int index) { tabChosen(index); });
     ShowLocal();
@@ -139,7 +140,7 @@ QTreeWidget* frmZEMASend::list(const char* name, const QStringList& headers, con
     l->setRootIsDecorated(false);
     l->setHeaderLabels(headers);
     for (int i = 0; i < widths.size(); ++i)
-        l->setColumnWidth(i, widths[i] / 15);
+        l->setColumnWidth(i, widths[i] / 12); // twips of the original, for today's larger fonts
     return l;
 }
 
@@ -184,8 +185,8 @@ QWidget* frmZEMASend::buildDataTab() {
     m_hint = new QLabel(QStringLiteral("Uploading movie data requires a registered ZEMAb user (free)."));
     m_hint->setObjectName(QStringLiteral("lblHint"));
     auto* actions = new QHBoxLayout;
-    actions->addWidget(m_action, 1);
     actions->addWidget(m_correct);
+    actions->addStretch();
     actions->addWidget(m_upload);
     auto* user = new QHBoxLayout;
     user->addWidget(new QLabel(QStringLiteral("Current user:")));
@@ -195,6 +196,7 @@ QWidget* frmZEMASend::buildDataTab() {
     auto* tab = new QWidget;
     auto* box = new QVBoxLayout(tab);
     box->addLayout(grid, 1);
+    box->addWidget(m_action);
     box->addLayout(actions);
     box->addLayout(user);
     return tab;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,6 +112,8 @@ QWidget* frmZEMASend::buildAkaTab() {
                   {QStringLiteral("Alternative titles"), QStringLiteral("Country"), QStringLiteral("CID")},
                   {9300, 1800});
     m_akas->setColumnHidden(2, true);
+    m_akas->header()->setStretchLastSection(false);
+    m_akas->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(m_akas, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { akaChosen(item); });
     m_aka = new QLineEdit;
     m_aka->setObjectName(QStringLiteral("txtAKA"));
@@ -137,6 +140,8 @@ QWidget* frmZEMASend::buildAkaTab() {
     for (QPushButton* b : {clear, m_akaDelete, m_akaSave})
         buttons->addWidget(b);
     form->addLayout(buttons, 3, 0, 1, 5);
+    form->setColumnStretch(1, 2);
+    form->setColumnStretch(3, 1);
     auto* tab = new QWidget;
     tab->setLayout(form);
     return tab;
