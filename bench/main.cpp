@@ -11,6 +11,8 @@
 #include "model/Credit.h"
 #include "model/Film.h"
 #include "model/Filmer.h"
+#include "model/MovieImport.h"
+#include "online/MovieAnswer.h"
 #include "search/Criteria.h"
 #include "store/AtomicFile.h"
 #include "store/CollectionFile.h"
@@ -100,6 +102,25 @@ double timeIt(const std::function<void()>& setup, const std::function<void()>& w
     t.start();
     work();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A movie record as the online service answers it: 40 cast members, 15 credits, three genres.
+QByteArray downloadRecord() {
+    QByteArray x = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Movies><Movie><ID>1234567</ID>"
+                   "<Name>Downloaded movie</Name><Year>2001</Year><Runtime>101</Runtime><Tagline>It''s here"
+                   "</Tagline><IMDb>tt0123456</IMDb><Credits>";
+    for (int i = 0; i < 15; ++i)
+        x += "<Credit><NameID>" + QByteArray::number(100 + i) + "</NameID><Name>Crew member " +
+             QByteArray::number(i) + "</Name><TypeID>" + QByteArray::number(1 + i % 11) +
+             "</TypeID><TypeName>t</TypeName><IMDbID>nm" + QByteArray::number(i) + "</IMDbID></Credit>";
+    x += "</Credits><Genres><Genre><ID>1</ID><Name>A</Name></Genre><Genre><ID>7</ID><Name>B</Name></Genre>"
+         "<Genre><ID>11</ID><Name>C</Name></Genre></Genres><UPC><UPCItem><Name>0123456789012</Name></UPCItem>"
+         "</UPC><Cast>";
+    for (int i = 0; i < 40; ++i)
+        x += "<CastItem><Name>Cast member " + QByteArray::number(i) + "</Name><Role>Role " +
+             QByteArray::number(i) + "</Role><ID>" + QByteArray::number(i) + "</ID><IMDb>nm" +
+             QByteArray::number(500 + i) + "</IMDb></CastItem>";
+    return x + "</Cast></Movie></Movies>";
 }
 
 void copyPlain(const QString& from, const QString& to) {
@@ -423,6 +444,22 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
     // movie. Baseline: the raw rows of save_movie. The list is what grows with the collection.
     ops.push_back(
         {QStringLiteral("save_movie_listed"), ensureShown, [&] { shown->addRow(newMovie()); }, rawMovie});
+
+    // Ours: a movie record of the online service (40 cast members, 15 credits) read and checked whole,
+    // written with its people and actors found or created (MovieImport) and put into the shown list;
+    // the request itself is not included. Baseline: the raw rows of save_movie.
+    const QByteArray record = downloadRecord();
+    ops.push_back({QStringLiteral("download_movie"), ensureShown,
+                   [&] {
+                       const MovieAnswer::Record r = MovieAnswer::parseRecord(record);
+                       if (!r.ok)
+                           throw KestrovaError(ErrorNumber::Database, r.error);
+                       Film f(collection.db());
+                       MovieImport::write(collection.db(), r.movie, {}, f);
+                       shown->addRow(
+                           ListValues::fromFilm(f, QString(), QString(), QString(), QString(), QString()));
+                   },
+                   rawMovie});
 
     // Ours: a quick search shown in the list, then "Show all" again, as the window does it (the old
     // rows let go first, the new result moved in, sorted). Baseline: the two queries stepped raw.

@@ -65,8 +65,8 @@ private slots:
         }
         for (const char* expected :
              {"open", "save_collection", "fast_search", "advanced_search", "save_movie", "list",
-              "save_movie_listed", "list_after_search", "startup", "convert", "csv_export", "xml_export",
-              "csv_import", "archive_extract", "csv_long_line"})
+              "save_movie_listed", "download_movie", "list_after_search", "startup", "convert", "csv_export",
+              "xml_export", "csv_import", "archive_extract", "csv_long_line"})
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
         // Each operation's own peak memory is reported.
         for (const QString& name : names)
