@@ -104,8 +104,8 @@ const Row kMenuRows[] = {
     command("mnuArkiv", "mnuArkiv_Avsluta", Txt::Exit, {}, &M::exit, {"application-exit", "exit"}),
 
     menu(nullptr, "mnuZEMA", "Z&EMAb"),
-    command("mnuZEMA", "mnuZEMA_DownloadMovieData", "ZEMAb Downloader", K(Qt::Key_F7), nullptr, {"go-down", "service-download"}),
-    command("mnuZEMA", "mnuZEMA_SendMovieData", "ZEMAb Administrator", K(Qt::Key_F8), nullptr, {"go-up", "service-upload"}),
+    command("mnuZEMA", "mnuZEMA_DownloadMovieData", "ZEMAb Downloader", K(Qt::Key_F7), &M::downloadMovieData, {"go-down", "service-download"}),
+    command("mnuZEMA", "mnuZEMA_SendMovieData", "ZEMAb Administrator", K(Qt::Key_F8), &M::sendMovieData, {"go-up", "service-upload"}),
     command("mnuZEMA", "mnuZEMAbThumbnails", "ZEMAb Thumbnails", K(Qt::Key_F9)),
     command("mnuZEMA", "mnuZEMA_ContributorSettings", "ZEMAb User Manager", {}, &M::contributorSettings),
     menu("mnuZEMA", "mnuZEMAbOnlineMovieCollection", "ZEMAb Online Movie Collection"),

@@ -38,6 +38,10 @@ public:
     void exit();
     // ZEMAb
     void contributorSettings();
+    void downloadMovieData();
+    void movieStoredOnline(qint32 filmNr, bool added);
+    void sendMovieData();
+    void onlineIdStored(qint32 filmNr, const QString& id);
     void top100Collected();
     void top100Collectors();
     void top100Uploaders();
