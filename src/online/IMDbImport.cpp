@@ -1,15 +1,8 @@
 #include "online/IMDbImport.h"
 
-#include "model/Actor.h"
-#include "model/Credit.h"
-#include "model/CreditedPeople.h"
-#include "model/Film.h"
-#include "model/Filmer.h"
-#include "model/Genre.h"
 #include "model/HtmlEntities.h"
 #include "online/OnlineTransport.h"
 #include "online/ServiceRequest.h"
-#include "store/Database.h"
 #include "store/Settings.h"
 #include "store/Windows1252.h"
 
@@ -139,7 +132,9 @@ void parseTitleFields(const QString& title, IMDb::Movie& movie) {
         QString r = between(title, run + 12, QStringLiteral("min")).remove(u'\n').trimmed();
         if (!isNumber(r) && r.contains(u':'))
             r = r.mid(r.indexOf(u':') + 1).trimmed();
-        movie.runtime = isNumber(r) ? r : QString();
+        // Whole minutes only: what the movie record keeps.
+        movie.runtime =
+            isNumber(r) && r.size() <= 5 && std::all_of(r.begin(), r.end(), isDigit) ? r : QString();
     }
     const qsizetype genre = title.indexOf(QStringLiteral("Genre:</b>"));
     if (genre >= 0) {
