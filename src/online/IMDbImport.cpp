@@ -224,7 +224,7 @@ QList<IMDb::Hit> IMDb::parseSearch(const QString& page) {
             if (paren < 0 || length <= 0 || length > kMaxField || id.isEmpty() ||
                 page.indexOf(QStringLiteral("</a>"), text) != paren - 5 || page.at(paren - 1) != u' ')
                 continue;
-            Hit h{plain(page.mid(text + 2, length)), page.mid(paren + 1, 4), id};
+            Hit h{plain(page.mid(text + 2, length)), page.mid(paren + 1, 4), id, QString()};
             if (!std::all_of(h.year.begin(), h.year.end(), isDigit))
                 h.year.clear();
             if (!h.title.isEmpty())
@@ -240,7 +240,7 @@ QList<IMDb::Hit> IMDb::parseSearch(const QString& page) {
     if (proAt < 0 || paren < 0 || paren - titleAt > kMaxField)
         return hits;
     Hit h{plain(page.mid(titleAt + 7, paren - titleAt - 7)), page.mid(paren + 1, 4),
-          idDigits(QStringView(page).mid(proAt + pro.size(), 20))};
+          idDigits(QStringView(page).mid(proAt + pro.size(), 20)), QString()};
     if (!std::all_of(h.year.begin(), h.year.end(), isDigit))
         h.year.clear();
     if (!h.id.isEmpty() && !h.title.isEmpty())

@@ -19,7 +19,8 @@ namespace IMDb {
 struct Hit {
     QString title;
     QString year;
-    QString id; // digits only
+    QString id;            // digits only
+    QString originalTitle; // the title when empty
 };
 
 struct Person {

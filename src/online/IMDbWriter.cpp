@@ -49,7 +49,7 @@ void addFound(Database& db, const IMDb::Movie& movie, ImportedMovie& m) {
 qint32 IMDb::write(Database& db, const Hit& hit, const Movie& movie, qint32 existingNr) {
     ImportedMovie m;
     m.title = hit.title;
-    m.originalTitle = hit.title;
+    m.originalTitle = hit.originalTitle.isEmpty() ? hit.title : hit.originalTitle;
     m.year = hit.year;
     m.runtime = movie.runtime;
     m.tagline = movie.tagline;
