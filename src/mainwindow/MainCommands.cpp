@@ -9,6 +9,7 @@
 #include "mainwindow/WebPages.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmOptions.h"
 #include "mainwindow/frmUnderhall.h"
 #include "mainwindow/frmWorking.h"
 #include "online/ui/frmZEMAContributorSettings.h"
@@ -97,7 +98,7 @@ const Row kMenuRows[] = {
     separator("mnuArkiv"),
     command("mnuArkiv", "mnuProjekt_Språk", Txt::Language, {}, nullptr, {}, Row::Hidden),
     command("mnuArkiv", "mnuDatabaseMaintenance", "Database maintenance", {}, nullptr, {}, Row::Hidden),
-    command("mnuArkiv", "mnuProjekt_Inställningar", Txt::Options, K(Qt::Key_F6), nullptr, {"preferences-system", "preferences"}),
+    command("mnuArkiv", "mnuProjekt_Inställningar", Txt::Options, K(Qt::Key_F6), &M::options, {"preferences-system", "preferences"}),
     separator("mnuArkiv"),
     recentFiles("mnuArkiv"),
     command("mnuArkiv", "mnuArkiv_Avsluta", Txt::Exit, {}, &M::exit, {"application-exit", "exit"}),
@@ -400,6 +401,26 @@ void MainCommands::importCSV() {
     };
     frmImportCSV wizard(w.m_collection, working, hooks, &w);
     wizard.exec();
+}
+
+void MainCommands::options() {
+    frmOptions::MainWindowHooks hooks;
+    hooks.confirmPaneEdits = [this] { return w.KollaOmSparaFilm(); };
+    hooks.reloadList = [this] { w.VisaAllaFilmer(); };
+    hooks.setAppendRegion = [this](bool on) {
+        w.m_model->setAppendRegion(on);
+        // Sorted by media, the new texts may change the order, as a refill would sort them.
+        if (w.m_sortColumn == ListColumn::Media)
+            w.sortList();
+    };
+    hooks.applyCaptions = [this] { w.applyCustomCaptions(); };
+    hooks.setGridlines = [this](bool on) {
+        w.m_list->setShowGrid(on);
+        w.m_pane->setGridlines(on);
+    };
+    hooks.collectionChanged = [this] { w.m_collection.setChanged(); };
+    frmOptions dialog(w.m_collection.db(), hooks, &w);
+    dialog.exec();
 }
 
 void MainCommands::openRecent(int index) {

@@ -34,6 +34,7 @@ public:
     void exportCSV();
     void importCSV();
     void openRecent(int index);
+    void options();
     void exit();
     // ZEMAb
     void contributorSettings();

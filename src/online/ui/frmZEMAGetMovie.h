@@ -64,6 +64,9 @@ private:
     bool handleLoginFailure(const SessionCall::Result& call);
     void cmdSearch_Click();
     void FindMovieInZEMAb();
+    // The title search on IMDb (its rows carry the source "IMDb") and the import of such a row.
+    void FindMovieInIMDb();
+    bool AddMovieFromIMDb(bool update, qint32 filmNr);
     bool idForSearch(QString* id);
     int LoadLvwWithMovies(const MovieAnswer::Search& answer);
     void hitChosen(QTreeWidgetItem* item);

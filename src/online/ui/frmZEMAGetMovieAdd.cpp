@@ -41,7 +41,8 @@ void frmZEMAGetMovie::cmdAdd_Click() {
     if (choice == 3)
         return;
     const bool update = choice == 2;
-    if (!AddMovieFromZEMAb(update, filmNr) || m_closing)
+    const bool fromIMDb = hit->text(Source) == QLatin1String("IMDb");
+    if (!(fromIMDb ? AddMovieFromIMDb(update, filmNr) : AddMovieFromZEMAb(update, filmNr)) || m_closing)
         return;
     const bool closeAfter = m_closeAfterAdd->isChecked();
     if (!closeAfter) {

@@ -116,7 +116,8 @@ void frmZEMAGetMovie::cmdSearch_Click() {
     });
     if (m_searchZEMAb->isChecked())
         FindMovieInZEMAb();
-    // The IMDb search of a title runs from the IMDb import, when that is present.
+    if (!m_closing && m_kind == Kind::Title && m_searchIMDb->isChecked())
+        FindMovieInIMDb();
 }
 
 bool frmZEMAGetMovie::idForSearch(QString* id) {
