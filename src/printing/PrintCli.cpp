@@ -120,7 +120,8 @@ int printPdf(const QStringList& args) {
     AtomicFile::removeStale(QFileInfo(out).absolutePath());
     const ReportRenderer renderer(report);
     const int pages = renderer.writePdf(out);
-    std::printf("printed %d movies on %d pages to %s\n", int(report.rows.size()), pages, qPrintable(out));
+    std::printf("printed %d movies on %d %s to %s\n", int(report.rows.size()), pages,
+                pages == 1 ? "page" : "pages", qPrintable(out));
     return 0;
 }
 

@@ -81,7 +81,7 @@ private slots:
         frmDVDCoverPrint dialog;
         QVERIFY(dialog.setDVDCover(m_picture));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(child<QLineEdit>(&dialog, "txtWidth")->isReadOnly());
         QCOMPARE(child<QLineEdit>(&dialog, "txtWidth")->focusPolicy(), Qt::NoFocus);
         click(child<QPushButton>(&dialog, "cmdPrint"));

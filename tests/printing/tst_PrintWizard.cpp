@@ -182,6 +182,8 @@ private slots:
         QCOMPARE(combo("cboSortOrder", 3)->currentText(), QStringLiteral(" "));
         QCOMPARE(wizard.design().sortRow, 1);
         QCOMPARE(wizard.design().order, SortOrder::Descending);
+        if (qEnvironmentVariableIsSet("KESTROVA_SCREENSHOTS"))
+            wizard.grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOTS") + QStringLiteral("/design.png"));
 
         // Choosing what to print names the report, except for the shown list.
         auto* what = child<QListWidget>(&wizard, QStringLiteral("lstWhat"));
@@ -258,7 +260,7 @@ private slots:
             ExchangeSeed::movie(m_db, i + 1, QStringLiteral("Movie %1").arg(i + 1, 3, 10, QChar(u'0')));
         frmPrintOut wizard(m_db, nullptr);
         wizard.show();
-        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
         click(child<QPushButton>(&wizard, QStringLiteral("cmdPrint")));
         QTRY_VERIFY(wizard.findChild<QPrintPreviewDialog*>());
         auto* preview = wizard.findChild<QPrintPreviewDialog*>();

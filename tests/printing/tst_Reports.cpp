@@ -228,7 +228,7 @@ private slots:
         const QString pdf = env.scratch(QStringLiteral("all.pdf"));
         const ExchangeTools::Run r = cli({QStringLiteral("print-pdf"), ksv, pdf});
         QVERIFY2(r.ok(), qPrintable(r.err));
-        QCOMPARE(r.out, "printed 4 movies on 1 pages to " + pdf.toUtf8() + "\n");
+        QCOMPARE(r.out, "printed 4 movies on 1 page to " + pdf.toUtf8() + "\n");
         const QStringList pages = PrintTools::pages(pdf);
         QCOMPARE(pages.size(), 1);
         const QStringList lines = PrintTools::lines(pages[0]);

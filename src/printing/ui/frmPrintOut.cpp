@@ -92,6 +92,8 @@ frmPrintOut::frmPrintOut(Database& db, const QAbstractItemModel* visibleList, QW
     layout->addWidget(m_tabs);
     layout->addLayout(buildButtons());
     connectControls();
+    // Room for all ten rows of an own design, which the predefined one hides.
+    setMinimumSize(sizeHint());
     m_what->setCurrentRow(0);
     whatChosen(0);
     m_predefined->setChecked(true);
