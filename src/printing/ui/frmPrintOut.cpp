@@ -201,7 +201,8 @@ void frmPrintOut::connectControls() {
     const QString combo = kProcedure + QStringLiteral("cboStd_Click");
     connectReported(m_print, &QPushButton::clicked, this, click, &frmPrintOut::printReport);
     connectReported(m_pdf, &QPushButton::clicked, this, click, &frmPrintOut::savePdf);
-    connectReported(m_load, &QPushButton::clicked, this, click, &frmPrintOut::loadDesign);
+    connectReported(m_load, &QPushButton::clicked, this, kProcedure + QStringLiteral("LoadReportDesign"),
+                    &frmPrintOut::loadDesign);
     connectReported(m_save, &QPushButton::clicked, this, click, &frmPrintOut::saveDesign);
     connectReported(m_what, &QListWidget::currentRowChanged, this,
                     kProcedure + QStringLiteral("lstWhat_Click"), &frmPrintOut::whatChosen);
