@@ -416,7 +416,7 @@ void MainCommands::printDVDCover() {
     const QString path = frmDVDCoverPrint::askForCover(system.DefaultCoverPath());
     if (path.isEmpty())
         return;
-    frmDVDCoverPrint dialog(&w);
+    frmDVDCoverPrint dialog(system.DefaultCoverPath(), &w);
     if (dialog.setDVDCover(path))
         dialog.exec();
 }

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -179,6 +180,21 @@ private slots:
         QCOMPARE(prompter.texts(),
                  QStringList{QStringLiteral("Printer error. Make sure you have a default printer.")});
         QCOMPARE(prompter.calls.last().icon, Prompter::Icon::Warning);
+    }
+
+    // A file that is no picture is reported, and the dialog is not shown.
+    void brokenPicture() {
+        ScriptedPrompter prompter;
+        QFile broken(m_env->scratch(QStringLiteral("broken.jpg")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("this is text, not a picture");
+        broken.close();
+        frmDVDCoverPrint dialog;
+        QVERIFY(!dialog.setDVDCover(broken.fileName()));
+        QCOMPARE(prompter.texts().size(), 1);
+        QVERIFY2(prompter.texts()[0].contains(QStringLiteral("frmDVDCoverPrint_Form_Load")),
+                 qPrintable(prompter.texts()[0]));
+        QVERIFY(dialog.DVDCover().isEmpty());
     }
 
     // From the main window's menu: the picture asked for first, then the dialog with its preview.

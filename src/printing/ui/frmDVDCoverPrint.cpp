@@ -66,7 +66,8 @@ QString frmDVDCoverPrint::askForCover(const QString& defaultCoverFolder) {
     return Prompter::current().openFile(HämtaText(169), folder, {QStringLiteral("Covers (*.jpg *.bmp)")});
 }
 
-frmDVDCoverPrint::frmDVDCoverPrint(QWidget* parent) : QDialog(parent) {
+frmDVDCoverPrint::frmDVDCoverPrint(const QString& coverFolder, QWidget* parent)
+    : QDialog(parent), m_coverFolder(coverFolder) {
     setObjectName(QStringLiteral("frmDVDCoverPrint"));
     setWindowTitle(QStringLiteral("Kestrova - DVD Cover Print"));
     setWindowIcon(Icons::windowIcon());
@@ -178,7 +179,7 @@ void frmDVDCoverPrint::reformat(QLineEdit* box) {
 }
 
 void frmDVDCoverPrint::loadOther() {
-    const QString path = askForCover(QFileInfo(m_path).absolutePath());
+    const QString path = askForCover(m_coverFolder);
     if (!path.isEmpty())
         setDVDCover(path);
 }

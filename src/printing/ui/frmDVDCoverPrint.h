@@ -17,7 +17,8 @@ namespace kestrova {
 class frmDVDCoverPrint : public QDialog {
     Q_OBJECT
 public:
-    explicit frmDVDCoverPrint(QWidget* parent = nullptr);
+    // coverFolder: where "&Load" starts, the collection's default cover folder (empty for "Covers").
+    explicit frmDVDCoverPrint(const QString& coverFolder = QString(), QWidget* parent = nullptr);
     ~frmDVDCoverPrint() override;
 
     // Loads the picture; false (after the error report) when it cannot be loaded.
@@ -42,6 +43,7 @@ private:
     // The cover size in centimetres; false after the message of the first fault.
     bool coverSize(QSizeF& size);
 
+    QString m_coverFolder;
     QString m_path;
     QImage m_picture; // at full resolution, for printing
     QLabel* m_preview = nullptr;

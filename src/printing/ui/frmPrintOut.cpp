@@ -100,7 +100,10 @@ frmPrintOut::frmPrintOut(Database& db, const QAbstractItemModel* visibleList, QW
     usePredefined();
 }
 
-frmPrintOut::~frmPrintOut() = default;
+frmPrintOut::~frmPrintOut() {
+    // A preview still open goes before the printer it draws on.
+    qDeleteAll(findChildren<QPrintPreviewDialog*>(Qt::FindDirectChildrenOnly));
+}
 
 QWidget* frmPrintOut::buildWhatTab() {
     auto* tab = new QWidget(this);
