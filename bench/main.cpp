@@ -13,6 +13,9 @@
 #include "model/Filmer.h"
 #include "model/MovieImport.h"
 #include "online/MovieAnswer.h"
+#include "printing/PrintOutTable.h"
+#include "printing/ReportData.h"
+#include "printing/ReportRenderer.h"
 #include "search/Criteria.h"
 #include "store/AtomicFile.h"
 #include "store/CollectionFile.h"
@@ -31,15 +34,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -575,6 +582,56 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
                        for (const QString& sql : XmlExport::childSQL())
                            raw.readAll(sql, {});
                        writeBytes(QFileInfo(exportFile).size());
+                   }});
+
+    // Ours: the print wizard's report with the predefined five columns: the rows read, written into
+    // the scratch table, read back sorted, then the first page drawn (print_first_page) or the whole
+    // PDF written (print_pdf). Baselines: the print query stepped raw; the same texts drawn with
+    // QPainter into a PDF at fixed places, the same rows a page, with no layout, measuring or cutting.
+    const std::array<QString, 6> customCaptions = {QStringLiteral("Custom 1"), QStringLiteral("Custom 2"),
+                                                   QStringLiteral("Custom 3"), QStringLiteral("Custom 4"),
+                                                   QStringLiteral("Custom 5"), QStringLiteral("Custom 6")};
+    const QString printFile = scratch.filePath(QStringLiteral("report.pdf"));
+    std::optional<Report> report;
+    const auto prepareReport = [&] {
+        ReportDesign d = ReportDesign::predefined();
+        d.caption = QStringLiteral("All movies");
+        PrintOutTable table(scratch.filePath(QStringLiteral("print.dat")));
+        report = ReportData::build(
+            table, ReportData::collectionRows(collection.db(), PrintWhat::AllMovies, d, customCaptions), d,
+            customCaptions, QLocale(QLocale::English));
+    };
+    ops.push_back({QStringLiteral("print_first_page"), ensureOpen,
+                   [&] {
+                       prepareReport();
+                       QPdfWriter writer(printFile);
+                       ReportRenderer::setUpPage(writer);
+                       ReportRenderer(*report).print(writer, 1, 1);
+                   },
+                   [&] { raw.readAll(Filmer::PrintSQL(), {}); }});
+    ops.push_back({QStringLiteral("print_pdf"),
+                   [&] {
+                       ensureOpen();
+                       if (!report)
+                           prepareReport();
+                   },
+                   [&] { ReportRenderer(*report).writePdf(printFile); },
+                   [&] {
+                       QPdfWriter writer(scratch.filePath(QStringLiteral("baseline.pdf")));
+                       ReportRenderer::setUpPage(writer);
+                       QPainter p(&writer);
+                       p.setFont(QFont(QStringLiteral("Sans Serif"), 9));
+                       const size_t pages = size_t(ReportRenderer(*report).pageCount(writer));
+                       const size_t rowsPerPage =
+                           std::max<size_t>(1, (report->rows.size() + pages - 1) / pages);
+                       const int line = writer.height() / int(rowsPerPage + 2);
+                       for (size_t r = 0; r < report->rows.size(); ++r) {
+                           if (r > 0 && r % rowsPerPage == 0)
+                               writer.newPage();
+                           const int y = int(r % rowsPerPage + 1) * line;
+                           for (size_t c = 0; c < report->columns.size(); ++c)
+                               p.drawText(report->columns[c].left / 2, y, report->rows[r][c]);
+                       }
                    }});
 
     // Ours: 50,000 CSV lines analysed and imported into a new collection (movies, media, director

@@ -12,7 +12,10 @@
 #include "mainwindow/frmOptions.h"
 #include "mainwindow/frmUnderhall.h"
 #include "mainwindow/frmWorking.h"
+#include "model/System.h"
 #include "online/ui/frmZEMAContributorSettings.h"
+#include "printing/ui/frmDVDCoverPrint.h"
+#include "printing/ui/frmPrintOut.h"
 #include "store/Felrapport.h"
 #include "store/Settings.h"
 #include "store/TextTable.h"
@@ -88,8 +91,8 @@ const Row kMenuRows[] = {
     command("mnuArkiv", "mnuArkiv_SparaProjekt", Txt::SaveDatabase, K(Qt::Key_F4), &M::saveCollection, {"document-save", "document-save"}, Row::Disabled),
     command("mnuArkiv", "mnuArkiv_SparaProjektSom", Txt::SaveDatabaseAs, K(Qt::Key_F5), &M::saveCollectionAs),
     separator("mnuArkiv"),
-    command("mnuArkiv", "mnuFilm_Print", Txt::Print, K(Qt::CTRL | Qt::Key_P), nullptr, {"document-print", "document-print"}),
-    command("mnuArkiv", "mnuPrintDVDCover", "Print DVD cover", {}, nullptr, {"media-optical", "disc"}),
+    command("mnuArkiv", "mnuFilm_Print", Txt::Print, K(Qt::CTRL | Qt::Key_P), &M::print, {"document-print", "document-print"}),
+    command("mnuArkiv", "mnuPrintDVDCover", "Print DVD cover", {}, &M::printDVDCover, {"media-optical", "disc"}),
     menu("mnuArkiv", "mnuExportera", Txt::Export, {"document-export", "export"}),
     command("mnuExportera", "mnuExporteraXML", "XML", {}, &M::exportXML),
     command("mnuExportera", "mnuExporteraCSV", "CSV", {}, &M::exportCSV),
@@ -421,6 +424,22 @@ void MainCommands::options() {
     hooks.collectionChanged = [this] { w.m_collection.setChanged(); };
     frmOptions dialog(w.m_collection.db(), hooks, &w);
     dialog.exec();
+}
+
+void MainCommands::print() {
+    frmPrintOut wizard(w.m_collection.db(), w.m_model, &w);
+    wizard.exec();
+}
+
+void MainCommands::printDVDCover() {
+    System system(w.m_collection.db());
+    system.GetSystemParams();
+    const QString path = frmDVDCoverPrint::askForCover(system.DefaultCoverPath());
+    if (path.isEmpty())
+        return;
+    frmDVDCoverPrint dialog(system.DefaultCoverPath(), &w);
+    if (dialog.setDVDCover(path))
+        dialog.exec();
 }
 
 void MainCommands::openRecent(int index) {

@@ -33,6 +33,8 @@ public:
     void exportXML();
     void exportCSV();
     void importCSV();
+    void print();
+    void printDVDCover();
     void openRecent(int index);
     void options();
     void exit();
