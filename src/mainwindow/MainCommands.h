@@ -34,9 +34,15 @@ public:
     void exportCSV();
     void importCSV();
     void openRecent(int index);
+    void databaseMaintenance();
     void exit();
     // ZEMAb
     void contributorSettings();
+    void uploadMovieList();
+    void deleteMovieList();
+    void viewMovieList();
+    void onlineBackup();
+    void onlineRestore();
     void top100Collected();
     void top100Collectors();
     void top100Uploaders();
@@ -100,6 +106,7 @@ private:
     void addListColumns(QMenu* menu);
     void setIconMode(MovieListModel::IconMode mode);
     void top100(int view);
+    void openOnlineBackup(int tab);
 
     frmMain& w;
     QHash<QString, QMenu*> m_menus;
