@@ -37,6 +37,7 @@ public:
     void printDVDCover();
     void openRecent(int index);
     void options();
+    void databaseMaintenance();
     void exit();
     // ZEMAb
     void contributorSettings();
@@ -44,6 +45,11 @@ public:
     void movieStoredOnline(qint32 filmNr, bool added);
     void sendMovieData();
     void onlineIdStored(qint32 filmNr, const QString& id);
+    void uploadMovieList();
+    void deleteMovieList();
+    void viewMovieList();
+    void onlineBackup();
+    void onlineRestore();
     void top100Collected();
     void top100Collectors();
     void top100Uploaders();
@@ -107,6 +113,7 @@ private:
     void addListColumns(QMenu* menu);
     void setIconMode(MovieListModel::IconMode mode);
     void top100(int view);
+    void openOnlineBackup(int tab);
 
     frmMain& w;
     QHash<QString, QMenu*> m_menus;

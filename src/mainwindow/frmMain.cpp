@@ -100,6 +100,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     qApp->installEventFilter(this);
     resize(654, 560);
     applyMinimumSize();
+    startAutoBackup();
 }
 
 // The movie list: sorted by a click on a column caption, the pane following the user's selection.
