@@ -38,9 +38,8 @@ Outcome search(Kind kind, const QString& value, bool exact, const std::function<
     SessionCall::Options options;
     options.allowGuest = true;
     options.beforeRelogin = beforeRelogin;
+    // After a re-login every kind, the UPC search included, sends the same request again.
     const char* path = kind == Kind::Name ? Protocol::Path::SearchName : Protocol::Path::SearchMovie;
-    if (kind == Kind::Upc)
-        options.retryPath = Protocol::Path::SearchMovieRetry;
     const bool exactSent = kind == Kind::Upc || kind == Kind::Id || exact;
     const auto values = [&](ServiceRequest& r) {
         r.raw("exact", exactSent ? "1" : "0");

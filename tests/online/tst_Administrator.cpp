@@ -112,6 +112,8 @@ class tst_Administrator : public QObject {
         host.idStored = [this](const QString& id) { m_ids.append(id); };
         auto dlg = std::make_unique<frmZEMASend>(local, host);
         dlg->show();
+        if (!QTest::qWaitForWindowExposed(dlg.get()))
+            qWarning("the administrator was not shown");
         dlg->start();
         return dlg;
     }
@@ -231,6 +233,24 @@ private slots:
         QCOMPARE(now.tagline, QStringLiteral("A new tagline"));
         QCOMPARE(now.cast.size(), 2);
         QVERIFY(m_ids.isEmpty());
+    }
+
+    // After the change above the service's record equals this movie but for the id it lacks.
+    void missingIdIsTheOnlyDeviation() {
+        ScriptedPrompter prompter;
+        MovieSend::MovieData d = kalle();
+        d.zemabId.clear();
+        d.genreText = QStringLiteral("Documentary"); // the name of genre 7
+        prompter.answer(Prompter::Answer::Yes);
+        auto dlg = dialog(d);
+        QTRY_COMPARE(status(*dlg, 1), QStringLiteral("Local data match ZEMAb data."));
+        QCOMPARE(
+            prompter.texts().value(0),
+            QStringLiteral("The only deviation is ZEMAb ID which is missing locally.\r\nDo you want to add "
+                           "ZEMAb ID 0000042 to your local data?"));
+        QCOMPARE(m_ids, QStringList{QStringLiteral("0000042")});
+        QCOMPARE(child<QComboBox>(*dlg, "cboAction")->currentText(),
+                 QStringLiteral("Modify movie with ZEMAb ID 0000042"));
     }
 
     void newMovieGetsItsIdBack() {

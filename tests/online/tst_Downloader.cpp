@@ -393,13 +393,16 @@ private slots:
         search(*dlg, "txtTitle", QStringLiteral("kalle"));
         QCOMPARE(status(*dlg), QStringLiteral("ZEMAb: 1 movie found"));
         QCOMPARE(m_server->admin({QStringLiteral("expire-sessions")}), 0);
-        const qsizetype before = m_server->log().count("/_login274.asp");
+        const QByteArray search275 = "GET " + QByteArray(Protocol::Path::SearchMovie) + ' ';
+        const qsizetype logins = m_server->log().count("/_login274.asp");
+        const qsizetype searches = m_server->log().count(search275);
         search(*dlg, "txtUPC", QStringLiteral("012345678905"));
         QCOMPARE(status(*dlg), QStringLiteral("ZEMAb: 1 movie found"));
-        // The server writes its log line as it answers: waited for, not timed.
-        QTRY_VERIFY(
-            m_server->log().contains(Protocol::Path::SearchMovieRetry)); // the UPC search's own repeat
-        QCOMPARE(int(m_server->log().count("/_login274.asp") - before), 1);
+        // The UPC search went twice, the same request before and after one login. The server writes
+        // its log line as it answers: waited for, not timed.
+        QTRY_COMPARE(int(m_server->log().count(search275) - searches), 2);
+        QCOMPARE(int(m_server->log().count("/_login274.asp") - logins), 1);
+        QVERIFY(!m_server->log().contains(Protocol::Path::SearchMovieRetry));
     }
 
     void hostileAnswersChangeNothing_data() {
