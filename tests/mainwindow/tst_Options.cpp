@@ -435,6 +435,23 @@ private slots:
         w.close();
     }
 
+    // A click into a caption box selects its text, ready to be typed over.
+    void captionBoxSelectsOnFocus() {
+        TestEnvironment env;
+        ScriptedPrompter prompter;
+        frmMain w;
+        w.show();
+        w.startUp();
+        QVERIFY(withOptions(w, [&](frmOptions& d) {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QLineEdit* box = child<QLineEdit>(d, QStringLiteral("txtStd_4"));
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTRY_COMPARE(box->selectedText(), QStringLiteral("Custom 4"));
+        }));
+        w.close();
+    }
+
     // "Search" finds a player on the search path and stores it at once.
     void mediaPlayerSearch() {
         TestEnvironment env;
