@@ -267,17 +267,21 @@ QString unpack(const QByteArray& compressed, qint64 announcedSize, const QString
     if (!file.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         return QStringLiteral("it is not a collection file");
     try {
-        AtomicFile::writeWith(target, [&](const QString& temp) {
-            QFile out(temp);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(file) != file.size())
-                throw KestrovaError(ErrorNumber::PathFileAccess, out.errorString(),
-                                    QStringLiteral("OnlineBackup"));
-            out.close();
-            const Maintenance::Report report = Maintenance::check(temp);
-            if (!report.sound)
-                throw KestrovaError(ErrorNumber::NotACollection, report.problem,
-                                    QStringLiteral("OnlineBackup"));
-        });
+        AtomicFile::writeWith(
+            target,
+            [&](const QString& temp) {
+                QFile out(temp);
+                if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(file) != file.size())
+                    throw KestrovaError(ErrorNumber::PathFileAccess, out.errorString(),
+                                        QStringLiteral("OnlineBackup"));
+                out.close();
+                const Maintenance::Report report = Maintenance::check(temp);
+                if (!report.sound)
+                    throw KestrovaError(ErrorNumber::NotACollection, report.problem,
+                                        QStringLiteral("OnlineBackup"));
+            },
+            // A working file: it is copied into the working copy next, and the service keeps the backup.
+            AtomicFile::Durability::Unsynced);
     } catch (const KestrovaError& e) {
         return e.description();
     }

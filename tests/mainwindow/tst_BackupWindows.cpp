@@ -48,7 +48,9 @@ template <class Drive> bool onDialog(QAction* trigger, Drive drive) {
 void click(QWidget& dialog, const QString& name) {
     auto* b = dialog.findChild<QAbstractButton*>(name);
     QVERIFY2(b && b->isEnabled(), qPrintable(name));
-    QTest::mouseClick(b, Qt::LeftButton);
+    // A radio button reacts on its indicator and caption, not on the empty space beside them.
+    const bool choice = qobject_cast<QRadioButton*>(b);
+    QTest::mouseClick(b, Qt::LeftButton, {}, choice ? QPoint(8, b->height() / 2) : b->rect().center());
 }
 
 } // namespace
@@ -199,10 +201,29 @@ private slots:
         w.startUp(saved);
         QVERIFY(onDialog(w.action(QStringLiteral("mnuOnlineBackup")), [&](QWidget& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("ZEMAb Online Backup"));
+            // A wrong confirmation stops before anything is sent.
+            click(d, QStringLiteral("optVerify_1"));
+            QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("txtLogin_0")), QStringLiteral("fan"));
+            QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("txtPassword_0")), QStringLiteral("pw"));
+            QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("txtConfirm_0")), QStringLiteral("wp"));
+            click(d, QStringLiteral("cmdUpload"));
+            QVERIFY(prompter.shown(QStringLiteral("Confirmed password mismatch")));
+            click(d, QStringLiteral("optVerify_0"));
             click(d, QStringLiteral("cmdUpload"));
         }));
         QVERIFY2(prompter.shown(QStringLiteral("KSV-file was backed up ok")),
                  qPrintable(prompter.texts().join(u'|')));
+
+        // Restored and saved under a new name at once; the verification choice stays as it was.
+        const QString restoredAs = env.scratch(QStringLiteral("restored.ksv"));
+        prompter.choose(restoredAs);
+        QVERIFY(onDialog(w.action(QStringLiteral("mnuOnlineRestore")), [&](QWidget& d) {
+            click(d, QStringLiteral("optRestore_1"));
+            QVERIFY(d.findChild<QRadioButton*>(QStringLiteral("optVerify_2"))->isChecked());
+            click(d, QStringLiteral("cmdRestore"));
+        }));
+        QCOMPARE(w.windowTitle(), QStringLiteral("QEL Software - Kestrova v2.7.7 - [restored.ksv]"));
+        QCOMPARE(bytes(restoredAs).size(), bytes(saved).size());
 
         QVERIFY(onDialog(w.action(QStringLiteral("mnuOnlineRestore")),
                          [&](QWidget& d) { click(d, QStringLiteral("cmdRestore")); }));

@@ -311,6 +311,19 @@ private slots:
         QVERIFY2(page().contains(QStringLiteral("#42")) && page().contains(QStringLiteral("#1234")),
                  qPrintable(page()));
 
+        // The local order travels as it is ("sort=1"); without it the service sorts.
+        const auto before = [&](const QString& a, const QString& b) {
+            const QString p = page();
+            return p.indexOf(a) >= 0 && p.indexOf(a) < p.indexOf(b);
+        };
+        o.localOrder = true;
+        QVERIFY(CollectionList::upload(CollectionList::fromList(db, {2, 1}, o), o).ok);
+        QVERIFY2(before(QStringLiteral("#1234</a>"), QStringLiteral("#42</a>")), qPrintable(page()));
+        o.localOrder = false;
+        o.titled = true;
+        QVERIFY(CollectionList::upload(CollectionList::fromList(db, {2, 1}, o), o).ok);
+        QVERIFY2(before(QStringLiteral("Ett"), QStringLiteral("Två")), qPrintable(page()));
+
         o.titled = o.localOrder = true;
         const CollectionList::Built listed = CollectionList::fromList(db, {2, 3, 1}, o);
         QCOMPARE(listed.items, (QList<QByteArray>{"0001234Tv\xe5"

@@ -8,6 +8,7 @@
 #include "store/Settings.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,6 +89,10 @@ QWidget* frmZEMAbBackup::buildTab(Tab& t, int index, const QString& action) {
     t.stored->setObjectName(QStringLiteral("optVerify_%1").arg(index * 2));
     t.typed = new QRadioButton(QStringLiteral("Verify with login and password"));
     t.typed->setObjectName(QStringLiteral("optVerify_%1").arg(index * 2 + 1));
+    // The verification and the restore's choice are two separate choices on one page.
+    auto* verify = new QButtonGroup(page);
+    verify->addButton(t.stored);
+    verify->addButton(t.typed);
     t.login = new QLineEdit;
     t.login->setObjectName(QStringLiteral("txtLogin_") + n);
     t.password = new QLineEdit;
@@ -122,6 +127,9 @@ QWidget* frmZEMAbBackup::buildTab(Tab& t, int index, const QString& action) {
         m_asNew->setChecked(true);
         m_saveAs = new QRadioButton(QStringLiteral("Save as..."));
         m_saveAs->setObjectName(QStringLiteral("optRestore_1"));
+        auto* restoreAs = new QButtonGroup(page);
+        restoreAs->addButton(m_asNew);
+        restoreAs->addButton(m_saveAs);
         v->addWidget(m_asNew);
         v->addWidget(m_saveAs);
     }
