@@ -149,7 +149,9 @@ struct Database::Impl {
     }
 
     void remember(const QString& sql, sqlite3_stmt* stmt) {
-        if (recent.size() >= 8)
+        // Room for every statement of a movie's save: a CSV import line runs about ten in turn, and
+        // fewer places would push each one out before its next use.
+        if (recent.size() >= 24)
             recent.erase(recent.begin());
         recent.emplace_back(sql, stmt);
     }
@@ -196,7 +198,7 @@ struct Database::Impl {
     }
 
     // Every parameter is bound each time (the count must match), so the previous run's values are
-    // never cleared first: clearing them was a twentieth of a CSV import.
+    // never cleared first.
     void bind(sqlite3_stmt* stmt, const QVariantList& params, const QString& sql) {
         if (sqlite3_bind_parameter_count(stmt) != params.size())
             throw KestrovaError(ErrorNumber::Database,
