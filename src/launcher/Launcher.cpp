@@ -162,11 +162,15 @@ Launcher::Outcome Launcher::downloadAndInstall(const QString& name, const QUrl& 
     QByteArray package, signature;
     QUrl signatureAddress = address;
     signatureAddress.setPath(address.path() + QLatin1String(UpgradePackage::kSignatureSuffix));
-    if (!download(address, OnlineTransport::Kind::Bytes, &package) ||
-        !download(signatureAddress, OnlineTransport::Kind::Text, &signature)) {
+    if (!download(address, OnlineTransport::Kind::Bytes, &package)) {
         status(QStringLiteral("Error while downloading!"));
         return Outcome::StartMain;
     }
+    // A package offered without its signature is an unsigned package.
+    const OnlineTransport::Reply signed_ =
+        OnlineTransport::get(signatureAddress, OnlineTransport::Kind::Text, m_options.timeouts);
+    if (signed_.ok)
+        signature = signed_.body;
     // Nothing of a package is unpacked, or even written, before its signature is proven.
     const QByteArray raw = UpgradeSignature::decode(signature, UpgradeSignature::SignatureSize);
     if (!UpgradeSignature::verify(package, raw, m_options.publicKey)) {
