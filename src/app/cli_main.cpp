@@ -1,5 +1,6 @@
 // kestrova-cli: headless operations on collection files.
 #include "exchange/ExchangeCli.h"
+#include "launcher/UpgradeCli.h"
 #include "store/AtomicFile.h"
 #include "store/CollectionVersion.h"
 #include "store/Database.h"
@@ -31,7 +32,7 @@ QString commandLines() {
                "                                   prints the title extensions to re-enter\n"
                "       kestrova-cli make-old-collection VERSION FILE [MOVIES]\n"
                "                                   write a test collection of an older version\n") +
-           ExchangeCli::usage();
+           ExchangeCli::usage() + UpgradeCli::usage();
 }
 
 QString helpText() {
@@ -180,6 +181,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() >= 2 && ExchangeCli::handles(args[1]))
         return ExchangeCli::run(args.mid(1));
+    if (args.size() >= 2 && UpgradeCli::handles(args[1]))
+        return UpgradeCli::run(args.mid(1));
     try {
         if (args.size() == 4 && args[1] == u"convert")
             return convert(args[2], args[3]);

@@ -296,6 +296,35 @@ private slots:
             !QFileInfo(InstalledVersions::versionsFolder() + QStringLiteral("/.current.tmp")).isSymLink());
     }
 
+    // What a publisher does: a key pair and a signed package from kestrova-cli.
+    void packageMadeWithTheCliIsInstalled() {
+        const QString key = m_env->scratch(QStringLiteral("release.key"));
+        QProcess cli;
+        cli.start(QStringLiteral(KESTROVA_CLI), {QStringLiteral("make-upgrade-key"), key});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(QFile::permissions(key) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        m_keys.publicKey = UpgradeSignature::decode(cli.readAllStandardOutput().split(':').last(),
+                                                    UpgradeSignature::PublicKeySize);
+        QVERIFY(!m_keys.publicKey.isEmpty());
+        const QString tree = m_env->scratch(QStringLiteral("tree"));
+        writeFile(tree + QStringLiteral("/lib/kestrova/main"), "#!/bin/sh\necho upgraded\n", true);
+        const QString out = m_env->scratch(QStringLiteral("kv2708.zlib"));
+        cli.start(QStringLiteral(KESTROVA_CLI),
+                  {QStringLiteral("make-upgrade-package"), tree, QStringLiteral("2.7.0.8"), out,
+                   QStringLiteral("--key"), key});
+        QVERIFY(cli.waitForFinished(30000));
+        QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+        for (const QString& file : {out, out + QStringLiteral(".sig")})
+            QCOMPARE(m_server->admin({QStringLiteral("add-package"), file}), 0);
+        setAnswer(QStringLiteral("1kv2708") + m_server->baseAddress() +
+                  QStringLiteral("/packages/kv2708.zlib"));
+        ScriptedPrompter p;
+        p.answer(Prompter::Answer::Yes);
+        const QString started = run(p).program;
+        QCOMPARE(QFileInfo(started).canonicalFilePath(), QFileInfo(upgradedProgram()).canonicalFilePath());
+    }
+
     void aRunningProgramKeepsItsVersionAndNothingStarts() {
         const QByteArray package = packageBytes(QStringLiteral("2.7.0.8"));
         offer(QStringLiteral("kv2708"), package, UpgradeSignature::sign(package, m_keys.secretKey));
