@@ -325,6 +325,25 @@ private slots:
         QCOMPARE(QFileInfo(started).canonicalFilePath(), QFileInfo(upgradedProgram()).canonicalFilePath());
     }
 
+    // The server's admin command signs with the publisher's key file and offers the package.
+    void upgradePublishedByTheServerIsInstalled() {
+        const QString key = m_env->scratch(QStringLiteral("release.key"));
+        writeFile(key, m_keys.secretKey.toBase64() + '\n');
+        const QString file = m_env->scratch(QStringLiteral("kv2708.zlib"));
+        writeFile(file, packageBytes(QStringLiteral("2.7.0.8")));
+        const QString address = m_server->baseAddress() + QStringLiteral("/packages/kv2708.zlib");
+        const auto publish = [&](const QString& keyFile) {
+            return m_server->admin({QStringLiteral("publish-upgrade"), file, QStringLiteral("2.7.0.8"),
+                                    address, QStringLiteral("--key"), keyFile});
+        };
+        QCOMPARE(publish(m_env->scratch(QStringLiteral("missing.key"))), 2);
+        QCOMPARE(publish(key), 0);
+        ScriptedPrompter p;
+        p.answer(Prompter::Answer::Yes);
+        const QString started = run(p).program;
+        QCOMPARE(QFileInfo(started).canonicalFilePath(), QFileInfo(upgradedProgram()).canonicalFilePath());
+    }
+
     void aRunningProgramKeepsItsVersionAndNothingStarts() {
         const QByteArray package = packageBytes(QStringLiteral("2.7.0.8"));
         offer(QStringLiteral("kv2708"), package, UpgradeSignature::sign(package, m_keys.secretKey));
