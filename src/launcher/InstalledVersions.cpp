@@ -118,6 +118,7 @@ bool InstalledVersions::placeVersion(const QString& partial, QString* error) {
     }
     const QDir dir(versionsFolder());
     const QString final = dir.filePath(version);
+    const InstalledVersions::Program previous = active();
     // A folder of this version that "current" does not name is a leftover of an earlier try.
     QDir(final).removeRecursively();
     if (!QDir().rename(partial, final)) {
@@ -139,6 +140,11 @@ bool InstalledVersions::placeVersion(const QString& partial, QString* error) {
     syncFolder(versionsFolder());
     if (afterWrite)
         afterWrite(QStringLiteral("switched"));
+    // The version in use before stays, for going back by hand; older ones go.
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (UpgradePackage::parseVersion(name) && name != version &&
+            !(previous.upgraded && name == previous.version))
+            QDir(dir.filePath(name)).removeRecursively();
     return true;
 }
 

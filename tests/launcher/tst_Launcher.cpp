@@ -287,10 +287,19 @@ private slots:
         QString error;
         QVERIFY2(versions.install(archive, &error), qPrintable(error));
         QCOMPARE(versions.active().version, QStringLiteral("2.7.0.8"));
+        // Each upgrade keeps the version it replaces and removes older ones.
+        for (const QString& v : {QStringLiteral("2.7.0.9"), QStringLiteral("2.8.0.0")}) {
+            writeFile(archive, zlib::UnCompress(packageBytes(v)));
+            QVERIFY2(versions.install(archive, &error), qPrintable(error));
+        }
+        QCOMPARE(versions.active().version, QStringLiteral("2.8.0.0"));
+        QCOMPARE(QDir(InstalledVersions::versionsFolder())
+                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks),
+                 QStringList({QStringLiteral("2.7.0.9"), QStringLiteral("2.8.0.0")}));
         // A link half made beside "current" changes nothing.
         QVERIFY(QFile::link(QStringLiteral("nowhere"),
                             InstalledVersions::versionsFolder() + QStringLiteral("/.current.tmp")));
-        QCOMPARE(versions.active().version, QStringLiteral("2.7.0.8"));
+        QCOMPARE(versions.active().version, QStringLiteral("2.8.0.0"));
         versions.removeLeftovers();
         QVERIFY(
             !QFileInfo(InstalledVersions::versionsFolder() + QStringLiteral("/.current.tmp")).isSymLink());
