@@ -1,8 +1,12 @@
 // kestrova-server-bench: the online service on loopback with a large movie table. Times a title
 // search (beside the same search as one raw query, measured in the same run), the searches a
-// second with several clients, and a client login round trip. Bounded in count and time; talks
-// only to 127.0.0.1.
+// second with several clients, a client login round trip, and the online backup and restore of a
+// generated collection of the same size (beside zlib alone on the same file). Bounded in count and
+// time; talks only to 127.0.0.1.
+#include "CollectionGenerator.h"
+#include "archive/ZlibBridge.h"
 #include "online/OnlineAccount.h"
+#include "online/OnlineBackup.h"
 #include "online/Protocol.h"
 #include "online/ServiceRequest.h"
 #include "server/ServerSetup.h"
@@ -11,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -63,11 +68,53 @@ std::string searchPath(const QByteArray& sid, QRandomGenerator& rng) {
         .toStdString();
 }
 
+// Backup and restore of a generated collection through the service, each beside zlib alone on the
+// same file: compressing it, and decompressing it. False when either failed.
+bool backupAndRestore(ServerStore& store, const QTemporaryDir& dir, int movies) {
+    const QString ksv = dir.filePath(QStringLiteral("bench.ksv"));
+    CollectionGenerator::generate(ksv, {movies, 1});
+    {
+        auto lock = store.lock();
+        store.addUser(QStringLiteral("backer"), hashPassword("pw"), QStringLiteral("B"),
+                      QStringLiteral("b@example.org"), true);
+        store.setSupporter(QStringLiteral("backer"), true);
+    }
+    if (!OnlineAccount::VerifyAndSave(QStringLiteral("backer"), QStringLiteral("pw")).ok)
+        return false;
+    QFile f(ksv);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray file = f.readAll();
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray packed = zlib::Compress(file);
+    const double compressMs = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    const bool same = zlib::UnCompress(packed) == file;
+    const double inflateMs = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    const OnlineBackup::Outcome up = OnlineBackup::backup(ksv, {});
+    const double backupMs = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    const OnlineBackup::Outcome down = OnlineBackup::restore({});
+    const double restoreMs = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("%-34s %10.2f %10.2f %8.2f   (%.1f MB, %.1f MB compressed)\n", "online backup", backupMs,
+                compressMs, backupMs / std::max(1e-9, compressMs), double(file.size()) / 1e6,
+                double(packed.size()) / 1e6);
+    std::printf("%-34s %10.2f %10.2f %8.2f\n", "online restore (checked)", restoreMs, inflateMs,
+                restoreMs / std::max(1e-9, inflateMs));
+    if (!up.ok || !down.ok || !same)
+        std::fprintf(stderr, "backup or restore failed: %s%s\n", qPrintable(up.message),
+                     qPrintable(down.message));
+    return up.ok && down.ok && same;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("KESTROVA_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
     QCoreApplication app(argc, argv);
     const int movies = argc > 1 ? std::max(1000, atoi(argv[1])) : 50000;
 
@@ -150,14 +197,15 @@ int main(int argc, char** argv) {
         t.join();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
 
+    const bool backedUp = backupAndRestore(store, dir, movies);
     server.stop();
     serving.join();
 
-    std::printf("%-34s %10s %10s %8s\n", "operation", "ours ms", "base ms", "ratio");
+    std::printf("%-34s %10s %10s %8s\n", "operation (backup lines above)", "ours ms", "base ms", "ratio");
     std::printf("%-34s %10.2f %10.2f %8.2f\n", "title search (median)", median(searches), median(raw),
                 median(searches) / std::max(1e-9, median(raw)));
     std::printf("%-34s %10.2f\n", "client login round trip (median)", median(logins));
     std::printf("searches a second, %d clients: %.0f (%d done, %d failed, %.1f s)\n", kClients,
                 done / seconds, done.load(), failed.load(), seconds);
-    return failed == 0 ? 0 : 1;
+    return failed == 0 && backedUp ? 0 : 1;
 }

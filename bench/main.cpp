@@ -11,6 +11,11 @@
 #include "model/Credit.h"
 #include "model/Film.h"
 #include "model/Filmer.h"
+#include "model/MovieImport.h"
+#include "online/MovieAnswer.h"
+#include "printing/PrintOutTable.h"
+#include "printing/ReportData.h"
+#include "printing/ReportRenderer.h"
 #include "search/Criteria.h"
 #include "store/AtomicFile.h"
 #include "store/CollectionFile.h"
@@ -29,15 +34,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -100,6 +109,25 @@ double timeIt(const std::function<void()>& setup, const std::function<void()>& w
     t.start();
     work();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A movie record as the online service answers it: 40 cast members, 15 credits, three genres.
+QByteArray downloadRecord() {
+    QByteArray x = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Movies><Movie><ID>1234567</ID>"
+                   "<Name>Downloaded movie</Name><Year>2001</Year><Runtime>101</Runtime><Tagline>It''s here"
+                   "</Tagline><IMDb>tt0123456</IMDb><Credits>";
+    for (int i = 0; i < 15; ++i)
+        x += "<Credit><NameID>" + QByteArray::number(100 + i) + "</NameID><Name>Crew member " +
+             QByteArray::number(i) + "</Name><TypeID>" + QByteArray::number(1 + i % 11) +
+             "</TypeID><TypeName>t</TypeName><IMDbID>nm" + QByteArray::number(i) + "</IMDbID></Credit>";
+    x += "</Credits><Genres><Genre><ID>1</ID><Name>A</Name></Genre><Genre><ID>7</ID><Name>B</Name></Genre>"
+         "<Genre><ID>11</ID><Name>C</Name></Genre></Genres><UPC><UPCItem><Name>0123456789012</Name></UPCItem>"
+         "</UPC><Cast>";
+    for (int i = 0; i < 40; ++i)
+        x += "<CastItem><Name>Cast member " + QByteArray::number(i) + "</Name><Role>Role " +
+             QByteArray::number(i) + "</Role><ID>" + QByteArray::number(i) + "</ID><IMDb>nm" +
+             QByteArray::number(500 + i) + "</IMDb></CastItem>";
+    return x + "</Cast></Movie></Movies>";
 }
 
 void copyPlain(const QString& from, const QString& to) {
@@ -424,6 +452,22 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
     ops.push_back(
         {QStringLiteral("save_movie_listed"), ensureShown, [&] { shown->addRow(newMovie()); }, rawMovie});
 
+    // Ours: a movie record of the online service (40 cast members, 15 credits) read and checked whole,
+    // written with its people and actors found or created (MovieImport) and put into the shown list;
+    // the request itself is not included. Baseline: the raw rows of save_movie.
+    const QByteArray record = downloadRecord();
+    ops.push_back({QStringLiteral("download_movie"), ensureShown,
+                   [&] {
+                       const MovieAnswer::Record r = MovieAnswer::parseRecord(record);
+                       if (!r.ok)
+                           throw KestrovaError(ErrorNumber::Database, r.error);
+                       Film f(collection.db());
+                       MovieImport::write(collection.db(), r.movie, {}, f);
+                       shown->addRow(
+                           ListValues::fromFilm(f, QString(), QString(), QString(), QString(), QString()));
+                   },
+                   rawMovie});
+
     // Ours: a quick search shown in the list, then "Show all" again, as the window does it (the old
     // rows let go first, the new result moved in, sorted). Baseline: the two queries stepped raw.
     // Reports the resident memory with the whole list shown before and after.
@@ -538,6 +582,56 @@ std::vector<Result> measure(const QString& file, const QString& only, int repeat
                        for (const QString& sql : XmlExport::childSQL())
                            raw.readAll(sql, {});
                        writeBytes(QFileInfo(exportFile).size());
+                   }});
+
+    // Ours: the print wizard's report with the predefined five columns: the rows read, written into
+    // the scratch table, read back sorted, then the first page drawn (print_first_page) or the whole
+    // PDF written (print_pdf). Baselines: the print query stepped raw; the same texts drawn with
+    // QPainter into a PDF at fixed places, the same rows a page, with no layout, measuring or cutting.
+    const std::array<QString, 6> customCaptions = {QStringLiteral("Custom 1"), QStringLiteral("Custom 2"),
+                                                   QStringLiteral("Custom 3"), QStringLiteral("Custom 4"),
+                                                   QStringLiteral("Custom 5"), QStringLiteral("Custom 6")};
+    const QString printFile = scratch.filePath(QStringLiteral("report.pdf"));
+    std::optional<Report> report;
+    const auto prepareReport = [&] {
+        ReportDesign d = ReportDesign::predefined();
+        d.caption = QStringLiteral("All movies");
+        PrintOutTable table(scratch.filePath(QStringLiteral("print.dat")));
+        report = ReportData::build(
+            table, ReportData::collectionRows(collection.db(), PrintWhat::AllMovies, d, customCaptions), d,
+            customCaptions, QLocale(QLocale::English));
+    };
+    ops.push_back({QStringLiteral("print_first_page"), ensureOpen,
+                   [&] {
+                       prepareReport();
+                       QPdfWriter writer(printFile);
+                       ReportRenderer::setUpPage(writer);
+                       ReportRenderer(*report).print(writer, 1, 1);
+                   },
+                   [&] { raw.readAll(Filmer::PrintSQL(), {}); }});
+    ops.push_back({QStringLiteral("print_pdf"),
+                   [&] {
+                       ensureOpen();
+                       if (!report)
+                           prepareReport();
+                   },
+                   [&] { ReportRenderer(*report).writePdf(printFile); },
+                   [&] {
+                       QPdfWriter writer(scratch.filePath(QStringLiteral("baseline.pdf")));
+                       ReportRenderer::setUpPage(writer);
+                       QPainter p(&writer);
+                       p.setFont(QFont(QStringLiteral("Sans Serif"), 9));
+                       const size_t pages = size_t(ReportRenderer(*report).pageCount(writer));
+                       const size_t rowsPerPage =
+                           std::max<size_t>(1, (report->rows.size() + pages - 1) / pages);
+                       const int line = writer.height() / int(rowsPerPage + 2);
+                       for (size_t r = 0; r < report->rows.size(); ++r) {
+                           if (r > 0 && r % rowsPerPage == 0)
+                               writer.newPage();
+                           const int y = int(r % rowsPerPage + 1) * line;
+                           for (size_t c = 0; c < report->columns.size(); ++c)
+                               p.drawText(report->columns[c].left / 2, y, report->rows[r][c]);
+                       }
                    }});
 
     // Ours: 50,000 CSV lines analysed and imported into a new collection (movies, media, director

@@ -1,6 +1,7 @@
 // kestrova-cli: headless operations on collection files.
 #include "exchange/ExchangeCli.h"
 #include "launcher/UpgradeCli.h"
+#include "printing/PrintCli.h"
 #include "store/AtomicFile.h"
 #include "store/CollectionVersion.h"
 #include "store/Database.h"
@@ -15,8 +16,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 using namespace kestrova;
 
@@ -32,7 +35,7 @@ QString commandLines() {
                "                                   prints the title extensions to re-enter\n"
                "       kestrova-cli make-old-collection VERSION FILE [MOVIES]\n"
                "                                   write a test collection of an older version\n") +
-           ExchangeCli::usage() + UpgradeCli::usage();
+           ExchangeCli::usage() + PrintCli::usage() + UpgradeCli::usage();
 }
 
 QString helpText() {
@@ -155,10 +158,21 @@ int makeOldCollection(const QString& version, const QString& path, const QString
     return 0;
 }
 
+// Reports need fonts, so their commands run a GUI application; offscreen, as they show no window.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
+    if (argc >= 2 && PrintCli::handles(QString::fromLocal8Bit(argv[1]))) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
@@ -181,6 +195,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() >= 2 && ExchangeCli::handles(args[1]))
         return ExchangeCli::run(args.mid(1));
+    if (args.size() >= 2 && PrintCli::handles(args[1]))
+        return PrintCli::run(args.mid(1));
     if (args.size() >= 2 && UpgradeCli::handles(args[1]))
         return UpgradeCli::run(args.mid(1));
     try {

@@ -29,8 +29,9 @@ int usageError(const QString& message) {
     return 2;
 }
 
-// Opens a collection of the current format; false (and the message printed) otherwise.
-bool openCollection(Database& db, const QString& path, bool readOnly) {
+} // namespace
+
+bool ExchangeCli::openCollection(Database& db, const QString& path, bool readOnly) {
     if (!QFileInfo(path).isFile()) {
         fail(QStringLiteral("%1: no such file").arg(path));
         return false;
@@ -71,6 +72,10 @@ bool openCollection(Database& db, const QString& path, bool readOnly) {
     }
     return true;
 }
+
+namespace {
+
+using ExchangeCli::openCollection;
 
 // The import's questions answered from the command line: uneven rows only with --allow-uneven.
 class FlagAnswers : public CsvImportQuestions {

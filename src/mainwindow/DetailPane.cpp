@@ -144,6 +144,11 @@ void DetailPane::setCustomCaptions(const std::array<QString, 6>& captions) {
         (i < 2 ? m_infoPage->customLabels[i] : m_miscPage->customLabels[i - 2])->setText(captions[i]);
 }
 
+void DetailPane::setGridlines(bool on) {
+    for (QTreeWidget* list : {m_filmPage->cast, m_filmPage->credits})
+        list->setAlternatingRowColors(on);
+}
+
 // Controls by number
 
 QLineEdit* DetailPane::txt(int n) const {
@@ -275,7 +280,7 @@ void DetailPane::RensaForm() {
     {
         const auto quiet = m_controls->quiet();
         m_controls->clearAll();
-        m_imdbPage->search->clear();
+        m_imdbPage->clear();
         // The region list has no blank entry; its first row is a real region.
         m_filmPage->region->setCurrentIndex(-1);
         for (QTreeWidget* list : {m_filmPage->cast, m_filmPage->credits, m_filmPage->genres})

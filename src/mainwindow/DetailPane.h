@@ -72,6 +72,8 @@ public:
     // Reloads every lookup combo from the open collection (the loaders LaddaBandtyper ...).
     void loadLookups();
     void setCustomCaptions(const std::array<QString, 6>& captions);
+    // "Use gridlines" on the cast and credits lists (their rows drawn in alternate shades).
+    void setGridlines(bool on);
 
     // mobjFilm is replaced by a fresh record loaded by number; false when there is no such movie.
     bool loadFilm(qint32 filmNr);

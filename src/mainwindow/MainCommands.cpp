@@ -9,15 +9,27 @@
 #include "mainwindow/WebPages.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmOptions.h"
 #include "mainwindow/frmUnderhall.h"
 #include "mainwindow/frmWorking.h"
+#include "model/System.h"
+#include "online/OnlineAccount.h"
 #include "online/ui/frmZEMAContributorSettings.h"
+#include "online/ui/frmZEMAbBackup.h"
+#include "online/ui/frmZEMAbUploadCollection.h"
+#include "printing/ui/frmDVDCoverPrint.h"
+#include "printing/ui/frmPrintOut.h"
 #include "store/Felrapport.h"
+#include "store/Prompter.h"
 #include "store/Settings.h"
 #include "store/TextTable.h"
+#include "store/ui/frmDatabaseMaintenance.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -87,8 +99,8 @@ const Row kMenuRows[] = {
     command("mnuArkiv", "mnuArkiv_SparaProjekt", Txt::SaveDatabase, K(Qt::Key_F4), &M::saveCollection, {"document-save", "document-save"}, Row::Disabled),
     command("mnuArkiv", "mnuArkiv_SparaProjektSom", Txt::SaveDatabaseAs, K(Qt::Key_F5), &M::saveCollectionAs),
     separator("mnuArkiv"),
-    command("mnuArkiv", "mnuFilm_Print", Txt::Print, K(Qt::CTRL | Qt::Key_P), nullptr, {"document-print", "document-print"}),
-    command("mnuArkiv", "mnuPrintDVDCover", "Print DVD cover", {}, nullptr, {"media-optical", "disc"}),
+    command("mnuArkiv", "mnuFilm_Print", Txt::Print, K(Qt::CTRL | Qt::Key_P), &M::print, {"document-print", "document-print"}),
+    command("mnuArkiv", "mnuPrintDVDCover", "Print DVD cover", {}, &M::printDVDCover, {"media-optical", "disc"}),
     menu("mnuArkiv", "mnuExportera", Txt::Export, {"document-export", "export"}),
     command("mnuExportera", "mnuExporteraXML", "XML", {}, &M::exportXML),
     command("mnuExportera", "mnuExporteraCSV", "CSV", {}, &M::exportCSV),
@@ -96,24 +108,24 @@ const Row kMenuRows[] = {
     command("mnuImportera", "mnuImporteraCSV", "CSV", {}, &M::importCSV),
     separator("mnuArkiv"),
     command("mnuArkiv", "mnuProjekt_Språk", Txt::Language, {}, nullptr, {}, Row::Hidden),
-    command("mnuArkiv", "mnuDatabaseMaintenance", "Database maintenance", {}, nullptr, {}, Row::Hidden),
-    command("mnuArkiv", "mnuProjekt_Inställningar", Txt::Options, K(Qt::Key_F6), nullptr, {"preferences-system", "preferences"}),
+    command("mnuArkiv", "mnuDatabaseMaintenance", "Database maintenance", {}, &M::databaseMaintenance),
+    command("mnuArkiv", "mnuProjekt_Inställningar", Txt::Options, K(Qt::Key_F6), &M::options, {"preferences-system", "preferences"}),
     separator("mnuArkiv"),
     recentFiles("mnuArkiv"),
     command("mnuArkiv", "mnuArkiv_Avsluta", Txt::Exit, {}, &M::exit, {"application-exit", "exit"}),
 
     menu(nullptr, "mnuZEMA", "Z&EMAb"),
-    command("mnuZEMA", "mnuZEMA_DownloadMovieData", "ZEMAb Downloader", K(Qt::Key_F7), nullptr, {"go-down", "service-download"}),
-    command("mnuZEMA", "mnuZEMA_SendMovieData", "ZEMAb Administrator", K(Qt::Key_F8), nullptr, {"go-up", "service-upload"}),
+    command("mnuZEMA", "mnuZEMA_DownloadMovieData", "ZEMAb Downloader", K(Qt::Key_F7), &M::downloadMovieData, {"go-down", "service-download"}),
+    command("mnuZEMA", "mnuZEMA_SendMovieData", "ZEMAb Administrator", K(Qt::Key_F8), &M::sendMovieData, {"go-up", "service-upload"}),
     command("mnuZEMA", "mnuZEMAbThumbnails", "ZEMAb Thumbnails", K(Qt::Key_F9)),
     command("mnuZEMA", "mnuZEMA_ContributorSettings", "ZEMAb User Manager", {}, &M::contributorSettings),
     menu("mnuZEMA", "mnuZEMAbOnlineMovieCollection", "ZEMAb Online Movie Collection"),
-    command("mnuZEMAbOnlineMovieCollection", "mnuUploadMovieList", "Upload your movie list to ZEMAb"),
-    command("mnuZEMAbOnlineMovieCollection", "mnuDeleteMovieList", "Delete your movie list from ZEMAb"),
-    command("mnuZEMAbOnlineMovieCollection", "mnuViewMovieList", "View your movie collection online"),
+    command("mnuZEMAbOnlineMovieCollection", "mnuUploadMovieList", "Upload your movie list to ZEMAb", {}, &M::uploadMovieList),
+    command("mnuZEMAbOnlineMovieCollection", "mnuDeleteMovieList", "Delete your movie list from ZEMAb", {}, &M::deleteMovieList),
+    command("mnuZEMAbOnlineMovieCollection", "mnuViewMovieList", "View your movie collection online", {}, &M::viewMovieList),
     menu("mnuZEMA", "mnuZEMAbOnlineBackup", "ZEMAb Online Backup"),
-    command("mnuZEMAbOnlineBackup", "mnuOnlineBackup", "Backup your KSV-file online"),
-    command("mnuZEMAbOnlineBackup", "mnuOnlineRestore", "Restore your KSV-file from online backup"),
+    command("mnuZEMAbOnlineBackup", "mnuOnlineBackup", "Backup your KSV-file online", {}, &M::onlineBackup),
+    command("mnuZEMAbOnlineBackup", "mnuOnlineRestore", "Restore your KSV-file from online backup", {}, &M::onlineRestore),
     menu("mnuZEMA", "mnuZEMAbTools", "ZEMAb Tools"),
     command("mnuZEMAbTools", "mnuThumbnailGenerator", "Thumbnail generator"),
     menu("mnuZEMA", "mnuZEMAbStats", "ZEMAb Statistics"),
@@ -402,6 +414,42 @@ void MainCommands::importCSV() {
     wizard.exec();
 }
 
+void MainCommands::options() {
+    frmOptions::MainWindowHooks hooks;
+    hooks.confirmPaneEdits = [this] { return w.KollaOmSparaFilm(); };
+    hooks.reloadList = [this] { w.VisaAllaFilmer(); };
+    hooks.setAppendRegion = [this](bool on) {
+        w.m_model->setAppendRegion(on);
+        // Sorted by media, the new texts may change the order, as a refill would sort them.
+        if (w.m_sortColumn == ListColumn::Media)
+            w.sortList();
+    };
+    hooks.applyCaptions = [this] { w.applyCustomCaptions(); };
+    hooks.setGridlines = [this](bool on) {
+        w.m_list->setShowGrid(on);
+        w.m_pane->setGridlines(on);
+    };
+    hooks.collectionChanged = [this] { w.m_collection.setChanged(); };
+    frmOptions dialog(w.m_collection.db(), hooks, &w);
+    dialog.exec();
+}
+
+void MainCommands::print() {
+    frmPrintOut wizard(w.m_collection.db(), w.m_model, &w);
+    wizard.exec();
+}
+
+void MainCommands::printDVDCover() {
+    System system(w.m_collection.db());
+    system.GetSystemParams();
+    const QString path = frmDVDCoverPrint::askForCover(system.DefaultCoverPath());
+    if (path.isEmpty())
+        return;
+    frmDVDCoverPrint dialog(system.DefaultCoverPath(), &w);
+    if (dialog.setDVDCover(path))
+        dialog.exec();
+}
+
 void MainCommands::openRecent(int index) {
     if (!w.KollaOmSparaFilm())
         return;
@@ -413,6 +461,11 @@ void MainCommands::openRecent(int index) {
     w.showCount();
 }
 
+void MainCommands::databaseMaintenance() {
+    frmDatabaseMaintenance dialog(&w);
+    dialog.exec();
+}
+
 void MainCommands::exit() {
     w.close();
 }
@@ -422,6 +475,86 @@ void MainCommands::exit() {
 void MainCommands::contributorSettings() {
     frmZEMAContributorSettings dlg(&w);
     dlg.exec();
+}
+
+namespace {
+
+// The online commands need the stored user code first.
+bool haveUserId() {
+    if (!OnlineAccount::userCode().isEmpty())
+        return true;
+    Prompter::current().message(QStringLiteral(
+        "User ID can not be found. Please use the ZEMAb User Manager to add your login information."));
+    return false;
+}
+
+} // namespace
+
+void MainCommands::uploadMovieList() {
+    if (!haveUserId())
+        return;
+    frmZEMAbUploadCollection dialog(
+        w.m_collection.db(),
+        [this] {
+            QList<qint32> listed;
+            for (int row = 0; row < w.m_model->rowCount(); ++row)
+                listed.append(w.m_model->movieId(row));
+            return listed;
+        },
+        &w);
+    dialog.exec();
+}
+
+void MainCommands::deleteMovieList() {
+    frmZEMAbUploadCollection::DeleteCollection();
+}
+
+void MainCommands::viewMovieList() {
+    if (haveUserId())
+        frmZEMAbUploadCollection::ViewCollection();
+}
+
+void MainCommands::onlineBackup() {
+    openOnlineBackup(1);
+}
+
+void MainCommands::onlineRestore() {
+    openOnlineBackup(2);
+}
+
+void MainCommands::openOnlineBackup(int tab) {
+    if (!haveUserId())
+        return;
+    WindowCollection& c = w.m_collection;
+    const QString saved = QDir(c.gstrDatabasePath).filePath(c.gstrDatabaseName);
+    // The backup sends the saved file: unsaved changes (or a collection never saved) would be missing.
+    if (c.gblnDatabaseChanged || (tab == 1 && !QFileInfo(saved).isFile())) {
+        Prompter::current().message(
+            QStringLiteral("You need to save your database before entering ZEMAb Online Backup"));
+        return;
+    }
+    frmZEMAbBackup::Hooks hooks;
+    hooks.savedFile = [saved] { return saved; };
+    hooks.openRestored = [this](const QString& path) { return w.openRestored(path); };
+    hooks.saveAs = [this] { w.m_collection.SaveAs(); };
+    hooks.workingOpen = [this](int mode) { w.setWorking(true, mode); };
+    hooks.workingClose = [this] { w.setWorking(false); };
+    hooks.progress.phase = [this](const QString& phase) {
+        if (w.m_working) {
+            w.m_working->setPhase(phase);
+            w.m_working->setCounter(QString());
+        }
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    hooks.progress.step = [this](int value, int maximum, const QString& counter) {
+        if (w.m_working) {
+            w.m_working->setProgress(0, maximum, value);
+            w.m_working->setCounter(counter);
+        }
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    frmZEMAbBackup dialog(std::move(hooks), tab, &w);
+    dialog.exec();
 }
 
 void MainCommands::top100(int view) {

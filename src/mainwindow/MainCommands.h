@@ -33,10 +33,23 @@ public:
     void exportXML();
     void exportCSV();
     void importCSV();
+    void print();
+    void printDVDCover();
     void openRecent(int index);
+    void options();
+    void databaseMaintenance();
     void exit();
     // ZEMAb
     void contributorSettings();
+    void downloadMovieData();
+    void movieStoredOnline(qint32 filmNr, bool added);
+    void sendMovieData();
+    void onlineIdStored(qint32 filmNr, const QString& id);
+    void uploadMovieList();
+    void deleteMovieList();
+    void viewMovieList();
+    void onlineBackup();
+    void onlineRestore();
     void top100Collected();
     void top100Collectors();
     void top100Uploaders();
@@ -100,6 +113,7 @@ private:
     void addListColumns(QMenu* menu);
     void setIconMode(MovieListModel::IconMode mode);
     void top100(int view);
+    void openOnlineBackup(int tab);
 
     frmMain& w;
     QHash<QString, QMenu*> m_menus;

@@ -485,6 +485,14 @@ void MovieListModel::setNames(const ListNames& names) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, ListColumn::Count - 1));
 }
 
+void MovieListModel::setAppendRegion(bool on) {
+    m_appendRegion = on;
+    for (OwnRow& own : m_own)
+        own.cells[size_t(ListColumn::Media)] = cellText(own.values, ListColumn::Media, m_names, on);
+    if (rowCount())
+        emit dataChanged(index(0, ListColumn::Media), index(rowCount() - 1, ListColumn::Media));
+}
+
 void MovieListModel::setCustomCaptions(const std::array<QString, 6>& captions) {
     m_customCaptions = captions;
     emit headerDataChanged(Qt::Horizontal, ListColumn::Custom1, ListColumn::Custom6);

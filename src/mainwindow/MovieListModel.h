@@ -118,6 +118,8 @@ public:
     IconMode iconMode() const { return m_iconMode; }
     // Settings read once per refill: "AppendRegionToDVD", "AlfanumericMovieNoSorting".
     void readSettings();
+    // Every row's media cell drawn again with or without the region, as a refill would draw it.
+    void setAppendRegion(bool on);
 
     static QString cellText(const ListValues& v, int column, const ListNames& names, bool appendRegion);
 

@@ -82,6 +82,13 @@ int WindowCollection::OpenRecent(int n) {
     return result;
 }
 
+int WindowCollection::OpenRestored(const QString& path) {
+    int result = Refused;
+    runReported(QStringLiteral("frmZEMAbBackup_Restore"),
+                [&] { result = apply(openRestored(path, m_questions)); });
+    return result;
+}
+
 int WindowCollection::mnuRecent(int n) {
     int result = Refused;
     runReported(QStringLiteral("frmMain_mnuRecent_Click"),

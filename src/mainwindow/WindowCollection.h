@@ -27,6 +27,8 @@ public:
     // The open dialog's OK: returns CollectionFile::OpenResult.
     int OpenChosenFile(const QString& path);
     int OpenRecent(int n);
+    // The online restore's checked file as a new, unsaved collection: returns CollectionFile::OpenResult.
+    int OpenRestored(const QString& path);
     // The save-as dialog's OK with its folder and typed name. False when nothing was written.
     bool SaveAs(const QString& folder, const QString& typedName);
     // Unsaved changes before something drops them: true when the caller may go on.

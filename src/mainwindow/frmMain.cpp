@@ -9,6 +9,7 @@
 #include "mainwindow/PaneToolTips.h"
 #include "mainwindow/WebPages.h"
 #include "mainwindow/frmAskQuestion.h"
+#include "mainwindow/frmOptions.h"
 #include "mainwindow/frmWorking.h"
 #include "model/Actor.h"
 #include "model/Credit.h"
@@ -99,6 +100,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     qApp->installEventFilter(this);
     resize(654, 560);
     applyMinimumSize();
+    startAutoBackup();
 }
 
 // The movie list: sorted by a click on a column caption, the pane following the user's selection.
@@ -345,6 +347,16 @@ void frmMain::takeScreenshots() {
         QApplication::processEvents();
         grab().save(QStringLiteral("%1-%2.png").arg(prefix).arg(tab + 1));
     }
+    // The options, one picture per page.
+    frmOptions options(m_collection.db(), {}, this);
+    options.show();
+    auto* pages = options.findChild<QTabWidget*>(QStringLiteral("tabOptions"));
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QApplication::processEvents();
+        options.grab().save(QStringLiteral("%1-options-%2.png").arg(prefix).arg(page + 1));
+    }
+    options.close();
     m_collection.closeAtExit();
     QApplication::exit(0);
 }

@@ -3,8 +3,10 @@
 #include "mainwindow/WindowCollection.h"
 #include "search/Criteria.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -89,6 +91,11 @@ public:
     void LaddaMedia();
     // Shows the movie of list row n as a click on it does.
     void clickRow(int row);
+    // The hourly backup's clock (tests set their own); one tick of tmrAutoBackup.
+    void setAutoBackupClock(std::function<QDateTime()> clock) { m_autoBackupClock = std::move(clock); }
+    void tmrAutoBackup_Timer();
+    // The online restore's checked file, opened as a new, unsaved collection; true when open.
+    bool openRestored(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -121,6 +128,7 @@ private:
     void clipboardCommand(int which);
     void openPage(const QString& url);
     void takeScreenshots();
+    void startAutoBackup();
 
     WindowCollection m_collection;
     MainCommands* m_commands = nullptr;
@@ -145,6 +153,8 @@ private:
     qint64 mintAntalFilmer = 0;
     bool m_screenWarned = false;
     bool m_closing = false;
+    std::function<QDateTime()> m_autoBackupClock = [] { return QDateTime::currentDateTime(); };
+    bool m_autoBackupShowing = false;
 };
 
 } // namespace kestrova

@@ -64,6 +64,7 @@ OnlineTransport::Reply run(QNetworkReply* reply, OnlineTransport::Kind kind, Onl
         out.timedOut = true;
         out.error = OnlineTransport::timedOutMessage();
     } else if (tooLarge) {
+        out.tooLarge = true;
         out.error = QStringLiteral("The answer of the online service is too large.");
     } else if (error != QNetworkReply::NoError && out.status == 0) {
         out.error = reply->errorString();
@@ -102,6 +103,8 @@ qint64 OnlineTransport::cap(Kind kind) {
         return 8 * 1024 * 1024;
     case Kind::Bytes:
         return 64 * 1024 * 1024;
+    case Kind::Page:
+        return 4 * 1024 * 1024;
     }
     return 0;
 }

@@ -12,7 +12,7 @@ namespace kestrova {
 // a size cap per kind of answer, and succeeds only with a 2xx status.
 class OnlineTransport {
 public:
-    enum class Kind { Text, Xml, Bytes };
+    enum class Kind { Text, Xml, Bytes, Page }; // Page: a web page of another site
 
     struct Timeouts {
         int guardMs = 30000;    // the whole request
@@ -22,6 +22,7 @@ public:
     struct Reply {
         bool ok = false;
         bool timedOut = false;
+        bool tooLarge = false; // cut off at the kind's cap
         int status = 0;
         QByteArray body;
         QString error; // why it failed, for the user

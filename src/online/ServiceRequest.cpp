@@ -23,7 +23,11 @@ bool ServiceAddress::isLoopback(const QUrl& url) {
 }
 
 std::optional<QUrl> ServiceAddress::base(QString* error) {
-    const QString text = Settings::read(QString::fromLatin1(kSection), QString::fromLatin1(kKey)).trimmed();
+    return check(Settings::read(QString::fromLatin1(kSection), QString::fromLatin1(kKey)), error);
+}
+
+std::optional<QUrl> ServiceAddress::check(const QString& typed, QString* error) {
+    const QString text = typed.trimmed();
     if (text.isEmpty()) {
         *error = notConfiguredMessage();
         return std::nullopt;

@@ -16,6 +16,8 @@ inline constexpr char kKey[] = "AlternativeZEMAURL";
 QString notConfiguredMessage();
 // The base address, or the reason there is none to use.
 std::optional<QUrl> base(QString* error);
+// An address as the user typed it, checked as base() checks the stored one.
+std::optional<QUrl> check(const QString& text, QString* error);
 bool isLoopback(const QUrl& url);
 } // namespace ServiceAddress
 

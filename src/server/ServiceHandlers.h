@@ -93,6 +93,9 @@ private:
     std::optional<qint64> bodyWriter(const httplib::Request& req, const QByteArray& code);
     // The session of a request's "sid=", checked; false answers the no-connection marker.
     bool liveSession(const httplib::Request& req, httplib::Response& res);
+    // A write that names a session ("sid=") which is no longer live, and no password: the client is
+    // told as the searches tell it, so it logs in again and repeats.
+    bool staleSession(const httplib::Request& req);
 
     ServerStore& m_store;
     Limits m_limits;

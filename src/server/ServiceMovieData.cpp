@@ -266,6 +266,14 @@ std::optional<qint64> ServiceHandlers::bodyWriter(const Request& req, const QByt
     return user->id;
 }
 
+bool ServiceHandlers::staleSession(const Request& req) {
+    const QByteArray sid = QByteArray::fromStdString(req.get_param_value("sid"));
+    if (req.has_param("login") || sid.isEmpty())
+        return false;
+    auto lock = m_store.lock();
+    return !m_store.sessionUser(sid).has_value();
+}
+
 void ServiceHandlers::installMovieDataEndpoints(httplib::Server& server) {
     server.Get(Path::GetMovieForEdit, handler(&ServiceHandlers::onGetMovieForEdit));
     server.Get(Path::GetOnlineId, handler(&ServiceHandlers::onGetOnlineId));
@@ -384,6 +392,8 @@ void ServiceHandlers::onSaveMovieData(const Request& req, Response& res) {
     const auto data = fields ? parseMovieData(*fields) : std::nullopt;
     if (!data)
         return badRequest(res);
+    if (staleSession(req))
+        return answerText(res, Marker::NoConnection);
     const auto user = bodyWriter(req, data->contributor);
     if (!user)
         return forbidden(res);
@@ -411,6 +421,8 @@ void ServiceHandlers::onSaveAka(const Request& req, Response& res) {
     if ((isNew != "0" && isNew != "1") || !movie || !akaId || !country ||
         *country > qint64(kCountries.size()) || name.isEmpty() || !plainText(name))
         return badRequest(res);
+    if (staleSession(req))
+        return answerText(res, Marker::NoConnection);
     const auto user = bodyWriter(req, Online::fieldValue(*f, "User").trimmed());
     if (!user)
         return forbidden(res);
@@ -441,6 +453,8 @@ void ServiceHandlers::onDeleteAka(const Request& req, Response& res) {
     const auto akaId = f ? idField(*f, "AKAID") : std::nullopt;
     if (!akaId)
         return badRequest(res);
+    if (staleSession(req))
+        return answerText(res, Marker::NoConnection);
     const auto user = bodyWriter(req, Online::fieldValue(*f, "User").trimmed());
     if (!user)
         return forbidden(res);

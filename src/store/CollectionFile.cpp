@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <cstdio>
 
 namespace kestrova {
@@ -316,6 +317,23 @@ OpenOutcome CollectionFile::openFile(const QString& chosen, CollectionQuestions&
     });
 }
 
+OpenOutcome CollectionFile::openRestored(const QString& path, CollectionQuestions& questions) {
+    OpenOutcome outcome;
+    {
+        const QScopedValueRollback<bool> noRecent(m_noRecent, true);
+        outcome = openFile(path, questions);
+    }
+    if (!outcome.opened())
+        return outcome;
+    gstrDatabaseName = noname();
+    gstrDatabasePath = userFolder();
+    m_openedStamp = {};
+    m_openMark.reset();
+    gblnDatabaseChanged = true;
+    stateChanged();
+    return outcome;
+}
+
 OpenOutcome CollectionFile::refuse(OpenOutcome::Status status, const QString& path, CollectionNotice notice) {
     OpenOutcome outcome;
     outcome.status = status;
@@ -471,7 +489,8 @@ OpenOutcome CollectionFile::convert(const QString& path, const QString& version,
 
 // The bookkeeping of an open that succeeded; a converted collection stays marked changed.
 void CollectionFile::opened(const QString& path, bool converted) {
-    AddRecent(path);
+    if (!m_noRecent)
+        AddRecent(path);
     gstrDatabaseName = Paths::fileName(path);
     gstrDatabasePath = Paths::folderOf(path);
     QFile::remove(workFile(QStringLiteral("temp")));

@@ -93,6 +93,9 @@ public:
     OpenOutcome open(CollectionQuestions& questions);
     // Opening a chosen file: working copy, connect, version gate.
     OpenOutcome openFile(const QString& path, CollectionQuestions& questions);
+    // A collection brought back from elsewhere (the online restore): opened like a chosen file, but
+    // as a new collection that was never saved, marked changed, and kept off the recent list.
+    OpenOutcome openRestored(const QString& path, CollectionQuestions& questions);
     // Recent entry n (1..8): a missing file is taken off the list.
     OpenOutcome openRecent(int n, CollectionQuestions& questions);
     // The recent menu's command: asks to save first (text 291), then opens entry n.
@@ -161,6 +164,7 @@ private:
     CollectionSnapshot::Stamp m_openedStamp;        // the file as it was when opened or last saved
     std::unique_ptr<OpenRegistry::Mark> m_openMark; // tells our other programs the file is open here
     void markOpen(const QString& path);
+    bool m_noRecent = false; // the open under way stays off the recent list
     QString m_pendingBackup; // the "jic_" copy taken while opening, until the open succeeds
     QString jicBackupOf(const QString& path) const;
     void keepJicBackup(const QString& path);

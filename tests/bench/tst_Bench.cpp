@@ -65,8 +65,9 @@ private slots:
         }
         for (const char* expected :
              {"open", "save_collection", "fast_search", "advanced_search", "save_movie", "list",
-              "save_movie_listed", "list_after_search", "startup", "convert", "csv_export", "xml_export",
-              "csv_import", "archive_extract", "csv_long_line"})
+              "save_movie_listed", "download_movie", "list_after_search", "startup", "convert", "csv_export",
+              "xml_export", "csv_import", "archive_extract", "csv_long_line", "print_first_page",
+              "print_pdf"})
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
         // Each operation's own peak memory is reported.
         for (const QString& name : names)
@@ -91,9 +92,9 @@ private slots:
         const QString file = env.scratch(QStringLiteral("bench.ksv"));
         QCOMPARE(run({QStringLiteral("generate"), QStringLiteral("--movies"), QStringLiteral("200"), file}),
                  0);
-        for (const char* name :
-             {"save_collection", "fast_search", "advanced_search", "save_movie", "list", "save_movie_listed",
-              "list_after_search", "csv_export", "xml_export", "archive_extract"}) {
+        for (const char* name : {"save_collection", "fast_search", "advanced_search", "save_movie", "list",
+                                 "save_movie_listed", "list_after_search", "csv_export", "xml_export",
+                                 "archive_extract", "print_first_page", "print_pdf"}) {
             QString out;
             QCOMPARE(run({QStringLiteral("run"), file, QStringLiteral("--repeat"), QStringLiteral("1"),
                           QStringLiteral("--only"), QString::fromLatin1(name)},

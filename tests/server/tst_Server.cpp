@@ -559,6 +559,8 @@ private slots:
             "Act={[#start#][#end#]}[#qel#]";
         QTest::newRow("no session") << QByteArray() << good << true << 403;
         QTest::newRow("wrong password") << QByteArray("?login=refused&pw=no") << good << true << 403;
+        // A session that ended is answered with the marker (status 200), so the client logs in again.
+        QTest::newRow("ended session") << QByteArray("?sid=0123456789abcdef") << good << true << 200;
         QTest::newRow("not scrambled") << QByteArray("?sid=%S") << good << false << 400;
         QTest::newRow("year") << QByteArray("?sid=%S") << QByteArray(good).replace("Year=2000", "Year=20x0")
                               << true << 400;

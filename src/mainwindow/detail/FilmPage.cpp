@@ -1,8 +1,10 @@
 #include "mainwindow/detail/FilmPage.h"
 
 #include "TextIds.h"
+#include "mainwindow/IMDbSearch.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/MediaRules.h"
+#include "mainwindow/WebPages.h"
 #include "mainwindow/detail/PaneControls.h"
 #include "mainwindow/frmUPCExamples.h"
 #include "model/Media.h"
@@ -12,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -144,7 +147,8 @@ QLayout* FilmPage::buildLists() {
 
 void FilmPage::connectBehaviours() {
     connectReported(imdbId, &QLineEdit::textChanged, this, QStringLiteral("frmMain_txtStd_Change"),
-                    [this](const QString& t) { updateLinkPicture(imgIMDb, t); });
+                    [this](const QString& t) { updateLinkPicture(imgIMDb, t, true); });
+    imgIMDb->installEventFilter(this);
     connectReported(zemabId, &QLineEdit::textChanged, this, QStringLiteral("frmMain_txtStd_Change"),
                     [this](const QString& t) { updateLinkPicture(imgZEMAb, t); });
     connectReported(imdbId, &QLineEdit::editingFinished, this, QStringLiteral("frmMain_txtStd_LostFocus"),
@@ -158,10 +162,23 @@ void FilmPage::connectBehaviours() {
             [this](QTreeWidgetItem* item) { editRole->setEnabled(item != nullptr); });
 }
 
-void FilmPage::updateLinkPicture(QLabel* picture, const QString& text) {
-    const bool active = text.size() == 7 && allDigits(text);
+void FilmPage::updateLinkPicture(QLabel* picture, const QString& text, bool longer) {
+    // Newer IMDb ids have more than seven digits.
+    const bool active = (text.size() == 7 || (longer && text.size() > 7)) && allDigits(text);
     picture->setProperty("active", active);
     picture->setPixmap(Icons::linkIcon(active).pixmap(16, 16));
+    picture->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool FilmPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == imgIMDb && event->type() == QEvent::MouseButtonRelease &&
+        imgIMDb->property("active").toBool())
+        runReported(QStringLiteral("frmMain_imgIMDb_Click"), [this] {
+            const QString page = IMDbSearch::titlePage(imdbId->text());
+            if (!page.isEmpty())
+                WebPages::open(page);
+        });
+    return QWidget::eventFilter(watched, event);
 }
 
 void FilmPage::onIMDbLeft() {

@@ -63,7 +63,9 @@ private:
     void onIMDbLeft();
     void onZEMAbLeft();
     void onUPCLeft();
-    static void updateLinkPicture(QLabel* picture, const QString& text);
+    // Active for a seven-digit id; longer ones too where `longer` is set.
+    static void updateLinkPicture(QLabel* picture, const QString& text, bool longer = false);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace kestrova
