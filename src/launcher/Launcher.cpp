@@ -57,7 +57,13 @@ void Launcher::status(const QString& text) {
 }
 
 bool Launcher::start() {
-    m_versions.removeLeftovers();
+    {
+        // What an interrupted install left, unless another launcher is installing right now.
+        QLockFile lock(Paths::inProgramFolder(QStringLiteral("kestrova.lock")));
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0))
+            m_versions.removeLeftovers();
+    }
     if (!m_versions.installedExists() && !m_versions.active().upgraded) {
         Prompter::current().message(missingProgramMessage(), Prompter::Icon::Error);
         return false;
@@ -167,10 +173,10 @@ Launcher::Outcome Launcher::downloadAndInstall(const QString& name, const QUrl& 
         return Outcome::StartMain;
     }
     // A package offered without its signature is an unsigned package.
-    const OnlineTransport::Reply signed_ =
+    const OnlineTransport::Reply signatureReply =
         OnlineTransport::get(signatureAddress, OnlineTransport::Kind::Text, m_options.timeouts);
-    if (signed_.ok)
-        signature = signed_.body;
+    if (signatureReply.ok)
+        signature = signatureReply.body;
     // Nothing of a package is unpacked, or even written, before its signature is proven.
     const QByteArray raw = UpgradeSignature::decode(signature, UpgradeSignature::SignatureSize);
     if (!UpgradeSignature::verify(package, raw, m_options.publicKey)) {
