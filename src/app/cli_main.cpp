@@ -1,5 +1,6 @@
 // kestrova-cli: headless operations on collection files.
 #include "exchange/ExchangeCli.h"
+#include "launcher/UpgradeCli.h"
 #include "printing/PrintCli.h"
 #include "store/AtomicFile.h"
 #include "store/CollectionVersion.h"
@@ -34,7 +35,7 @@ QString commandLines() {
                "                                   prints the title extensions to re-enter\n"
                "       kestrova-cli make-old-collection VERSION FILE [MOVIES]\n"
                "                                   write a test collection of an older version\n") +
-           ExchangeCli::usage() + PrintCli::usage();
+           ExchangeCli::usage() + PrintCli::usage() + UpgradeCli::usage();
 }
 
 QString helpText() {
@@ -196,6 +197,8 @@ int main(int argc, char** argv) {
         return ExchangeCli::run(args.mid(1));
     if (args.size() >= 2 && PrintCli::handles(args[1]))
         return PrintCli::run(args.mid(1));
+    if (args.size() >= 2 && UpgradeCli::handles(args[1]))
+        return UpgradeCli::run(args.mid(1));
     try {
         if (args.size() == 4 && args[1] == u"convert")
             return convert(args[2], args[3]);

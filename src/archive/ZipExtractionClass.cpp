@@ -68,6 +68,24 @@ bool isSymlink(const ZipRecords::CentralHeader& header) {
            ((header.externalAttributes >> 16) & UnixTypeMask) == UnixSymlink;
 }
 
+// Entries made on Unix keep their executable bits, for each class that may read the new file (which
+// already carries the user's umask); setuid, setgid and sticky bits are never applied.
+void applyExecutableBits(const QString& file, const ZipRecords::CentralHeader& header) {
+    if ((header.madeBy >> 8) != UnixHost)
+        return;
+    const quint32 mode = (header.externalAttributes >> 16) & 0777;
+    QFileDevice::Permissions p = QFile::permissions(file);
+    const QFileDevice::Permissions before = p;
+    if ((mode & 0100) && (p & QFileDevice::ReadOwner))
+        p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if ((mode & 0010) && (p & QFileDevice::ReadGroup))
+        p |= QFileDevice::ExeGroup;
+    if ((mode & 0001) && (p & QFileDevice::ReadOther))
+        p |= QFileDevice::ExeOther;
+    if (p != before)
+        QFile::setPermissions(file, p);
+}
+
 bool isInside(const QString& path, const QString& root) {
     return path == root || path.startsWith(root.endsWith(u'/') ? root : root + u'/');
 }
@@ -278,6 +296,7 @@ void ZipExtractionClass::extractEntry(const ZipRecords::EndRecord& end,
     const QString temp = tempNameFor(folder, path->parts.last());
     try {
         writeData(header, dataOffset, temp, target);
+        applyExecutableBits(temp, header);
     } catch (...) {
         QFile::remove(temp);
         throw;

@@ -1,5 +1,7 @@
 // kestrova-server: the online service for Kestrova, and its admin commands on the same data folder.
 
+#include "launcher/UpgradePackage.h"
+#include "launcher/UpgradeSignature.h"
 #include "server/CollectionImport.h"
 #include "server/ServerSetup.h"
 #include "server/ServerStore.h"
@@ -12,9 +14,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 #include <cstdio>
 #include <httplib.h>
 #include <iostream>
@@ -36,6 +42,9 @@ const char* kUsage =
     "  discard MOVIE_ID [1|0]          take a movie (a duplicate) out of the service, or back in\n"
     "  set-version-answer LATEST ANSWER   clients older than LATEST (e.g. 2.7.0.8) get ANSWER\n"
     "  add-package FILE                   serve FILE as /packages/NAME (an upgrade package)\n"
+    "  publish-upgrade NAME.zlib VERSION ADDRESS --key SECRET.key\n"
+    "                                     sign the package, serve it and its .sig, and offer it\n"
+    "                                     at ADDRESS to clients older than VERSION\n"
     "  expire-sessions                 end every open session\n";
 
 int fail(const QString& message) {
@@ -44,7 +53,7 @@ int fail(const QString& message) {
 }
 
 struct Args {
-    QString command, data, listen = QStringLiteral("127.0.0.1:8274");
+    QString command, data, key, listen = QStringLiteral("127.0.0.1:8274");
     QStringList positional;
     bool activated = false;
     int threads = 8;
@@ -60,13 +69,15 @@ std::optional<Args> parse(const QStringList& argv) {
                 return std::nullopt;
             return argv[++i];
         };
-        if (s == QLatin1String("--data") || s == QLatin1String("--listen") ||
+        if (s == QLatin1String("--data") || s == QLatin1String("--listen") || s == QLatin1String("--key") ||
             s == QLatin1String("--threads") || s == QLatin1String("--session-hours")) {
             const auto v = next();
             if (!v)
                 return std::nullopt;
             if (s == QLatin1String("--data"))
                 a.data = *v;
+            else if (s == QLatin1String("--key"))
+                a.key = *v;
             else if (s == QLatin1String("--listen"))
                 a.listen = *v;
             else if (s == QLatin1String("--threads"))
@@ -164,6 +175,43 @@ int addPackage(const QString& data, const QString& path) {
     return 0;
 }
 
+// Signs a package with the publisher's key, serves it with its signature, and offers it.
+int publishUpgrade(const QString& data, ServerStore& store, const QStringList& p, const QString& keyFile) {
+    const QString name = QFileInfo(p[0]).completeBaseName();
+    static const QRegularExpression validName(QStringLiteral("^[A-Za-z0-9_-]{6}$"));
+    if (!validName.match(name).hasMatch() || QFileInfo(p[0]).suffix() != u"zlib")
+        return fail(QStringLiteral("the package must be named NAME.zlib with six of A-Z a-z 0-9 _ -"));
+    if (!UpgradePackage::parseVersion(p[1]))
+        return fail(p[1] + QStringLiteral(" is not four numbers such as 2.7.0.8"));
+    const QUrl address(p[2], QUrl::StrictMode);
+    if (!address.isValid() || address.host().isEmpty() ||
+        !address.path().endsWith(u'/' + name + QStringLiteral(".zlib")))
+        return fail(QStringLiteral("ADDRESS must be an http(s) address ending in /") + name +
+                    QStringLiteral(".zlib"));
+    QFile key(keyFile), package(p[0]);
+    if (!key.open(QIODevice::ReadOnly) || !package.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read ") + (key.isOpen() ? p[0] : keyFile));
+    const QByteArray secret = UpgradeSignature::decode(key.read(4096), UpgradeSignature::SecretKeySize);
+    if (secret.isEmpty())
+        return fail(keyFile + QStringLiteral(" holds no signing key"));
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    const QString signature = scratch.filePath(name + QStringLiteral(".zlib.sig"));
+    AtomicFile::writeWith(signature, [&](const QString& temp) {
+        QFile f(temp);
+        const QByteArray text = UpgradeSignature::sign(package.readAll(), secret).toBase64() + '\n';
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            throw KestrovaError(75, QStringLiteral("Can't write the file ") + temp);
+    });
+    if (addPackage(data, p[0]) != 0 || addPackage(data, signature) != 0)
+        return 2;
+    auto lock = store.lock();
+    store.setMeta(QStringLiteral("latest_version"), p[1]);
+    store.setMeta(QStringLiteral("version_answer"), u'1' + name + address.toString(QUrl::FullyEncoded));
+    return 0;
+}
+
 int run(const Args& a) {
     if (!initPasswordHashing())
         return fail(QStringLiteral("libsodium cannot start"));
@@ -199,6 +247,11 @@ int run(const Args& a) {
     }
     if (a.command == QLatin1String("add-package") && need(1))
         return addPackage(a.data, p[0]);
+    if (a.command == QLatin1String("publish-upgrade") && need(3)) {
+        if (a.key.isEmpty())
+            return fail(QStringLiteral("publish-upgrade needs --key SECRET.key"));
+        return publishUpgrade(a.data, store, p, a.key);
+    }
     if (a.command == QLatin1String("set-version-answer") && need(2)) {
         auto lock = store.lock();
         store.setMeta(QStringLiteral("latest_version"), p[0]);

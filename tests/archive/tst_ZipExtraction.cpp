@@ -1,5 +1,6 @@
 #include "archive/ArchiveFixtures.h"
 #include "archive/ZipExtractionClass.h"
+#include "archive/ZipWriter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -191,6 +192,33 @@ private slots:
              expectedTree(QStringLiteral("deflated_infozip")).files.asKeyValueRange())
             expected.files[path.mid(path.lastIndexOf(u'/') + 1)] = content;
         compareTrees(readTree(work.path()), expected);
+    }
+
+    // Entries made on Unix keep their executable bits, within what the user's umask lets a new file
+    // have; setuid, setgid, sticky and write bits of the entry are never applied.
+    void unixPermissions() {
+        QTemporaryDir work;
+        ZipWriter writer;
+        writer.add(QStringLiteral("bin/run"), "#!/bin/sh\n", 0755);
+        writer.add(QStringLiteral("bin/all"), "x", 0777);
+        writer.add(QStringLiteral("data.txt"), "text", 0644);
+        QFile file(work.filePath(QStringLiteral("p.zip")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(writer.finish());
+        file.close();
+        ZipExtractionClass zip;
+        QVERIFY(zip.OpenZip(file.fileName()));
+        const QString out = work.filePath(QStringLiteral("out"));
+        QVERIFY(zip.Extract(out, true, false));
+        const auto perms = [&](const char* name) {
+            return QFile::permissions(out + u'/' + QLatin1String(name));
+        };
+        QVERIFY(perms("bin/run") & QFile::ExeOwner);
+        QVERIFY(!(perms("data.txt") & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)));
+        // A new file carries the umask (0644 under the usual 022); the entry's 0777 does not widen it.
+        QCOMPARE(perms("bin/all") & (QFile::WriteGroup | QFile::WriteOther),
+                 perms("data.txt") & (QFile::WriteGroup | QFile::WriteOther));
+        QVERIFY(QFileInfo(out + QStringLiteral("/bin/run")).isExecutable());
     }
 
     // An existing file is replaced only with Overwrite, and only by data proven good.
