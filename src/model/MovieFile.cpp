@@ -1,0 +1,36 @@
+#include "model/MovieFile.h"
+
+#include "store/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kestrova {
+
+namespace MovieFile {
+
+QString resolve(const QString& moviePath, const QString& defaultMoviePath) {
+    if (moviePath.isEmpty())
+        return {};
+    QString p = moviePath;
+    if ((p.startsWith(u'\\') || p.startsWith(u'/')) && !defaultMoviePath.isEmpty())
+        p = defaultMoviePath + p;
+    p = Paths::fromStored(p);
+    return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+}
+
+QString fromChosen(const QString& chosen, const QString& defaultMoviePath) {
+    if (defaultMoviePath.isEmpty())
+        return chosen;
+    const QString folder = Paths::fromStored(defaultMoviePath);
+    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    const QString file = Paths::fromStored(chosen);
+    // Only a leading default folder is taken off; the same text further on stays.
+    if (!file.startsWith(base))
+        return chosen;
+    return u'/' + file.mid(base.size());
+}
+
+} // namespace MovieFile
+
+} // namespace kestrova
