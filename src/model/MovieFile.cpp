@@ -13,7 +13,8 @@ QString resolve(const QString& moviePath, const QString& defaultMoviePath) {
     if (moviePath.isEmpty())
         return {};
     QString p = moviePath;
-    if ((p.startsWith(u'\\') || p.startsWith(u'/')) && !defaultMoviePath.isEmpty())
+    // Only the stored form's "\" marks a path below the default; "/" begins an absolute path here.
+    if (p.startsWith(u'\\') && !defaultMoviePath.isEmpty())
         p = defaultMoviePath + p;
     p = Paths::fromStored(p);
     return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
@@ -28,7 +29,8 @@ QString fromChosen(const QString& chosen, const QString& defaultMoviePath) {
     // Only a leading default folder is taken off; the same text further on stays.
     if (!file.startsWith(base))
         return chosen;
-    return u'/' + file.mid(base.size());
+    // Stored in the collection's own form, so the file reads the same on every system.
+    return u'\\' + file.mid(base.size()).replace(u'/', u'\\');
 }
 
 } // namespace MovieFile
