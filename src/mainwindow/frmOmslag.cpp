@@ -19,7 +19,6 @@ frmOmslag::frmOmslag(const QString& Omslag, QWidget* parent)
     setPalette(p);
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("imgOmslag"));
-    m_picture->setScaledContents(true);
     m_picture->installEventFilter(this);
     const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
     setGeometry(screen->geometry());
@@ -27,11 +26,21 @@ frmOmslag::frmOmslag(const QString& Omslag, QWidget* parent)
 
 void frmOmslag::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    const QImage image = Pictures::load(m_path, size());
-    if (image.isNull())
+    if (m_image.isNull())
+        m_image = Pictures::load(m_path, screen() ? screen()->size() : size());
+    resizeEvent(nullptr);
+}
+
+// The cover fitted to the window as it is now, scaled smoothly.
+void frmOmslag::resizeEvent(QResizeEvent* event) {
+    if (event)
+        QDialog::resizeEvent(event);
+    if (m_image.isNull())
         return;
-    m_picture->setPixmap(QPixmap::fromImage(image));
-    m_picture->setGeometry(Pictures::fit(image.size(), size()));
+    const QRect area = Pictures::fit(m_image.size(), size());
+    m_picture->setGeometry(area);
+    m_picture->setPixmap(
+        QPixmap::fromImage(m_image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 void frmOmslag::keyPressEvent(QKeyEvent* event) {

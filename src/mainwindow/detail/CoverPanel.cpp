@@ -115,12 +115,16 @@ QWidget* CoverPanel::buildCoverPage() {
         m_print[i]->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
         m_print[i]->setText(QStringLiteral("Print"));
         m_print[i]->setToolTip(QStringLiteral("Print DVD cover"));
-        g->addWidget(new QLabel(i == 0 ? QStringLiteral("Front") : QStringLiteral("Back")), 0, i);
+        // The print button sits by the caption, so View and Add/Delete keep their width.
+        auto* head = new QHBoxLayout;
+        head->addWidget(new QLabel(i == 0 ? QStringLiteral("Front") : QStringLiteral("Back")));
+        head->addStretch();
+        head->addWidget(m_print[i]);
+        g->addLayout(head, 0, i);
         g->addWidget(m_frames[i], 1, i);
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(m_buttons[2 * i]);
         buttons->addWidget(m_buttons[2 * i + 1]);
-        buttons->addWidget(m_print[i]);
         g->addLayout(buttons, 2, i);
     }
     return page;
