@@ -1,8 +1,10 @@
 #include "mainwindow/Pictures.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLinearGradient>
 #include <QList>
 #include <QPainter>
@@ -153,6 +155,25 @@ QRect fit(const QSize& picture, const QSize& area) {
     }
     const int ww = std::max(1, int(qint64(H) * w / h));
     return QRect((W - ww) / 2, 0, ww, H);
+}
+
+QByteArray thumbnailJpeg(const QImage& cover, int* quality) {
+    if (cover.isNull())
+        return {};
+    const QImage small = cover.scaled(170, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (const int q : {75, 50}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpg");
+        writer.setQuality(q);
+        if (writer.write(small) && bytes.size() <= 25000) {
+            if (quality)
+                *quality = q;
+            return bytes;
+        }
+    }
+    return {};
 }
 
 } // namespace Pictures

@@ -26,6 +26,11 @@ QImage load(const QString& path, const QSize& bound = {}, QString* error = nullp
 // wider, centred from top to bottom (one pixel down); else as high, centred from side to side.
 QRect fit(const QSize& picture, const QSize& area);
 
+// A cover made into a thumbnail the service accepts: exactly 170 x 240 pixels, scaled smoothly, as
+// JPEG at good quality (75), or at normal quality (50) when that is 25,001 bytes or more. Empty when
+// neither fits; quality receives the one used.
+QByteArray thumbnailJpeg(const QImage& cover, int* quality = nullptr);
+
 } // namespace Pictures
 
 } // namespace kestrova

@@ -1,5 +1,6 @@
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/MediaPlayer.h"
+#include "mainwindow/Pictures.h"
 #include "mainwindow/detail/CoverPanel.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmOmslag.h"
@@ -438,6 +439,40 @@ private slots:
         QCOMPARE(find<QToolButton>(QStringLiteral("imgPlayMovie"))->toolTip(), QStringLiteral("Play Heat"));
         pane().OverforInfoTillObjektet();
         QCOMPARE(pane().film().MoviePath(), QStringLiteral("\\sub\\film.mkv"));
+    }
+
+    // A cover becomes a 170 x 240 JPEG under the service's limit; a busy one falls back to normal quality.
+    void thumbnailGenerator_data() {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("quality");
+        QTest::newRow("plain cover") << 0 << 75;
+        QTest::newRow("noisy cover") << 1 << 50;
+    }
+    void thumbnailGenerator() {
+        QFETCH(int, seed);
+        QImage cover(1000, 1500, QImage::Format_RGB32);
+        cover.fill(QColor(20, 90, 160));
+        if (seed) {
+            // Fine noise at thumbnail scale: good quality needs more than 25,000 bytes for it.
+            QImage noise(170, 240, QImage::Format_RGB32);
+            quint32 x = 2463534242u;
+            for (int y = 0; y < noise.height(); ++y)
+                for (int c = 0; c < noise.width(); ++c) {
+                    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                    noise.setPixel(c, y, qRgb(int(x & 0xFF), int(x >> 8 & 0xFF), int(x >> 16 & 0xFF)));
+                }
+            cover = noise.scaled(1000, 1500);
+        }
+        int used = 0;
+        const QByteArray jpeg = Pictures::thumbnailJpeg(cover, &used);
+        if (jpeg.isEmpty())
+            QSKIP("the noise does not fit even at normal quality on this JPEG library");
+        QTEST(used, "quality");
+        QVERIFY(jpeg.size() <= Thumbnails::kMaxBytes);
+        CImageInfo info;
+        info.readBytes(jpeg);
+        QCOMPARE(info.ImageType(), int(CImageInfo::Jpg));
+        QCOMPARE(QSize(info.Width(), info.Height()), QSize(170, 240));
     }
 
     // The player gets the absolute path as one argument whatever it holds; no shell ever sees it.
