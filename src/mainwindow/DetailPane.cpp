@@ -2,6 +2,7 @@
 
 #include "TextIds.h"
 #include "mainwindow/MediaRules.h"
+#include "mainwindow/detail/CoverPanel.h"
 #include "mainwindow/detail/FeaturesPage.h"
 #include "mainwindow/detail/FilmBinder.h"
 #include "mainwindow/detail/FilmPage.h"
@@ -85,12 +86,19 @@ void DetailPane::buildPages() {
         p.page->setObjectName(QStringLiteral("fraTabStrip_%1").arg(i++));
         m_tabs->addTab(p.page, p.caption);
     }
+    m_covers = new CoverPanel(m_db, m_filmPage->title, m_filmPage->zemabId);
+    static_cast<QBoxLayout*>(m_filmPage->layout())->addWidget(m_covers, 0);
+}
+
+bool DetailPane::coverPathCorrected() const {
+    return m_covers->pathCorrected();
 }
 
 // Change handlers that are more than "the movie was edited"; each runs after the edit was noted.
 void DetailPane::connectBehaviours() {
     // The control's own connection already runs under the error report.
     connect(m_controls, &PaneControls::changed, this, &DetailPane::markEdited);
+    connect(m_covers, &CoverPanel::edited, this, &DetailPane::markEdited);
     m_filmPage->title->installEventFilter(this);
     const QString change = QStringLiteral("frmMain_txtStd_Change");
     const QString click = QStringLiteral("frmMain_chkStd_Click");
@@ -268,6 +276,7 @@ void DetailPane::VisaFilm() {
     onLentToggled(false);
     applyMediaEnabling();
     loadChildLists();
+    m_covers->showMovie(*m_film);
     m_originalOnTitleFocus = m_film->OriginalTitel().trimmed();
     m_controls->rememberShown();
 }
@@ -281,6 +290,7 @@ void DetailPane::RensaForm() {
         const auto quiet = m_controls->quiet();
         m_controls->clearAll();
         m_imdbPage->clear();
+        m_covers->clear();
         // The region list has no blank entry; its first row is a real region.
         m_filmPage->region->setCurrentIndex(-1);
         for (QTreeWidget* list : {m_filmPage->cast, m_filmPage->credits, m_filmPage->genres})
@@ -334,6 +344,9 @@ void DetailPane::SättDefaultVärden() {
 void DetailPane::OverforInfoTillObjektet() {
     const auto quiet = m_controls->quiet();
     m_binder->read(*m_film);
+    m_film->setOmslagSökväg1(m_covers->storedCover(0));
+    m_film->setOmslagSökväg2(m_covers->storedCover(1));
+    m_film->setMoviePath(m_covers->moviePath());
     OverforInfoTillObjektet_ForUtskrift();
 }
 

@@ -17,6 +17,7 @@ class QTreeWidget;
 namespace kestrova {
 
 class Actors;
+class CoverPanel;
 class Credits;
 class Database;
 class Film;
@@ -57,6 +58,9 @@ public:
     GradesPage& gradesPage() const { return *m_gradesPage; }
     LoanPage& loanPage() const { return *m_loanPage; }
     MiscPage& miscPage() const { return *m_miscPage; }
+    CoverPanel& coverPanel() const { return *m_covers; }
+    // The front cover's stored path was found elsewhere while the movie was shown: Save stays on.
+    bool coverPathCorrected() const;
 
     // A control by the number in its object name (txt(3) is txtStd_3); nullptr when there is none.
     QLineEdit* txt(int n) const;
@@ -173,6 +177,7 @@ private:
     MiscPage* m_miscPage = nullptr;
     FeaturesPage* m_featuresPage = nullptr;
     IMDbPage* m_imdbPage = nullptr;
+    CoverPanel* m_covers = nullptr;
     std::unique_ptr<FilmBinder> m_binder;
     std::function<void()> m_changed;
     QString m_originalOnTitleFocus;

@@ -1,7 +1,10 @@
 #include "mainwindow/Pictures.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QLinearGradient>
 #include <QList>
 #include <QPainter>
@@ -122,6 +125,55 @@ QPixmap upcExample(int region) {
     p.setPen(QPen(QColor(200, 0, 0), 2));
     p.drawLine(start, base + 4, end, base + 4);
     return pm;
+}
+
+QImage load(const QString& path, const QSize& bound, QString* error) {
+    // Covers come from anywhere; a crafted header must not make the decoder allocate gigabytes.
+    QImageReader::setAllocationLimit(256);
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize natural = reader.size();
+    if (natural.isValid() && bound.isValid() &&
+        (natural.width() > bound.width() || natural.height() > bound.height()))
+        reader.setScaledSize(fit(natural, bound).size());
+    QImage image = reader.read();
+    if (image.isNull() && error)
+        *error = reader.errorString();
+    if (!image.isNull() && bound.isValid() &&
+        (image.width() > bound.width() || image.height() > bound.height()))
+        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QRect fit(const QSize& picture, const QSize& area) {
+    const int w = picture.width(), h = picture.height(), W = area.width(), H = area.height();
+    if (w <= 0 || h <= 0 || W <= 0 || H <= 0)
+        return {};
+    if (double(w) / W > double(h) / H) {
+        const int hh = std::max(1, int(qint64(W) * h / w));
+        return QRect(0, H > hh ? (H - hh) / 2 + 1 : 0, W, hh);
+    }
+    const int ww = std::max(1, int(qint64(H) * w / h));
+    return QRect((W - ww) / 2, 0, ww, H);
+}
+
+QByteArray thumbnailJpeg(const QImage& cover, int* quality) {
+    if (cover.isNull())
+        return {};
+    const QImage small = cover.scaled(170, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (const int q : {75, 50}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpg");
+        writer.setQuality(q);
+        if (writer.write(small) && bytes.size() <= 25000) {
+            if (quality)
+                *quality = q;
+            return bytes;
+        }
+    }
+    return {};
 }
 
 } // namespace Pictures

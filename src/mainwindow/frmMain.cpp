@@ -8,6 +8,7 @@
 #include "mainwindow/MovieListView.h"
 #include "mainwindow/PaneToolTips.h"
 #include "mainwindow/WebPages.h"
+#include "mainwindow/detail/CoverPanel.h"
 #include "mainwindow/frmAskQuestion.h"
 #include "mainwindow/frmOptions.h"
 #include "mainwindow/frmWorking.h"
@@ -92,6 +93,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_collection(*this) {
     m_commands = new MainCommands(*this);
     m_commands->buildMenus();
     m_commands->buildToolbar();
+    connectCoverCommands();
     buildStatusBar();
     // After the captions, as the language set-up does.
     assignPaneToolTips(*m_pane);
@@ -145,6 +147,22 @@ void frmMain::buildPane() {
     connectReported(m_pane->findChild<QPushButton*>(QStringLiteral("cmdCredits")), &QPushButton::clicked,
                     this, QStringLiteral("frmMain_cmdCredits_Click"), &frmMain::editCredits);
     m_pane->findChild<QPushButton*>(QStringLiteral("cmdCredits"))->setEnabled(true);
+}
+
+void frmMain::connectCoverCommands() {
+    CoverPanel& covers = m_pane->coverPanel();
+    QAction* play = action(QStringLiteral("mnuPlayMovie"));
+    const auto wire = [this](QAction* a, CoverPanel* panel, void (CoverPanel::*slot)()) {
+        connectReported(a, &QAction::triggered, panel,
+                        QStringLiteral("frmMain_") + a->objectName() + QStringLiteral("_Click"), slot);
+    };
+    wire(play, &covers, &CoverPanel::playMovie);
+    wire(action(QStringLiteral("mnuEditPathToMovie")), &covers, &CoverPanel::editMoviePath);
+    wire(action(QStringLiteral("mnuZEMAbThumbnails")), &covers, &CoverPanel::editThumbnail);
+    action(QStringLiteral("mnuEditPathToMovie"))->setEnabled(true);
+    action(QStringLiteral("mnuZEMAbThumbnails"))->setEnabled(true);
+    play->setEnabled(covers.canPlay());
+    connect(&covers, &CoverPanel::playableChanged, play, &QAction::setEnabled);
 }
 
 frmMain::~frmMain() {
@@ -518,7 +536,8 @@ void frmMain::onCurrentRowChanged(int row) {
         }
         m_shownId = id;
         m_pane->VisaFilm();
-        FixaKnappar(true, false);
+        // A front cover found under a corrected path leaves Save on, so the new path can be kept.
+        FixaKnappar(true, m_pane->coverPathCorrected());
         action(QStringLiteral("mnuKopieraFilm"))->setEnabled(true);
     });
 }

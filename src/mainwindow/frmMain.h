@@ -106,6 +106,8 @@ private:
     friend class MainCommands;
     void buildList();
     void buildPane();
+    // The menu commands of the pane's pictures and movie file.
+    void connectCoverCommands();
     void buildStatusBar();
     void InitieraKolumner();
     void SparaFormInstallningar();
