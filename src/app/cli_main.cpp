@@ -3,6 +3,7 @@
 #include "launcher/UpgradeCli.h"
 #include "printing/PrintCli.h"
 #include "store/AtomicFile.h"
+#include "store/CliErrors.h"
 #include "store/CollectionVersion.h"
 #include "store/Database.h"
 #include "store/KestrovaError.h"
@@ -72,10 +73,7 @@ int usage() {
     return 2;
 }
 
-int fail(const QString& message) {
-    std::fprintf(stderr, "kestrova-cli: %s\n", qPrintable(message));
-    return 1;
-}
+using cli::fail;
 
 // A target that must not exist yet; also clears what killed runs left in its folder.
 bool refuseExisting(const QString& path) {

@@ -3,6 +3,7 @@
 #include "exchange/CsvExport.h"
 #include "exchange/CsvImport.h"
 #include "exchange/XmlExport.h"
+#include "store/CliErrors.h"
 #include "store/CollectionSnapshot.h"
 #include "store/CollectionVersion.h"
 #include "store/Database.h"
@@ -18,16 +19,8 @@ namespace kestrova {
 
 namespace {
 
-int fail(const QString& message) {
-    std::fprintf(stderr, "kestrova-cli: %s\n", qPrintable(message));
-    return 1;
-}
-
-// Wrong options or arguments: exit status 2, as for every command.
-int usageError(const QString& message) {
-    fail(message);
-    return 2;
-}
+using cli::fail;
+using cli::usageError;
 
 } // namespace
 

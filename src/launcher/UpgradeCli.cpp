@@ -3,6 +3,7 @@
 #include "launcher/UpgradePackage.h"
 #include "launcher/UpgradeSignature.h"
 #include "store/AtomicFile.h"
+#include "store/CliErrors.h"
 #include "store/KestrovaError.h"
 
 #include <QFile>
@@ -13,10 +14,7 @@ namespace kestrova {
 
 namespace {
 
-int fail(const QString& message) {
-    std::fprintf(stderr, "kestrova-cli: %s\n", qPrintable(message));
-    return 1;
-}
+using cli::fail;
 
 void writeAtomically(const QString& path, const QByteArray& data, QFile::Permissions permissions) {
     AtomicFile::writeWith(path, [&](const QString& temp) {

@@ -6,6 +6,7 @@
 #include "printing/ReportFields.h"
 #include "printing/ReportRenderer.h"
 #include "store/AtomicFile.h"
+#include "store/CliErrors.h"
 #include "store/Database.h"
 #include "store/KestrovaError.h"
 
@@ -18,15 +19,8 @@ namespace kestrova {
 
 namespace {
 
-int fail(const QString& message) {
-    std::fprintf(stderr, "kestrova-cli: %s\n", qPrintable(message));
-    return 1;
-}
-
-int usageError(const QString& message) {
-    fail(message);
-    return 2;
-}
+using cli::fail;
+using cli::usageError;
 
 bool whatOf(const QString& name, PrintWhat& what) {
     if (name == u"all")
