@@ -76,6 +76,12 @@ frmZEMAGetMovie::frmZEMAGetMovie(Database& db, Host host, QWidget* parent)
     showCurrentUser();
 }
 
+// Closing hides the window and moves the focus, which ends the edit of the id box: that must not
+// reach this window once its own part is gone.
+frmZEMAGetMovie::~frmZEMAGetMovie() {
+    m_id->disconnect(this);
+}
+
 void frmZEMAGetMovie::buildControls() {
     auto* top = new QHBoxLayout;
     top->addLayout(buildSearchBoxes(), 1);

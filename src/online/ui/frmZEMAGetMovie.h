@@ -34,6 +34,7 @@ public:
     };
 
     frmZEMAGetMovie(Database& db, Host host, QWidget* parent = nullptr);
+    ~frmZEMAGetMovie() override;
 
     // The opener's values: the title, ZEMAb ID and UPC of the movie shown.
     void start(const QString& movieTitle, const QString& zemabId, const QString& upc);

@@ -128,7 +128,14 @@ frmDVDCoverPrint::frmDVDCoverPrint(const QString& coverFolder, QWidget* parent)
     sizeChosen();
 }
 
-frmDVDCoverPrint::~frmDVDCoverPrint() = default;
+// Closing hides the window and moves the focus, which ends the edit of a focused box: that must
+// not reach this window once its own part is gone.
+frmDVDCoverPrint::~frmDVDCoverPrint() {
+    for (QLineEdit* box : {m_width, m_height}) {
+        box->disconnect(this);
+        box->removeEventFilter(this);
+    }
+}
 
 bool frmDVDCoverPrint::setDVDCover(const QString& path) {
     QImageReader reader(path);
