@@ -65,12 +65,14 @@ private slots:
             main->startUp();
             return main.get();
         });
+        // Not before it is shown; once shown, its painting lets events run, so a loaded machine may
+        // reach the first tick at once.
+        QVERIFY(!main);
         splash.show();
         QVERIFY(splash.isVisible());
         QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("lblLoading"))->text(),
                  QStringLiteral("Loading..."));
         QCOMPARE(splash.size(), QSize(350, 238));
-        QVERIFY(!main);
         QTRY_VERIFY_WITH_TIMEOUT(main && main->isVisible(), 30000);
         QCOMPARE(splash.mainWindow(), main.get());
         // Its minimum time on screen, plus a start-up that a loaded machine makes slow.
