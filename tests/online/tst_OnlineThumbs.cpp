@@ -1,5 +1,6 @@
 #include "ServerProcess.h"
 
+#include "mainwindow/frmEditThumbnail.h"
 #include "model/Film.h"
 #include "model/MovieImport.h"
 #include "model/Thumbnails.h"
@@ -380,6 +381,47 @@ private slots:
         QTRY_VERIFY(!chooser.isVisible());
         QCOMPARE(prompter.texts().size(), 1);
         QCOMPARE(QDir(Thumbnails::folder()).entryList(QDir::Files), before);
+    }
+
+    // The administrator's comparison with a service that answers nonsense ends the administrator and
+    // keeps nothing.
+    void administratorRefusesAHostileCheck_data() {
+        QTest::addColumn<QByteArray>("check");
+        QTest::addColumn<QByteArray>("places");
+        QTest::newRow("image number with a path") << QByteArray("../1##0") << QByteArray("0");
+        QTest::newRow("place 99") << QByteArray("7##0") << QByteArray("99");
+    }
+    void administratorRefusesAHostileCheck() {
+        QFETCH(QByteArray, check);
+        QFETCH(QByteArray, places);
+        ScriptedPrompter prompter;
+        writeFile(localThumb(), jpeg(picture(170, 240, 40)));
+        StandInService standIn;
+        standIn.answers[Protocol::Path::CheckThumb] = check;
+        standIn.answers[Protocol::Path::AvailableThumbs] = places;
+        standIn.answers[Protocol::Path::ThumbForMovie] = jpeg(picture(42, 60, 41));
+        useService(standIn.address());
+        auto dlg = administrator();
+        click(*dlg, "cmdCompare");
+        QCOMPARE(prompter.texts().size(), 1);
+        QVERIFY(!dlg->isVisible());
+        QVERIFY(!standIn.paths.contains(Protocol::Path::ThumbForMovie));
+        QVERIFY(tempFiles().isEmpty());
+    }
+
+    // The thumbnail manager's download takes the movie's first image, wherever it stands.
+    void managerDownloadsTheFirstImage() {
+        ScriptedPrompter prompter;
+        QFile::remove(localThumb());
+        frmEditThumbnail manager(QStringLiteral("0000042"));
+        manager.show();
+        auto* download = child<QPushButton>(manager, "cmdDownload");
+        QVERIFY(download->isEnabled());
+        QTest::mouseClick(download, Qt::LeftButton);
+        QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join(u'|')));
+        QCOMPARE(readFile(localThumb()), online(0, 0));
+        QCOMPARE(child<QLabel>(manager, "lblStatus")->text(), QStringLiteral("ZEMAb: Download complete."));
+        QVERIFY(!download->isEnabled());
     }
 
     // A large cover becomes a 170 x 240 JPEG under the limit, and is saved where the user says.

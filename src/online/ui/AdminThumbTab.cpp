@@ -214,8 +214,8 @@ bool AdminThumbTab::compareAnswer(const QByteArray& answer) {
         for (const int n : places.indexes) {
             setStatus(QStringLiteral("ZEMAb: Downloading image %1...").arg(n + 1));
             QString error;
-            const QString mini = OnlineThumbs::fetch(m_id, n, 2, &error);
-            if (mini.isEmpty() || OnlineThumbs::fetch(m_id, n, 0, &error).isEmpty()) {
+            const QString mini = OnlineThumbs::fetchPair(m_id, n, &error);
+            if (mini.isEmpty()) {
                 setStatus(QString());
                 p.message(error, Prompter::Icon::Warning);
                 OnlineThumbs::removeTempFiles();

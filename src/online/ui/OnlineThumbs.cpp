@@ -206,6 +206,15 @@ QString fetch(const QString& movieId, int index, int type, QString* error) {
     return target;
 }
 
+QString fetchPair(const QString& movieId, int index, QString* error) {
+    const QString full = fetch(movieId, index, 0, error);
+    if (full.isEmpty())
+        return {};
+    QString missing;
+    const QString mini = fetch(movieId, index, 2, &missing);
+    return mini.isEmpty() ? full : mini;
+}
+
 QString refusal(const QString& file) {
     const QFileInfo info(file);
     if (!info.isFile())

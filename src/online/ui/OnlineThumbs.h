@@ -35,6 +35,9 @@ Places available(const QString& movieId, bool withUser);
 
 // Fetches one image into its temporary file; the file written, or empty with *error set.
 QString fetch(const QString& movieId, int index, int type, QString* error);
+// Fetches a place's thumbnail and its 42 x 60 version; the file to show in a grid cell (the thumbnail
+// itself when the service has no small version), or empty with *error set.
+QString fetchPair(const QString& movieId, int index, QString* error);
 
 // The local thumbnail measured against the service's rules before anything is sent; the message
 // that refuses it, or empty.

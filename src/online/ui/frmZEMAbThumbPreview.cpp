@@ -144,12 +144,12 @@ bool frmZEMAbThumbPreview::downloadAll(const QList<int>& indexes) {
     for (const int n : indexes) {
         setStatus(QStringLiteral("ZEMAb: Downloading image %1/%2...").arg(n + 1).arg(m_total));
         QString error;
-        const QString mini = OnlineThumbs::fetch(m_id, n, 2, &error);
-        if (mini.isEmpty() || OnlineThumbs::fetch(m_id, n, 0, &error).isEmpty()) {
+        const QString cell = OnlineThumbs::fetchPair(m_id, n, &error);
+        if (cell.isEmpty()) {
             Prompter::current().message(error, Prompter::Icon::Warning);
             return false;
         }
-        m_grid->setPicture(n, mini);
+        m_grid->setPicture(n, cell);
     }
     return true;
 }
