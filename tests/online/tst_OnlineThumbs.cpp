@@ -161,13 +161,13 @@ class tst_OnlineThumbs : public QObject {
         QVERIFY(OnlineAccount::ZEMAbLogin(false).ok);
         QCOMPARE(OnlineSession::IsSupporter, on);
     }
-    std::unique_ptr<frmZEMASend> administrator() {
+    std::unique_ptr<frmZEMASend> administrator(frmZEMASend::Host host = {}) {
         Settings::save(QStringLiteral("ZEMAb"), QStringLiteral("ZEMAbAdminTab"), QStringLiteral("2"));
         MovieSend::MovieData local;
         local.title = QStringLiteral("Revenge of Kalle");
         local.year = QStringLiteral("1999");
         local.zemabId = QStringLiteral("0000042");
-        auto dlg = std::make_unique<frmZEMASend>(local, frmZEMASend::Host{});
+        auto dlg = std::make_unique<frmZEMASend>(local, host);
         dlg->show();
         if (!QTest::qWaitForWindowExposed(dlg.get()))
             qWarning("the administrator was not shown");
@@ -256,6 +256,22 @@ private slots:
         QCOMPARE(available(), QByteArray("0"));
         dlg->close();
         QVERIFY(tempFiles().isEmpty());
+    }
+
+    // "Edit local thumbnail" opens the manager and then shows the thumbnail as it now is.
+    void editLocalRefreshesTheTab() {
+        ScriptedPrompter prompter;
+        QFile::remove(localThumb());
+        const QByteArray made = jpeg(picture(170, 240, 7));
+        frmZEMASend::Host host;
+        host.editThumbnail = [&] { writeFile(localThumb(), made); };
+        auto dlg = administrator(host);
+        QCOMPARE(child<QLineEdit>(*dlg, "txtLocalSize")->text(), QStringLiteral("Err"));
+        QVERIFY(!child<QPushButton>(*dlg, "cmdCompare")->isEnabled());
+        click(*dlg, "cmdEditLocal");
+        QCOMPARE(child<QLineEdit>(*dlg, "txtLocalSize")->text(), QString::number(made.size()));
+        QCOMPARE(child<QLineEdit>(*dlg, "txtThumbFile")->text(), QStringLiteral("Thumbs/0000042.jpg"));
+        QVERIFY(child<QPushButton>(*dlg, "cmdCompare")->isEnabled());
     }
 
     // A local thumbnail the service would refuse never leaves the machine.

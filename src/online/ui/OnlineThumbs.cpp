@@ -106,7 +106,7 @@ bool postMini(const QByteArray& number, int type, const QByteArray& bytes, QStri
 } // namespace
 
 bool isMovieId(const QString& id) {
-    return digits(id.toLatin1(), 7) && id.toLatin1() == id.toUtf8();
+    return digits(id.toLatin1(), 7);
 }
 
 bool isIndex(int index) {
