@@ -370,6 +370,29 @@ private slots:
         supporter(true);
     }
 
+    // A movie whose only image stands in place 3: only that place is fetched, shown and framed.
+    void chooserWithOnePlaceFurtherOn() {
+        ScriptedPrompter prompter;
+        supporter(true);
+        StandInService standIn;
+        standIn.answers[Protocol::Path::AvailableThumbs] = "3";
+        standIn.answers[Protocol::Path::ThumbForMovie] = jpeg(picture(42, 60, 50));
+        useService(standIn.address());
+        frmZEMAbThumbPreview chooser(QStringLiteral("0000042"), 1, {});
+        chooser.show();
+        QTRY_VERIFY(child<QPushButton>(chooser, "cmdCancel")->isEnabled());
+        auto* grid = child<ThumbGrid>(chooser, "grdThumbs");
+        for (int i = 0; i < ThumbGrid::kCells; ++i)
+            QCOMPARE(grid->hasPicture(i), i == 3);
+        QCOMPARE(grid->selected(), 3);
+        QVERIFY(child<QPushButton>(chooser, "cmdSelect")->isEnabled());
+        QCOMPARE(standIn.paths.count(Protocol::Path::ThumbForMovie),
+                 2); // the thumbnail and its small version
+        QTest::mouseClick(child<QPushButton>(chooser, "cmdCancel"), Qt::LeftButton);
+        QVERIFY(!chooser.isVisible());
+        QVERIFY(tempFiles().isEmpty());
+    }
+
     // Whatever the service answers, only checked places and pictures become files.
     void hostileAnswersAreRefused_data() {
         QTest::addColumn<QByteArray>("places");
