@@ -432,6 +432,8 @@ private slots:
         const QByteArray check =
             get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42&ix=3").body;
         QVERIFY2(check.endsWith("##3"), check.constData());
+        // Without a place the first image answers, though place 0 is empty.
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42").body, check);
         const QByteArray imageId = check.left(check.indexOf("##"));
         const auto image =
             get(QByteArray(Protocol::Path::GetImage) + "?id=" + imageId, OnlineTransport::Kind::Bytes);
