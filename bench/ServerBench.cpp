@@ -41,8 +41,8 @@ double median(std::vector<double> v) {
 
 void fill(ServerStore& store, int movies) {
     auto lock = store.lock();
-    Database& db = store.db();
-    Transaction t(db);
+    ServerDb& db = store.db();
+    ServerTransaction t(db);
     QRandomGenerator rng(7);
     for (int i = 1; i <= movies; ++i) {
         const QString title = QStringLiteral("%1 %2 %3")

@@ -8,10 +8,8 @@
 #include "store/Windows1252.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <iterator>
 #include <sodium.h>
-#include <sqlite3.h>
 
 namespace kestrova {
 
@@ -39,6 +37,11 @@ ALTER TABLE movies ADD COLUMN discarded INTEGER NOT NULL DEFAULT 0;
 CREATE TABLE movie_edits(movie_id INTEGER NOT NULL, user_id INTEGER NOT NULL, added INTEGER NOT NULL,
     time INTEGER NOT NULL);
 CREATE INDEX movie_edits_user ON movie_edits(user_id);
+)SQL",
+    // 2 -> 3: failed logins kept with the data, so that every server process counts them alike.
+    R"SQL(
+CREATE TABLE login_failures(address TEXT PRIMARY KEY, failures INTEGER NOT NULL, since INTEGER NOT NULL);
+CREATE INDEX login_failures_since ON login_failures(since);
 )SQL",
 };
 
@@ -72,22 +75,8 @@ bool verifyPassword(const QByteArray& hash, const QByteArray& password) {
     return crypto_pwhash_str_verify(hash.constData(), password.constData(), password.size()) == 0;
 }
 
-ServerStore::ServerStore(const QString& dataFolder) {
-    if (!QDir().mkpath(dataFolder))
-        throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot create ") + dataFolder,
-                            QStringLiteral("ServerStore"));
-    // The server and its admin commands share the file: WAL, and a wait for the other's lock.
-    Database::Options options;
-    options.create = true;
-    options.exclusive = false;
-    options.wal = true;
-    options.busyWaitMs = 5000;
-    m_db.open(QDir(dataFolder).filePath(QStringLiteral("kestrova-server.db")), options);
-    if (!m_db.tableExists(QStringLiteral("meta")))
-        createSchema();
-    const int found = meta(QStringLiteral("schema")).toInt();
-    if (found >= 1 && found < kSchemaVersion)
-        migrate(found);
+ServerStore::ServerStore(const QString& location) : m_db(ServerDb::open(location)) {
+    prepareSchema();
     const int version = meta(QStringLiteral("schema")).toInt();
     if (version != kSchemaVersion)
         throw KestrovaError(ErrorNumber::Database,
@@ -97,26 +86,45 @@ ServerStore::ServerStore(const QString& dataFolder) {
                             QStringLiteral("ServerStore"));
 }
 
+void ServerStore::prepareSchema() {
+    ServerTransaction t(*m_db);
+    // Processes starting together on one PostgreSQL database: one of them makes the tables.
+    if (m_db->kind() == ServerDb::Kind::Postgres)
+        m_db->query(QStringLiteral("SELECT pg_advisory_xact_lock(8274001)"));
+    if (!m_db->tableExists(QStringLiteral("meta")))
+        createSchema();
+    const int found = meta(QStringLiteral("schema")).toInt();
+    if (found >= 1 && found < kSchemaVersion)
+        migrate(found);
+    t.commit();
+}
+
 void ServerStore::createSchema() {
     const QByteArray guestHash = hashPassword(Protocol::kGuestPassword);
-    Transaction t(m_db);
-    m_db.executeScript(QString::fromLatin1(kFirstSchema));
-    setMeta(QStringLiteral("schema"), QStringLiteral("1"));
+    if (m_db->kind() == ServerDb::Kind::Postgres) {
+        m_db->executeScript(QString::fromLatin1(kPostgresSchema));
+        setMeta(QStringLiteral("schema"), QString::number(kSchemaVersion));
+    } else {
+        m_db->executeScript(QString::fromLatin1(kFirstSchema));
+        setMeta(QStringLiteral("schema"), QStringLiteral("1"));
+    }
     addUser(QString::fromLatin1(Protocol::kGuestLogin), guestHash, QStringLiteral("Guest"), QString(), true);
-    t.commit();
 }
 
 void ServerStore::migrate(int fromVersion) {
     static_assert(std::size(kMigrations) == kSchemaVersion - 1);
-    Transaction t(m_db);
+    // PostgreSQL data starts at version 3; steps after it will be listed for it apart.
+    if (m_db->kind() == ServerDb::Kind::Postgres)
+        throw KestrovaError(ErrorNumber::Database,
+                            QStringLiteral("Unknown server data version %1").arg(fromVersion),
+                            QStringLiteral("ServerStore"));
     for (int v = fromVersion; v < kSchemaVersion; ++v)
-        m_db.executeScript(QString::fromLatin1(kMigrations[v - 1]));
+        m_db->executeScript(QString::fromLatin1(kMigrations[v - 1]));
     setMeta(QStringLiteral("schema"), QString::number(kSchemaVersion));
-    t.commit();
 }
 
 std::optional<ServerStore::User> ServerStore::readUser(const QString& where, const QVariantList& params) {
-    const QueryResult r = m_db.query(
+    const QueryResult r = m_db->query(
         QStringLiteral("SELECT id, login, name, email, pwhash, uid, activated, supporter FROM users WHERE ") +
             where,
         params);
@@ -144,7 +152,7 @@ std::optional<ServerStore::User> ServerStore::userByCode(const QByteArray& uid) 
 
 QList<ServerStore::User> ServerStore::usersByEmail(const QString& email) {
     QList<User> users;
-    const QueryResult r = m_db.query(
+    const QueryResult r = m_db->query(
         QStringLiteral("SELECT login FROM users WHERE email = ? COLLATE NOCASE ORDER BY id"), {email});
     for (int i = 0; i < r.rowCount(); ++i) {
         if (auto u = userByLogin(r.text(0, i)))
@@ -155,41 +163,41 @@ QList<ServerStore::User> ServerStore::usersByEmail(const QString& email) {
 
 qint64 ServerStore::addUser(const QString& login, const QByteArray& passwordHash, const QString& name,
                             const QString& email, bool activated) {
-    Transaction t(m_db);
-    m_db.execute(QStringLiteral("INSERT INTO users(login, pwhash, name, email, activated, created) "
-                                "VALUES(?, ?, ?, ?, ?, ?)"),
-                 {login, QString::fromLatin1(passwordHash), name, email, activated ? 1 : 0, now()});
+    ServerTransaction t(*m_db);
+    m_db->execute(QStringLiteral("INSERT INTO users(login, pwhash, name, email, activated, created) "
+                                 "VALUES(?, ?, ?, ?, ?, ?)"),
+                  {login, QString::fromLatin1(passwordHash), name, email, activated ? 1 : 0, now()});
     const qint64 id =
-        m_db.scalar(QStringLiteral("SELECT id FROM users WHERE login = ?"), {login}).toLongLong();
-    m_db.execute(QStringLiteral("UPDATE users SET uid = ? WHERE id = ?"),
-                 {QString::fromLatin1(Online::EncodeUserID(qint32(id))), id});
+        m_db->scalar(QStringLiteral("SELECT id FROM users WHERE login = ?"), {login}).toLongLong();
+    m_db->execute(QStringLiteral("UPDATE users SET uid = ? WHERE id = ?"),
+                  {QString::fromLatin1(Online::EncodeUserID(qint32(id))), id});
     t.commit();
     return id;
 }
 
 void ServerStore::updateRegistration(qint64 id, const QByteArray& passwordHash, const QString& name) {
-    m_db.execute(QStringLiteral("UPDATE users SET pwhash = ?, name = ? WHERE id = ?"),
-                 {QString::fromLatin1(passwordHash), name, id});
+    m_db->execute(QStringLiteral("UPDATE users SET pwhash = ?, name = ? WHERE id = ?"),
+                  {QString::fromLatin1(passwordHash), name, id});
 }
 
 bool ServerStore::setActivated(const QString& login, bool on) {
-    return m_db.execute(QStringLiteral("UPDATE users SET activated = ? WHERE login = ?"),
-                        {on ? 1 : 0, login}) > 0;
+    return m_db->execute(QStringLiteral("UPDATE users SET activated = ? WHERE login = ?"),
+                         {on ? 1 : 0, login}) > 0;
 }
 
 bool ServerStore::setSupporter(const QString& login, bool on) {
-    return m_db.execute(QStringLiteral("UPDATE users SET supporter = ? WHERE login = ?"),
-                        {on ? 1 : 0, login}) > 0;
+    return m_db->execute(QStringLiteral("UPDATE users SET supporter = ? WHERE login = ?"),
+                         {on ? 1 : 0, login}) > 0;
 }
 
 bool ServerStore::setPassword(const QString& login, const QByteArray& passwordHash) {
-    return m_db.execute(QStringLiteral("UPDATE users SET pwhash = ? WHERE login = ?"),
-                        {QString::fromLatin1(passwordHash), login}) > 0;
+    return m_db->execute(QStringLiteral("UPDATE users SET pwhash = ? WHERE login = ?"),
+                         {QString::fromLatin1(passwordHash), login}) > 0;
 }
 
 bool ServerStore::setDiscarded(qint64 movieId, bool on) {
-    return m_db.execute(QStringLiteral("UPDATE movies SET discarded = ? WHERE id = ?"),
-                        {on ? 1 : 0, movieId}) > 0;
+    return m_db->execute(QStringLiteral("UPDATE movies SET discarded = ? WHERE id = ?"),
+                         {on ? 1 : 0, movieId}) > 0;
 }
 
 QByteArray ServerStore::openSession(qint64 userId, qint64 lifetimeSeconds) {
@@ -197,59 +205,104 @@ QByteArray ServerStore::openSession(qint64 userId, qint64 lifetimeSeconds) {
     randombytes_buf(raw, sizeof raw);
     const QByteArray sid = QByteArray(reinterpret_cast<const char*>(raw), sizeof raw).toHex();
     const qint64 t = now();
-    m_db.execute(QStringLiteral("DELETE FROM sessions WHERE expires <= ?"), {t});
-    m_db.execute(QStringLiteral("INSERT INTO sessions(sid_hash, user_id, expires) VALUES(?, ?, ?)"),
-                 {sessionHash(sid), userId, t + lifetimeSeconds});
+    m_db->execute(QStringLiteral("DELETE FROM sessions WHERE expires <= ?"), {t});
+    m_db->execute(QStringLiteral("INSERT INTO sessions(sid_hash, user_id, expires) VALUES(?, ?, ?)"),
+                  {sessionHash(sid), userId, t + lifetimeSeconds});
     return sid;
 }
 
 std::optional<qint64> ServerStore::sessionUser(const QByteArray& sid) {
     const QVariant v =
-        m_db.scalar(QStringLiteral("SELECT user_id FROM sessions WHERE sid_hash = ? AND expires > ?"),
-                    {sessionHash(sid), now()});
+        m_db->scalar(QStringLiteral("SELECT user_id FROM sessions WHERE sid_hash = ? AND expires > ?"),
+                     {sessionHash(sid), now()});
     if (v.isNull())
         return std::nullopt;
     return v.toLongLong();
 }
 
 int ServerStore::expireSessions() {
-    return m_db.execute(QStringLiteral("DELETE FROM sessions"));
+    return m_db->execute(QStringLiteral("DELETE FROM sessions"));
 }
 
 void ServerStore::indexTitle(qint64 movieId, const QString& text) {
-    m_db.execute(QStringLiteral("INSERT INTO title_index(text, movie_id) VALUES(?, ?)"),
-                 {fold(text), movieId});
+    m_db->execute(QStringLiteral("INSERT INTO title_index(text, movie_id) VALUES(?, ?)"),
+                  {fold(text), movieId});
 }
 
 void ServerStore::reindexTitles(qint64 movieId) {
-    m_db.execute(QStringLiteral("DELETE FROM title_index WHERE movie_id = ?"), {movieId});
+    m_db->execute(QStringLiteral("DELETE FROM title_index WHERE movie_id = ?"), {movieId});
     const QString title =
-        m_db.scalar(QStringLiteral("SELECT title FROM movies WHERE id = ?"), {movieId}).toString();
+        m_db->scalar(QStringLiteral("SELECT title FROM movies WHERE id = ?"), {movieId}).toString();
     indexTitle(movieId, title);
     const QueryResult akas =
-        m_db.query(QStringLiteral("SELECT DISTINCT name FROM movie_akas WHERE movie_id = ? AND name <> ?"),
-                   {movieId, title});
+        m_db->query(QStringLiteral("SELECT DISTINCT name FROM movie_akas WHERE movie_id = ? AND name <> ?"),
+                    {movieId, title});
     for (int i = 0; i < akas.rowCount(); ++i)
         indexTitle(movieId, akas.text(0, i));
 }
 
 qint64 ServerStore::personId(const QString& name, const QString& imdb) {
     const QVariant id =
-        m_db.scalar(QStringLiteral("SELECT id FROM people WHERE name = ? AND imdb = ?"), {name, imdb});
+        m_db->scalar(QStringLiteral("SELECT id FROM people WHERE name = ? AND imdb = ?"), {name, imdb});
     if (!id.isNull())
         return id.toLongLong();
-    m_db.execute(QStringLiteral("INSERT INTO people(name, name_fold, imdb) VALUES(?, ?, ?)"),
-                 {name, fold(name), imdb});
-    return m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    return m_db
+        ->scalar(QStringLiteral("INSERT INTO people(name, name_fold, imdb) VALUES(?, ?, ?) RETURNING id"),
+                 {name, fold(name), imdb})
+        .toLongLong();
+}
+
+QueryResult ServerStore::moviesWithTitlePart(const QString& foldedPart, int limit) {
+    const QString tail = QStringLiteral(") ORDER BY m.title, m.id LIMIT ") + QString::number(limit);
+    if (m_db->kind() == ServerDb::Kind::Postgres) {
+        // A LIKE pattern of the literal text, answered by the trigram index.
+        QString pattern = foldedPart;
+        pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        return m_db->query(QStringLiteral("SELECT m.id FROM movies m WHERE m.id IN (SELECT movie_id FROM "
+                                          "title_index WHERE text LIKE ? ESCAPE '\\'") +
+                               tail,
+                           {QLatin1Char('%') + pattern + QLatin1Char('%')});
+    }
+    const QString phrase = QLatin1Char('"') +
+                           QString(foldedPart).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                           QLatin1Char('"');
+    return m_db->query(
+        QStringLiteral("SELECT m.id FROM movies m WHERE m.id IN (SELECT movie_id FROM title_index "
+                       "WHERE title_index MATCH ?") +
+            tail,
+        {phrase});
+}
+
+bool ServerStore::loginBlocked(const QString& address, qint64 windowSeconds, int limit) {
+    return m_db->scalar(
+                   QStringLiteral("SELECT failures FROM login_failures WHERE address = ? AND since >= ?"),
+                   {address, now() - windowSeconds})
+               .toLongLong() >= limit;
+}
+
+void ServerStore::noteFailedLogin(const QString& address, qint64 windowSeconds) {
+    const qint64 t = now(), start = t - windowSeconds;
+    ServerTransaction tr(*m_db);
+    // A count older than the window starts again at one; old counts go, so a scan of many
+    // addresses leaves no lasting trace.
+    m_db->execute(QStringLiteral("DELETE FROM login_failures WHERE since < ?"), {start});
+    m_db->execute(QStringLiteral("INSERT INTO login_failures(address, failures, since) VALUES(?, 1, ?) "
+                                 "ON CONFLICT(address) DO UPDATE SET failures = login_failures.failures + 1"),
+                  {address, t});
+    tr.commit();
 }
 
 QString ServerStore::meta(const QString& key, const QString& fallback) {
-    const QVariant v = m_db.scalar(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {key});
+    const QVariant v = m_db->scalar(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {key});
     return v.isNull() ? fallback : v.toString();
 }
 
 void ServerStore::setMeta(const QString& key, const QString& value) {
-    m_db.execute(QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)"), {key, value});
+    m_db->execute(QStringLiteral("INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET "
+                                 "value = excluded.value"),
+                  {key, value});
 }
 
 } // namespace kestrova

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Database.h"
+#include "server/ServerDb.h"
 
 #include <QString>
 #include <mutex>
@@ -8,18 +8,20 @@
 
 namespace kestrova {
 
-// The server's data folder: one SQLite file in WAL mode, reached only through this class. One
-// connection, one caller at a time (the handlers run on several threads); password hashing is done
-// by the callers outside the lock.
+// The server's data: one SQLite file in WAL mode or a PostgreSQL database shared by several server
+// processes, reached only through this class. One connection per process, one caller at a time (the
+// handlers run on several threads); password hashing is done by the callers outside the lock.
+// Everything a request needs lives in the database, so any process can answer any request.
 class ServerStore {
 public:
     // Titles and names are also kept case-folded, so a part search is a plain substring test.
     static QString fold(const QString& text) { return text.toCaseFolded(); }
 
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
-    // Opens (and on first start creates) "kestrova-server.db" in the folder. Throws KestrovaError.
-    explicit ServerStore(const QString& dataFolder);
+    // Opens, and on first start creates or migrates, the storage of ServerDb::open(location): a data
+    // folder, "sqlite:PATH" or "postgresql://...". Throws KestrovaError.
+    explicit ServerStore(const QString& location);
 
     struct User {
         qint64 id = 0;
@@ -47,26 +49,34 @@ public:
     std::optional<qint64> sessionUser(const QByteArray& sid);
     int expireSessions();
 
+    // Failed logins per address within a window, counted for every server process alike.
+    bool loginBlocked(const QString& address, qint64 windowSeconds, int limit);
+    void noteFailedLogin(const QString& address, qint64 windowSeconds);
+
     QString meta(const QString& key, const QString& fallback = QString());
     void setMeta(const QString& key, const QString& value);
 
     // Serialises every use of the connection (movie queries of the handlers included).
     std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(m_mutex); }
-    Database& db() { return m_db; }
+    ServerDb& db() { return *m_db; }
     // Makes a title or alternative title of a movie findable by any part (inside a transaction).
     void indexTitle(qint64 movieId, const QString& text);
     // Indexes a movie's title and alternative titles afresh (inside a transaction).
     void reindexTitles(qint64 movieId);
     // The person of this name and IMDb id, added when missing.
     qint64 personId(const QString& name, const QString& imdb);
+    // Ids of the movies with a title or alternative title holding the folded text (three letters or
+    // more), in title order.
+    QueryResult moviesWithTitlePart(const QString& foldedPart, int limit);
 
 private:
+    void prepareSchema();
     void createSchema();
     void migrate(int fromVersion);
     std::optional<User> readUser(const QString& where, const QVariantList& params);
 
     std::mutex m_mutex;
-    Database m_db;
+    std::unique_ptr<ServerDb> m_db;
 };
 
 // Argon2id through libsodium; false when the library cannot start.

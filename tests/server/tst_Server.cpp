@@ -4,7 +4,9 @@
 #include "online/OnlineTransport.h"
 #include "online/OnlineXml.h"
 #include "online/Protocol.h"
+#include "server/ServerDb.h"
 #include "server/ServerSchema.h"
+#include "server/ServerStore.h"
 #include "store/Database.h"
 #include "store/Windows1252.h"
 #include "support/TestEnvironment.h"
@@ -122,6 +124,8 @@ class tst_Server : public QObject {
 
 private slots:
     void initTestCase() {
+        if (const QString why = ServerProcess::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         m_server = std::make_unique<ServerProcess>(m_env.scratch(QStringLiteral("data")));
         QVERIFY2(m_server->start(), m_server->log().constData());
     }
@@ -320,14 +324,10 @@ private slots:
     void sessionIdsAreNotStored() {
         const QByteArray sid = session();
         QVERIFY(!sid.isEmpty());
-        Database db;
-        Database::Options o;
-        o.readOnly = true;
-        o.exclusive = false;
-        db.open(m_env.scratch(QStringLiteral("data")) + QStringLiteral("/kestrova-server.db"), o);
-        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM sessions")).toInt() > 0);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sessions WHERE sid_hash = ?"),
-                           {QString::fromLatin1(sid)})
+        const auto db = ServerDb::open(m_server->storage());
+        QVERIFY(db->scalar(QStringLiteral("SELECT count(*) FROM sessions")).toInt() > 0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sessions WHERE sid_hash = ?"),
+                            {QString::fromLatin1(sid)})
                      .toInt(),
                  0);
     }
@@ -830,6 +830,19 @@ private slots:
             db.execute(QStringLiteral("INSERT INTO movie_upcs(movie_id, upc) VALUES(7, '999')"));
         }
         ServerProcess old(folder);
+        if (ServerProcess::onPostgres()) {
+            // The old household data go to PostgreSQL whole, and the server answers from there.
+            QByteArray out;
+            QCOMPARE(old.admin({QStringLiteral("migrate"), QStringLiteral("--from"),
+                                QStringLiteral("sqlite:") + file, QStringLiteral("--to"), old.storage()},
+                               {}, &out),
+                     0);
+            QVERIFY2(out.contains("rows copied"), out.constData());
+            QVERIFY(old.admin({QStringLiteral("migrate"), QStringLiteral("--from"),
+                               QStringLiteral("sqlite:") + file, QStringLiteral("--to"), old.storage()},
+                              {}, &out) != 0);
+            QVERIFY2(out.contains("not empty"), out.constData());
+        }
         QVERIFY2(old.start(), old.log().constData());
         const auto r =
             OnlineTransport::get(QUrl::fromEncoded(old.baseAddress().toLatin1() + Protocol::Path::GetAka +
@@ -843,17 +856,17 @@ private slots:
         QVERIFY(first(doc, "//Movie/AKA/AKAItem/AKAID").toInt() > 0);
         old.stop();
 
-        Database db;
-        Database::Options o;
-        o.readOnly = true;
-        o.exclusive = false;
-        db.open(file, o);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")).toString(),
-                 QStringLiteral("2"));
-        QCOMPARE(
-            db.scalar(QStringLiteral("SELECT count(*) FROM movie_upcs WHERE upc = '999' AND user_id IS NULL"))
-                .toInt(),
-            1);
+        const auto db = ServerDb::open(old.storage());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")).toString(),
+                 QString::number(ServerStore::kSchemaVersion));
+        QCOMPARE(db->scalar(QStringLiteral(
+                                "SELECT count(*) FROM movie_upcs WHERE upc = '999' AND user_id IS NULL"))
+                     .toInt(),
+                 1);
+        // Ids go on after the copied ones.
+        QVERIFY(
+            db->scalar(QStringLiteral("INSERT INTO movies(title, title_fold) VALUES('N', 'n') RETURNING id"))
+                .toLongLong() > 7);
     }
 
     void oldClientIsToldToUpgrade() {
@@ -863,6 +876,8 @@ private slots:
     }
 
     void cleanupTestCase() {
+        if (!m_server)
+            return;
         m_server->stop();
         QVERIFY(!m_server->isRunning());
     }
