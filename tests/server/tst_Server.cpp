@@ -487,6 +487,89 @@ private slots:
         QCOMPARE(upload(me, 1, 1, 3, QByteArray(Protocol::kBackupPartBytes + 1, 'b')), 400);
     }
 
+    // Two processes on one storage, as behind a load balancer: a session opened on one serves the
+    // other, and one killed in the middle of a backup upload loses no part it acknowledged.
+    void twoProcessesShareSessionsAndBackups() {
+        ServerProcess one(m_env.scratch(QStringLiteral("shared"))),
+            two(m_env.scratch(QStringLiteral("shared")));
+        QVERIFY2(one.start(), one.log().constData());
+        QVERIFY2(two.start(), two.log().constData());
+        QByteArray out;
+        QCOMPARE(one.admin({QStringLiteral("add-user"), QStringLiteral("twin"), QStringLiteral("T"),
+                            QStringLiteral("t@example.org"), QStringLiteral("--activated")},
+                           "pw\n", &out),
+                 0);
+        QCOMPARE(two.admin({QStringLiteral("set-supporter"), QStringLiteral("twin")}), 0);
+        const qsizetype at = out.indexOf("(code ");
+        const QByteArray code = out.mid(at + 6, out.indexOf(')', at) - at - 6);
+        const auto at1 = [&](const ServerProcess& s, const QByteArray& path, OnlineTransport::Kind kind) {
+            return OnlineTransport::get(QUrl::fromEncoded(s.baseAddress().toLatin1() + path), kind);
+        };
+        pugi::xml_document doc;
+        QString error;
+        QVERIFY(OnlineXml::parse(at1(one, QByteArray(Protocol::Path::Login) + "?ver=v2.7.7&login=twin&pw=pw",
+                                     OnlineTransport::Kind::Xml)
+                                     .body,
+                                 doc, &error));
+        const QByteArray me = "uid=" + code + "&sid=" + doc.select_node("//sid").node().text().get();
+        const auto search = at1(two, QByteArray(Protocol::Path::SearchMovie) + "?" + me + "&title=zzzq",
+                                OnlineTransport::Kind::Xml);
+        QVERIFY(search.ok);
+        QVERIFY2(!search.body.contains(Protocol::Marker::NoConnection), search.body.constData());
+
+        const auto upload = [&](const ServerProcess& s, int part, int final, const QByteArray& data,
+                                qint64 size) {
+            return OnlineTransport::post(
+                       QUrl::fromEncoded(s.baseAddress().toLatin1() + Protocol::Path::UploadFile + "?" + me +
+                                         "&type=KSB&part=" + QByteArray::number(part) + "&final=" +
+                                         QByteArray::number(final) + "&size=" + QByteArray::number(size)),
+                       data + "x", OnlineTransport::Kind::Text)
+                .status;
+        };
+        const auto stored = [&](const ServerProcess& s, int parts) {
+            QByteArray back;
+            for (int part = 1; part <= parts; ++part)
+                back += at1(s,
+                            QByteArray(Protocol::Path::GetFile) + "?" + me +
+                                "&type=KSB&part=" + QByteArray::number(part),
+                            OnlineTransport::Kind::Bytes)
+                            .body.sliced(1);
+            return back;
+        };
+        const QByteArray first = "the first backup";
+        QCOMPARE(upload(one, 1, 1, first, first.size()), 200);
+
+        const qint64 size = 2 * Protocol::kBackupPartBytes + 5;
+        QByteArray next(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < next.size(); ++i)
+            next[i] = char(i * 13 % 253);
+        const auto part = [&](int n) {
+            return next.mid((n - 1) * Protocol::kBackupPartBytes, Protocol::kBackupPartBytes);
+        };
+        QCOMPARE(upload(one, 1, 0, part(1), size), 200);
+        QCOMPARE(upload(two, 2, 0, part(2), size), 200);
+        // The last part reaches the first process only half, and the process dies.
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(one.port()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(QByteArray("POST ") + Protocol::Path::UploadFile + "?" + me +
+                     "&type=KSB&part=3&final=-1&size=" + QByteArray::number(size) +
+                     " HTTP/1.1\r\nHost: x\r\nContent-Length: 6\r\n\r\nabc");
+        QVERIFY(socket.waitForBytesWritten(5000));
+        one.stop();
+        QVERIFY(!one.isRunning());
+
+        QCOMPARE(
+            at1(two, QByteArray(Protocol::Path::CheckBackup) + "?" + me, OnlineTransport::Kind::Text).body,
+            "1-" + QByteArray::number(first.size()));
+        QCOMPARE(stored(two, 1), first);
+        QCOMPARE(upload(two, 3, -1, part(3), size), 200);
+        QCOMPARE(
+            at1(two, QByteArray(Protocol::Path::CheckBackup) + "?" + me, OnlineTransport::Kind::Text).body,
+            "3-" + QByteArray::number(size));
+        QCOMPARE(stored(two, 3), next);
+    }
+
     void publishedMovieListIsShownAndDeleted() {
         QByteArray out;
         QCOMPARE(m_server->admin({QStringLiteral("add-user"), QStringLiteral("lister"), QStringLiteral("L"),
