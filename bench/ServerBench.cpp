@@ -4,6 +4,7 @@
 // generated collection of the same size (beside zlib alone on the same file). Bounded in count and
 // time; talks only to 127.0.0.1.
 #include "CollectionGenerator.h"
+#include "ServerLoad.h"
 #include "archive/ZlibBridge.h"
 #include "online/OnlineAccount.h"
 #include "online/OnlineBackup.h"
@@ -109,6 +110,29 @@ bool backupAndRestore(ServerStore& store, const QTemporaryDir& dir, int movies) 
     return up.ok && down.ok && same;
 }
 
+// --load [MOVIES] [--postgres ADDRESS]: one process on SQLite, then, given an empty PostgreSQL
+// database, two processes on it.
+int loadMain(const QStringList& args) {
+    LoadOptions o;
+    QString postgres;
+    for (int i = 2; i < args.size(); ++i) {
+        if (args[i] == u"--postgres" && i + 1 < args.size())
+            postgres = args[++i];
+        else if (args[i] == u"--seconds" && i + 1 < args.size())
+            o.seconds = std::clamp(args[++i].toInt(), 1, 300);
+        else
+            o.movies = std::max(1000, args[i].toInt());
+    }
+    initPasswordHashing();
+    bool ok = runLoad(o);
+    if (!postgres.isEmpty()) {
+        o.storage = postgres;
+        o.processes = 2;
+        ok = runLoad(o) && ok;
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +140,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     qputenv("KESTROVA_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
     QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArrayView(argv[1]) == "--load")
+        return loadMain(app.arguments());
     const int movies = argc > 1 ? std::max(1000, atoi(argv[1])) : 50000;
 
     initPasswordHashing();
