@@ -60,7 +60,7 @@ int startServer(QProcess& p, const QStringList& storageArgs) {
                                QStringLiteral("127.0.0.1:0"), QStringLiteral("--threads"),
                                QStringLiteral("16")} +
                    storageArgs);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardErrorFile(QProcess::nullDevice()); // the request log
     p.start();
     static const QRegularExpression line(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     QByteArray out;

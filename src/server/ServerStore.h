@@ -3,14 +3,17 @@
 #include "server/ServerDb.h"
 
 #include <QString>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace kestrova {
 
 // The server's data: one SQLite file in WAL mode or a PostgreSQL database shared by several server
-// processes, reached only through this class. One connection per process, one caller at a time (the
-// handlers run on several threads); password hashing is done by the callers outside the lock.
+// processes, reached only through this class. Each caller holds a connection of its own while it
+// works (the handlers run on several threads): the one connection of a SQLite file, or one of a pool
+// on PostgreSQL. Password hashing is done by the callers outside the lease.
 // Everything a request needs lives in the database, so any process can answer any request.
 class ServerStore {
 public:
@@ -56,9 +59,25 @@ public:
     QString meta(const QString& key, const QString& fallback = QString());
     void setMeta(const QString& key, const QString& value);
 
-    // Serialises every use of the connection (movie queries of the handlers included).
-    std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(m_mutex); }
-    ServerDb& db() { return *m_db; }
+    // A connection for the calling thread until the lease ends; db() and every call of the store
+    // use it meanwhile. Waits while all connections are leased.
+    class Lease {
+    public:
+        explicit Lease(ServerStore& store);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+    private:
+        ServerStore& m_store;
+        ServerDb* m_db;
+        ServerStore* m_outerStore; // an enclosing lease of the same thread, if any
+        ServerDb* m_outerDb;
+    };
+    Lease lock() { return Lease(*this); }
+    ServerDb& db();
+    // Up to this many connections at once (PostgreSQL only; a SQLite file keeps its one).
+    void setPoolSize(int connections);
     // Makes a title or alternative title of a movie findable by any part (inside a transaction).
     void indexTitle(qint64 movieId, const QString& text);
     // Indexes a movie's title and alternative titles afresh (inside a transaction).
@@ -75,8 +94,12 @@ private:
     void migrate(int fromVersion);
     std::optional<User> readUser(const QString& where, const QVariantList& params);
 
+    QString m_location;
     std::mutex m_mutex;
-    std::unique_ptr<ServerDb> m_db;
+    std::condition_variable m_released;
+    std::vector<std::unique_ptr<ServerDb>> m_connections; // the first made and checked the schema
+    std::vector<ServerDb*> m_idle;
+    size_t m_poolSize = 1;
 };
 
 // Argon2id through libsodium; false when the library cannot start.

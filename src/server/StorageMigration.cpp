@@ -75,6 +75,9 @@ qint64 copyServerData(const QString& from, const QString& to) {
         rows += copyTable(in, out, QString::fromLatin1(table));
     for (const char* table : kWithIds)
         out.syncIds(QString::fromLatin1(table));
+    // The planner's figures for the new rows, before the first search.
+    if (out.kind() == ServerDb::Kind::Postgres)
+        out.executeScript(QStringLiteral("ANALYZE"));
     t.commit();
     return rows;
 }

@@ -139,6 +139,7 @@ int serve(ServerStore& store, const Args& a) {
         QDir().mkpath(packages);
         server.set_mount_point("/packages", QFile::encodeName(packages).toStdString());
     }
+    store.setPoolSize(a.threads);
     ServiceHandlers::Limits limits;
     limits.sessionSeconds = qint64(a.sessionHours) * 3600;
     ServiceHandlers handlers(store, limits);
