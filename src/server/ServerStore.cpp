@@ -146,6 +146,7 @@ void ServerStore::createSchema() {
     const QByteArray guestHash = hashPassword(Protocol::kGuestPassword);
     if (db().kind() == ServerDb::Kind::Postgres) {
         db().executeScript(QString::fromLatin1(kPostgresSchema));
+        db().executeScript(QString::fromLatin1(kPostgresTitleIndex));
         setMeta(QStringLiteral("schema"), QString::number(kSchemaVersion));
     } else {
         db().executeScript(QString::fromLatin1(kFirstSchema));

@@ -1,5 +1,6 @@
 #include "server/StorageMigration.h"
 
+#include "server/ServerSchema.h"
 #include "server/ServerStore.h"
 
 #include "store/KestrovaError.h"
@@ -70,9 +71,11 @@ qint64 copyServerData(const QString& from, const QString& to) {
         refuse(QStringLiteral("the target database is not empty"));
     out.execute(QStringLiteral("DELETE FROM users"));
     out.execute(QStringLiteral("DELETE FROM meta"));
+    out.executeScript(QStringLiteral("DROP INDEX title_index_text"));
     qint64 rows = 0;
     for (const char* table : kTables)
         rows += copyTable(in, out, QString::fromLatin1(table));
+    out.executeScript(QString::fromLatin1(kPostgresTitleIndex));
     for (const char* table : kWithIds)
         out.syncIds(QString::fromLatin1(table));
     // The planner's figures for the new rows, before the first search.
