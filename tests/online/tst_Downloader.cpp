@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -125,9 +126,10 @@ class tst_Downloader : public QObject {
             qFatal("no control %s", name);
         return c;
     }
-    std::unique_ptr<frmZEMAGetMovie> dialog() {
+    std::unique_ptr<frmZEMAGetMovie> dialog(std::function<void(const QString&, int)> chooser = {}) {
         frmZEMAGetMovie::Host host;
         host.movieStored = [this](qint32 nr, bool added) { m_stored.append({nr, added}); };
+        host.chooseThumbnail = std::move(chooser);
         auto dlg = std::make_unique<frmZEMAGetMovie>(*m_db, host);
         dlg->show();
         dlg->activateWindow();
@@ -460,6 +462,44 @@ private slots:
             QVERIFY(child<QLabel>(*dlg, "lblZEMAbStatus")->text().startsWith(QLatin1String("ZEMAb Error: ")));
         }
         QCOMPARE(snapshot(), before);
+    }
+
+    // The two pictures and the help button open their pages in the browser.
+    void picturesAndHelpOpenTheirPages_data() {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("ZEMAb picture") << QByteArray("imgZEMAb") << "https://www.kestrova.org/zemab";
+        QTest::newRow("IMDb picture") << QByteArray("imgIMDb") << "https://www.imdb.com/";
+        QTest::newRow("help") << QByteArray("cmdHelp") << "https://www.kestrova.org/help/downloader";
+    }
+    void picturesAndHelpOpenTheirPages() {
+        QFETCH(QByteArray, control);
+        QFETCH(QString, address);
+        ScriptedPrompter prompter;
+        auto dlg = dialog();
+        QTest::mouseClick(child<QAbstractButton>(*dlg, control.constData()), Qt::LeftButton);
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.calls[0].kind, QStringLiteral("openUrl"));
+        QCOMPARE(prompter.calls[0].text, address);
+    }
+
+    // "View all images and select" hands the movie to the main window's image chooser instead of
+    // downloading a picture itself.
+    void viewAllImagesGoesToTheChooser() {
+        ScriptedPrompter prompter;
+        m_db->execute(QStringLiteral("DELETE FROM Filmer WHERE MovZEMAbID='0000042'"));
+        for (const QString& f : QDir(Paths::inProgramFolder(QStringLiteral("Thumbs"))).entryList(QDir::Files))
+            QFile::remove(Paths::inProgramFolder(QStringLiteral("Thumbs/") + f));
+        QList<std::pair<QString, int>> chosen;
+        auto dlg = dialog([&](const QString& id, int images) { chosen.append({id, images}); });
+        QTest::mouseClick(child<QRadioButton>(*dlg, "optImage_1"), Qt::LeftButton);
+        search(*dlg, "txtZEMAbID", QStringLiteral("42"));
+        clickHit(*dlg, 0);
+        QTest::mouseClick(child<QPushButton>(*dlg, "cmdAdd"), Qt::LeftButton);
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("ZEMAbSelectThumb"), QStringLiteral("0"));
+        QCOMPARE(chosen, (QList<std::pair<QString, int>>{{QStringLiteral("0000042"), 1}}));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Filmer WHERE MovZEMAbID='0000042'")), 1);
+        QVERIFY(QDir(Paths::inProgramFolder(QStringLiteral("Thumbs"))).entryList(QDir::Files).isEmpty());
     }
 };
 

@@ -27,10 +27,12 @@ class frmZEMAGetMovie : public QDialog {
     Q_OBJECT
 public:
     // What the main window does when a movie was written: its list row, count and pane; and the
-    // thumbnail just stored.
+    // thumbnail just stored. chooseThumbnail opens the chooser of every image of a movie (for "View
+    // all images and select"), given its ZEMAb ID and the hit's image count.
     struct Host {
         std::function<void(qint32 filmNr, bool added)> movieStored;
         std::function<void(const QString& file)> thumbnailStored;
+        std::function<void(const QString& onlineId, int images)> chooseThumbnail;
     };
 
     frmZEMAGetMovie(Database& db, Host host, QWidget* parent = nullptr);
@@ -49,6 +51,7 @@ private:
     QLayout* buildOptions();
     QLayout* buildLists();
     QLayout* buildButtons();
+    QLayout* buildLinks();
     QCheckBox* settingBox(const char* name, const QString& caption, const char* key, const char* fallback);
     QPushButton* button(const char* name, const QString& caption, void (frmZEMAGetMovie::*handler)());
     void readSettings();

@@ -146,8 +146,9 @@ void frmZEMAGetMovie::DownloadThumb(const QString& onlineId) {
         return p.message(
             QStringLiteral("Anonymous users are not allowed to download thumbnail images.\r\n"
                            "Please use the ZEMAb User Manager to create a ZEMAb User - for free."));
-    // The chooser of all images is not part of this dialog; only the indexed download fetches here.
-    if (!m_imageOptions[0]->isChecked())
+    // "View all images and select" hands over to the image chooser, when the main window has one.
+    const bool chooser = m_imageOptions[1]->isChecked();
+    if (m_imageOptions[2]->isChecked() || (chooser && !m_host.chooseThumbnail))
         return;
     if (!ThumbnailDownload::existing(onlineId).isEmpty() &&
         p.ask(QStringLiteral(
@@ -156,6 +157,10 @@ void frmZEMAGetMovie::DownloadThumb(const QString& onlineId) {
               Prompter::defaultTitle(), Prompter::Buttons::YesNo,
               Prompter::Icon::Question) != Prompter::Answer::Yes)
         return;
+    if (chooser) {
+        const QTreeWidgetItem* hit = m_hits->currentItem();
+        return m_host.chooseThumbnail(onlineId, hit ? hit->text(Images).toInt() : 0);
+    }
     setStatus(QStringLiteral("ZEMAb: Checking thumbnail for ZEMAb ID ") + onlineId);
     const QString chosen = m_images->currentText();
     int index = 0;
