@@ -5,6 +5,7 @@
 // restore of that collection (beside zlib alone on the same file). Bounded in count and time;
 // talks only to 127.0.0.1.
 #include "CollectionGenerator.h"
+#include "ServerLoad.h"
 #include "archive/ZlibBridge.h"
 #include "mainwindow/MovieListModel.h"
 #include "model/Film.h"
@@ -49,8 +50,8 @@ double median(std::vector<double> v) {
 
 void fill(ServerStore& store, int movies) {
     auto lock = store.lock();
-    Database& db = store.db();
-    Transaction t(db);
+    ServerDb& db = store.db();
+    ServerTransaction t(db);
     QRandomGenerator rng(7);
     for (int i = 1; i <= movies; ++i) {
         const QString title = QStringLiteral("%1 %2 %3")
@@ -80,8 +81,8 @@ std::string searchPath(const QByteArray& sid, QRandomGenerator& rng) {
 // genres and a UPC, as an upload leaves them.
 void seedFullMovie(ServerStore& store, qint64 id) {
     auto lock = store.lock();
-    Database& db = store.db();
-    Transaction t(db);
+    ServerDb& db = store.db();
+    ServerTransaction t(db);
     db.execute(QStringLiteral("UPDATE movies SET runtime = '101', tagline = 'It''s here', imdb = 'tt0123456' "
                               "WHERE id = ?"),
                {id});
@@ -198,6 +199,29 @@ bool backupAndRestore(ServerStore& store, const QString& ksv) {
     return up.ok && down.ok && same;
 }
 
+// --load [MOVIES] [--postgres ADDRESS]: one process on SQLite, then, given an empty PostgreSQL
+// database, two processes on it.
+int loadMain(const QStringList& args) {
+    LoadOptions o;
+    QString postgres;
+    for (int i = 2; i < args.size(); ++i) {
+        if (args[i] == u"--postgres" && i + 1 < args.size())
+            postgres = args[++i];
+        else if (args[i] == u"--seconds" && i + 1 < args.size())
+            o.seconds = std::clamp(args[++i].toInt(), 1, 300);
+        else
+            o.movies = std::max(1000, args[i].toInt());
+    }
+    initPasswordHashing();
+    bool ok = runLoad(o);
+    if (!postgres.isEmpty()) {
+        o.storage = postgres;
+        o.processes = 2;
+        ok = runLoad(o) && ok;
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -208,6 +232,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc > 1 && QByteArrayView(argv[1]) == "--load")
+        return loadMain(app.arguments());
     const int movies = argc > 1 ? std::max(1000, atoi(argv[1])) : 50000;
 
     initPasswordHashing();

@@ -52,24 +52,14 @@ bool plausibleEmail(const QString& e) {
 ServiceHandlers::ServiceHandlers(ServerStore& store, Limits limits) : m_store(store), m_limits(limits) {}
 
 bool ServiceHandlers::loginBlocked(const std::string& address) {
-    std::lock_guard g(m_failMutex);
-    const auto it = m_failures.constFind(QByteArray::fromStdString(address));
-    if (it == m_failures.cend())
-        return false;
-    if (QDateTime::currentSecsSinceEpoch() - it->since > m_limits.failedLoginWindowSeconds)
-        return false;
-    return it->count >= m_limits.failedLoginsPerAddress;
+    auto lock = m_store.lock();
+    return m_store.loginBlocked(QString::fromStdString(address), m_limits.failedLoginWindowSeconds,
+                                m_limits.failedLoginsPerAddress);
 }
 
 void ServiceHandlers::noteFailedLogin(const std::string& address) {
-    std::lock_guard g(m_failMutex);
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    Failures& f = m_failures[QByteArray::fromStdString(address)];
-    if (now - f.since > m_limits.failedLoginWindowSeconds)
-        f = Failures{0, now};
-    ++f.count;
-    if (m_failures.size() > 100000) // bounded memory under a scan of many addresses
-        m_failures.clear();
+    auto lock = m_store.lock();
+    m_store.noteFailedLogin(QString::fromStdString(address), m_limits.failedLoginWindowSeconds);
 }
 
 namespace {

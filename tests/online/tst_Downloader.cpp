@@ -126,10 +126,9 @@ class tst_Downloader : public QObject {
             qFatal("no control %s", name);
         return c;
     }
-    std::unique_ptr<frmZEMAGetMovie> dialog(std::function<void(const QString&, int)> chooser = {}) {
+    std::unique_ptr<frmZEMAGetMovie> dialog() {
         frmZEMAGetMovie::Host host;
         host.movieStored = [this](qint32 nr, bool added) { m_stored.append({nr, added}); };
-        host.chooseThumbnail = std::move(chooser);
         auto dlg = std::make_unique<frmZEMAGetMovie>(*m_db, host);
         dlg->show();
         dlg->activateWindow();
@@ -357,6 +356,30 @@ private slots:
         QCOMPARE(m_stored.last(), std::make_pair(qint32(1), false));
     }
 
+    // "View all images and select" opens the chooser; for a user who is no supporter it takes the first
+    // image by itself and says why.
+    void viewAllImagesOpensTheChooser() {
+        ScriptedPrompter prompter;
+        const QString thumb = Paths::inProgramFolder(QStringLiteral("Thumbs/0000042.png"));
+        QFile::remove(thumb);
+        auto dlg = dialog();
+        QTest::mouseClick(child<QRadioButton>(*dlg, "optImage_1"), Qt::LeftButton);
+        search(*dlg, "txtZEMAbID", QStringLiteral("42"));
+        clickHit(*dlg, 0);
+        prompter.answer(Prompter::Answer::Yes); // update, when the movie is there from an earlier test
+        QTest::mouseClick(child<QPushButton>(*dlg, "cmdAdd"), Qt::LeftButton);
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("ZEMAbSelectThumb"), QStringLiteral("0"));
+        QVERIFY2(prompter.shown(QStringLiteral(
+                     "Previewing all available images is a bandwidth demanding ZEMAb feature")),
+                 qPrintable(prompter.texts().join(u'|')));
+        QFile f(thumb);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(thumb));
+        QCOMPARE(QString::fromLatin1(f.readAll().toBase64()), m_png);
+        QVERIFY(QDir(Paths::inProgramFolder(QStringLiteral("Thumbs")))
+                    .entryList({QStringLiteral("thumb_temp*")}, QDir::Files)
+                    .isEmpty());
+    }
+
     // F7 in the main window: the added movie's row is in the list and the count follows.
     void mainWindowListsTheAddedMovie() {
         ScriptedPrompter prompter;
@@ -481,25 +504,6 @@ private slots:
         QCOMPARE(prompter.calls.size(), 1);
         QCOMPARE(prompter.calls[0].kind, QStringLiteral("openUrl"));
         QCOMPARE(prompter.calls[0].text, address);
-    }
-
-    // "View all images and select" hands the movie to the main window's image chooser instead of
-    // downloading a picture itself.
-    void viewAllImagesGoesToTheChooser() {
-        ScriptedPrompter prompter;
-        m_db->execute(QStringLiteral("DELETE FROM Filmer WHERE MovZEMAbID='0000042'"));
-        for (const QString& f : QDir(Paths::inProgramFolder(QStringLiteral("Thumbs"))).entryList(QDir::Files))
-            QFile::remove(Paths::inProgramFolder(QStringLiteral("Thumbs/") + f));
-        QList<std::pair<QString, int>> chosen;
-        auto dlg = dialog([&](const QString& id, int images) { chosen.append({id, images}); });
-        QTest::mouseClick(child<QRadioButton>(*dlg, "optImage_1"), Qt::LeftButton);
-        search(*dlg, "txtZEMAbID", QStringLiteral("42"));
-        clickHit(*dlg, 0);
-        QTest::mouseClick(child<QPushButton>(*dlg, "cmdAdd"), Qt::LeftButton);
-        Settings::save(QStringLiteral("Settings"), QStringLiteral("ZEMAbSelectThumb"), QStringLiteral("0"));
-        QCOMPARE(chosen, (QList<std::pair<QString, int>>{{QStringLiteral("0000042"), 1}}));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Filmer WHERE MovZEMAbID='0000042'")), 1);
-        QVERIFY(QDir(Paths::inProgramFolder(QStringLiteral("Thumbs"))).entryList(QDir::Files).isEmpty());
     }
 };
 

@@ -27,12 +27,10 @@ class frmZEMAGetMovie : public QDialog {
     Q_OBJECT
 public:
     // What the main window does when a movie was written: its list row, count and pane; and the
-    // thumbnail just stored. chooseThumbnail opens the chooser of every image of a movie (for "View
-    // all images and select"), given its ZEMAb ID and the hit's image count.
+    // thumbnail just stored.
     struct Host {
         std::function<void(qint32 filmNr, bool added)> movieStored;
         std::function<void(const QString& file)> thumbnailStored;
-        std::function<void(const QString& onlineId, int images)> chooseThumbnail;
     };
 
     frmZEMAGetMovie(Database& db, Host host, QWidget* parent = nullptr);
@@ -81,7 +79,7 @@ private:
     int CheckMovie(qint32* filmNr);
     bool AddMovieFromZEMAb(bool update, qint32 filmNr);
     std::optional<ImportedMovie> downloadedMovie(QTreeWidgetItem* hit);
-    void DownloadThumb(const QString& onlineId);
+    void DownloadThumb(const QString& onlineId, int images);
     void cmdManager_Click();
 
     Database& m_db;
