@@ -9,6 +9,7 @@
 #include "online/Protocol.h"
 #include "online/ServiceRequest.h"
 #include "online/ui/frmZEMAGetMovie.h"
+#include "online/ui/frmZEMAbUploadCollection.h"
 #include "store/Database.h"
 #include "store/Paths.h"
 #include "store/Settings.h"
@@ -504,6 +505,19 @@ private slots:
         QCOMPARE(prompter.calls.size(), 1);
         QCOMPARE(prompter.calls[0].kind, QStringLiteral("openUrl"));
         QCOMPARE(prompter.calls[0].text, address);
+    }
+
+    // The movie-list upload dialog's help button opens its article.
+    void movieListUploadHelpOpensItsArticle() {
+        ScriptedPrompter prompter;
+        frmZEMAbUploadCollection dlg(*m_db, [] { return QList<qint32>(); });
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        shot(dlg, "upload-collection");
+        QTest::mouseClick(child<QPushButton>(dlg, "cmdHelp"), Qt::LeftButton);
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.calls[0].kind, QStringLiteral("openUrl"));
+        QCOMPARE(prompter.calls[0].text, QStringLiteral("https://www.kestrova.org/help/online-movie-list"));
     }
 };
 
