@@ -106,7 +106,7 @@ void ServiceHandlers::onGetImage(const Request& req, Response& res) {
     if (!id)
         return badRequest(res);
     auto lock = m_store.lock();
-    answerPicture(res, m_store.db().query(QStringLiteral("SELECT full FROM images WHERE id = ?"), {*id}));
+    answerPicture(res, m_store.db().query(QStringLiteral("SELECT \"full\" FROM images WHERE id = ?"), {*id}));
 }
 
 void ServiceHandlers::onAvailableThumbs(const Request& req, Response& res) {
@@ -128,7 +128,7 @@ void ServiceHandlers::onThumbForMovie(const Request& req, Response& res) {
     const auto type = number(req, "type");
     if (!movie || !ix || !type || *type < 0 || *type > 2)
         return badRequest(res);
-    const QString column = *type == 0 ? QStringLiteral("full") : QStringLiteral("mini%1").arg(*type);
+    const QString column = *type == 0 ? QStringLiteral("\"full\"") : QStringLiteral("mini%1").arg(*type);
     auto lock = m_store.lock();
     answerPicture(res,
                   m_store.db().query(QStringLiteral("SELECT ") + column +
@@ -165,12 +165,12 @@ void ServiceHandlers::onAddImage(const Request& req, Response& res) {
     if (!user)
         return forbidden(res);
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     if (!db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {*movie}).isValid())
         return badRequest(res);
-    Transaction t(db);
+    ServerTransaction t(db);
     db.execute(QStringLiteral("DELETE FROM images WHERE movie_id = ? AND position = ?"), {*movie, *ix});
-    db.execute(QStringLiteral("INSERT INTO images(movie_id, position, user_id, full) VALUES(?, ?, ?, ?)"),
+    db.execute(QStringLiteral("INSERT INTO images(movie_id, position, user_id, \"full\") VALUES(?, ?, ?, ?)"),
                {*movie, *ix, *user, QByteArray::fromStdString(req.body)});
     t.commit();
     answerText(res, "1");
