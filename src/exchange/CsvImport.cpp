@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace kestrova {
@@ -170,7 +171,87 @@ struct CsvImport::Names {
     QHash<QString, qint32> media;
     QHash<QString, qint32> mediaTypes;
     qint32 nextMediaType = 1;
+    std::optional<Film::NewRowInsert> insert; // writes the columns the file fills
 };
+
+// The movie columns a run fills: those of the assigned fields, besides the number and the title.
+QStringList CsvImport::writtenColumns() const {
+    QStringList out = {QStringLiteral("MovFilmNr"), QStringLiteral("MovFilmNamn")};
+    const auto add = [&](CsvTarget t, std::initializer_list<const char*> names) {
+        if (column(t) == -1)
+            return;
+        for (const char* n : names)
+            out << QString::fromLatin1(n);
+    };
+    add(CsvTarget::UPC, {"MovUPC"});
+    add(CsvTarget::Custom1, {"MovCustom1"});
+    add(CsvTarget::Custom2, {"MovCustom2"});
+    add(CsvTarget::Custom3, {"MovCustom3"});
+    add(CsvTarget::Custom4, {"MovCustom4"});
+    add(CsvTarget::Custom5, {"MovCustom5"});
+    add(CsvTarget::Custom6, {"MovCustom6"});
+    add(CsvTarget::OriginalTitel, {"MovOriginalTitel"});
+    add(CsvTarget::Regissör, {"MovRegissor"});
+    add(CsvTarget::Producent, {"MovProducent"});
+    add(CsvTarget::ProduktionsÅr, {"MovProdAr"});
+    add(CsvTarget::FilmLängd, {"MovFilmLangd"});
+    add(CsvTarget::Kommentar, {"MovKommentar1", "MovKommentar2", "MovKommentar3", "MovKommentar4"});
+    add(CsvTarget::InköpsPris, {"MovInkopsPris"});
+    add(CsvTarget::SpecialFeatures, {"MovSpecFeat1", "MovSpecFeat2", "MovSpecFeat3", "MovSpecFeat4"});
+    add(CsvTarget::BandNr, {"MovBandNr"});
+    add(CsvTarget::Writer, {"MovCret10"});
+    add(CsvTarget::Media, {"MovMedID", "MovMetID"});
+    return out;
+}
+
+// What a run looks up again and again, from the collection as it is now.
+void CsvImport::loadNames() {
+    m_names = std::make_shared<Names>();
+    m_names->insert.emplace(*m_db, writtenColumns());
+    const QueryResult people = CreditedPeoples(*m_db).GetCreditedPeople();
+    for (int i = 0; i < people.rowCount(); ++i)
+        m_names->people.insert(people.text(1, i).toCaseFolded(), qint32(people.number(0, i)));
+    m_names->nextPerson = CreditedPeople(*m_db).GetAvailableID();
+    m_names->nextCredit = Credit(*m_db).GetAvailableID();
+    const QueryResult types = Medium(*m_db).HämtaMediaTyp();
+    for (int i = 0; i < types.rowCount(); ++i) {
+        const qint32 id = qint32(types.number(QStringLiteral("MetID"), i));
+        m_names->mediaTypes.insert(types.text(QStringLiteral("MetNamn"), i).toCaseFolded(), id);
+        m_names->nextMediaType = std::max(m_names->nextMediaType, id + 1);
+    }
+}
+
+// Reads the file in batches of lines and writes each batch; a failed read still writes the lines
+// read before it.
+void CsvImport::importFile(CsvLineReader& reader, const Callbacks& callbacks) {
+    std::vector<Line> batch;
+    batch.reserve(kBatchLines);
+    QString line;
+    bool first = true;
+    int value = 1;
+    const int maximum = m_lineCount + 1;
+    for (;;) {
+        bool more = false;
+        try {
+            more = reader.next(line);
+        } catch (...) {
+            importBatch(batch, callbacks);
+            throw;
+        }
+        if (!more)
+            break;
+        if (std::exchange(first, false) && m_skipFirstRow)
+            continue;
+        batch.push_back({SplitCSVLine(line, m_separator), value});
+        if (value < maximum)
+            ++value;
+        if (batch.size() == kBatchLines) {
+            importBatch(batch, callbacks);
+            batch.clear();
+        }
+    }
+    importBatch(batch, callbacks);
+}
 
 int CsvImport::run(const Callbacks& callbacks) {
     m_imported = 0;
@@ -183,34 +264,12 @@ int CsvImport::run(const Callbacks& callbacks) {
     int saved = 0;
     std::exception_ptr failure;
     {
-        // One transaction for speed; each movie in a savepoint of its own, so an error keeps the
-        // movies saved before it: they are committed before the error goes on to the caller.
+        // One transaction for speed; an error keeps the movies saved before it (see importBatch):
+        // they are committed before the error goes on to the caller.
         Transaction all(*m_db);
         try {
-            m_names = std::make_shared<Names>();
-            const QueryResult people = CreditedPeoples(*m_db).GetCreditedPeople();
-            for (int i = 0; i < people.rowCount(); ++i)
-                m_names->people.insert(people.text(1, i).toCaseFolded(), qint32(people.number(0, i)));
-            m_names->nextPerson = CreditedPeople(*m_db).GetAvailableID();
-            m_names->nextCredit = Credit(*m_db).GetAvailableID();
-            const QueryResult types = Medium(*m_db).HämtaMediaTyp();
-            for (int i = 0; i < types.rowCount(); ++i) {
-                const qint32 id = qint32(types.number(QStringLiteral("MetID"), i));
-                m_names->mediaTypes.insert(types.text(QStringLiteral("MetNamn"), i).toCaseFolded(), id);
-                m_names->nextMediaType = std::max(m_names->nextMediaType, id + 1);
-            }
-
-            QString line;
-            bool first = true;
-            int value = 1;
-            const int maximum = m_lineCount + 1;
-            while (reader.next(line)) {
-                if (std::exchange(first, false) && m_skipFirstRow)
-                    continue;
-                importLine(SplitCSVLine(line, m_separator), value, callbacks);
-                if (value < maximum)
-                    ++value;
-            }
+            loadNames();
+            importFile(reader, callbacks);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -253,60 +312,86 @@ qint64 CsvImport::movieCount() {
     return m_db->scalar(QStringLiteral("SELECT count(*) FROM Filmer")).toLongLong();
 }
 
-void CsvImport::importLine(const QStringList& values, int progressValue, const Callbacks& callbacks) {
-    const auto valueOf = [&](CsvTarget t) {
-        const int c = column(t);
-        return c >= 1 && c <= values.size() ? values[c - 1] : QString();
-    };
-    const QString title = valueOf(CsvTarget::FilmNamn);
+QString CsvImport::valueOf(const QStringList& values, CsvTarget target) const {
+    const int c = column(target);
+    return c >= 1 && c <= values.size() ? values[c - 1] : QString();
+}
+
+void CsvImport::tellProgress(const Line& line, const Callbacks& callbacks) const {
     if (callbacks.progress)
-        callbacks.progress(progressValue, m_lineCount + 1,
-                           QStringLiteral("(%1/%2)  %3").arg(progressValue).arg(m_lineCount).arg(title));
-    Film film(*m_db);
-    film.setFilmNamn(title);
-    if (film.FilmNamn().isEmpty())
+        callbacks.progress(line.progress, m_lineCount + 1,
+                           QStringLiteral("(%1/%2)  %3")
+                               .arg(line.progress)
+                               .arg(m_lineCount)
+                               .arg(valueOf(line.values, CsvTarget::FilmNamn)));
+}
+
+void CsvImport::tellSaved(qint32 filmNr, const Callbacks& callbacks) {
+    if (++m_imported == 1 && callbacks.changed)
+        callbacks.changed();
+    if (callbacks.movieSaved)
+        callbacks.movieSaved(filmNr);
+}
+
+// A savepoint for each line would copy every page the line changes once more: a batch of lines
+// shares one. After an error the batch is undone and done again line by line, each line in a
+// savepoint of its own, so the lines before the failing one are kept and it leaves nothing.
+void CsvImport::importBatch(const std::vector<Line>& lines, const Callbacks& callbacks) {
+    if (lines.empty())
         return;
-    // Prepared once: a savepoint a line costs little.
+    static const QString savepoint = QStringLiteral("SAVEPOINT csv_batch");
+    static const QString release = QStringLiteral("RELEASE csv_batch");
+    static const QString rollback = QStringLiteral("ROLLBACK TO csv_batch");
+    const qint32 lastNumber = m_lastNumber;
+    const bool aboveAll = m_aboveAll;
+    const int mediaCreated = m_mediaCreated;
+    std::vector<qint32> saved;
+    size_t at = 0;
+    bool writing = false;
+    m_db->execute(savepoint);
+    try {
+        for (; at < lines.size(); ++at) {
+            writing = false;
+            tellProgress(lines[at], callbacks);
+            writing = true;
+            if (const qint32 filmNr = writeLine(lines[at].values))
+                saved.push_back(filmNr);
+        }
+        m_db->execute(release);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        try {
+            m_db->execute(rollback);
+            m_db->execute(release);
+        } catch (...) {
+            std::rethrow_exception(error); // the transaction itself is gone (a full disk)
+        }
+        m_lastNumber = lastNumber;
+        m_aboveAll = aboveAll;
+        m_mediaCreated = mediaCreated;
+        loadNames();
+        for (size_t i = 0; i < at; ++i)
+            importLine(lines[i], callbacks, false);
+        if (!writing)
+            std::rethrow_exception(error);
+        for (size_t i = at; i < lines.size(); ++i)
+            importLine(lines[i], callbacks, i > at);
+        return;
+    }
+    for (const qint32 filmNr : saved)
+        tellSaved(filmNr, callbacks);
+}
+
+void CsvImport::importLine(const Line& line, const Callbacks& callbacks, bool withProgress) {
     static const QString savepoint = QStringLiteral("SAVEPOINT csv_line");
     static const QString release = QStringLiteral("RELEASE csv_line");
     static const QString rollback = QStringLiteral("ROLLBACK TO csv_line");
+    if (withProgress)
+        tellProgress(line, callbacks);
     m_db->execute(savepoint);
+    qint32 filmNr = 0;
     try {
-        film.setUPC(valueOf(CsvTarget::UPC));
-        film.setCustom1(valueOf(CsvTarget::Custom1));
-        film.setCustom2(valueOf(CsvTarget::Custom2));
-        film.setCustom3(valueOf(CsvTarget::Custom3));
-        film.setCustom4(valueOf(CsvTarget::Custom4));
-        film.setCustom5(valueOf(CsvTarget::Custom5));
-        film.setCustom6(valueOf(CsvTarget::Custom6));
-        film.setOriginalTitel(valueOf(CsvTarget::OriginalTitel));
-        const QString director = valueOf(CsvTarget::Regissör);
-        const QString producer = valueOf(CsvTarget::Producent);
-        const QString writer = valueOf(CsvTarget::Writer);
-        film.setRegissör(director);
-        film.setProducent(producer);
-        film.setCret10(writer);
-        film.setProduktionsÅr(valueOf(CsvTarget::ProduktionsÅr));
-        film.setFilmLängd(valueOf(CsvTarget::FilmLängd));
-        film.setKommentar(valueOf(CsvTarget::Kommentar));
-        film.setInköpsPris(valueOf(CsvTarget::InköpsPris));
-        film.setSpecialFeatures(valueOf(CsvTarget::SpecialFeatures));
-        if (!valueOf(CsvTarget::BandNr).isEmpty())
-            film.setBandNr(valueOf(CsvTarget::BandNr));
-        const QString media = valueOf(CsvTarget::Media);
-        if (!media.isEmpty()) {
-            // The list, the pane and the filters show the media type; the media row is kept as well.
-            film.setMediaID(mediaID(media));
-            film.setMediaTypID(mediaTypeID(media));
-        }
-        film.setNy(true);
-        film.setFilmNr(nextMovieNumber());
-        film.Save();
-        // The texts are rebuilt from the credits when the movie is saved in the pane: without
-        // credits rows they would be lost then.
-        addCredits(director, kDirectorCreditType, film.FilmNr());
-        addCredits(producer, kProducerCreditType, film.FilmNr());
-        addCredits(writer, kWriterCreditType, film.FilmNr());
+        filmNr = writeLine(line.values);
         m_db->execute(release);
     } catch (...) {
         try {
@@ -316,11 +401,54 @@ void CsvImport::importLine(const QStringList& values, int progressValue, const C
         }
         throw;
     }
+    if (filmNr != 0)
+        tellSaved(filmNr, callbacks);
+}
+
+// The movie of one line with its credits, in the caller's savepoint; 0 for a line without a title.
+qint32 CsvImport::writeLine(const QStringList& values) {
+    const auto valueOf = [&](CsvTarget t) { return this->valueOf(values, t); };
+    Film film(*m_db);
+    film.setFilmNamn(valueOf(CsvTarget::FilmNamn));
+    if (film.FilmNamn().isEmpty())
+        return 0;
+    film.setUPC(valueOf(CsvTarget::UPC));
+    film.setCustom1(valueOf(CsvTarget::Custom1));
+    film.setCustom2(valueOf(CsvTarget::Custom2));
+    film.setCustom3(valueOf(CsvTarget::Custom3));
+    film.setCustom4(valueOf(CsvTarget::Custom4));
+    film.setCustom5(valueOf(CsvTarget::Custom5));
+    film.setCustom6(valueOf(CsvTarget::Custom6));
+    film.setOriginalTitel(valueOf(CsvTarget::OriginalTitel));
+    const QString director = valueOf(CsvTarget::Regissör);
+    const QString producer = valueOf(CsvTarget::Producent);
+    const QString writer = valueOf(CsvTarget::Writer);
+    film.setRegissör(director);
+    film.setProducent(producer);
+    film.setCret10(writer);
+    film.setProduktionsÅr(valueOf(CsvTarget::ProduktionsÅr));
+    film.setFilmLängd(valueOf(CsvTarget::FilmLängd));
+    film.setKommentar(valueOf(CsvTarget::Kommentar));
+    film.setInköpsPris(valueOf(CsvTarget::InköpsPris));
+    film.setSpecialFeatures(valueOf(CsvTarget::SpecialFeatures));
+    if (!valueOf(CsvTarget::BandNr).isEmpty())
+        film.setBandNr(valueOf(CsvTarget::BandNr));
+    const QString media = valueOf(CsvTarget::Media);
+    if (!media.isEmpty()) {
+        // The list, the pane and the filters show the media type; the media row is kept as well.
+        film.setMediaID(mediaID(media));
+        film.setMediaTypID(mediaTypeID(media));
+    }
+    film.setNy(true);
+    film.setFilmNr(nextMovieNumber());
+    film.SaveNew(*m_names->insert);
+    // The texts are rebuilt from the credits when the movie is saved in the pane: without credits
+    // rows they would be lost then.
+    addCredits(director, kDirectorCreditType, film.FilmNr());
+    addCredits(producer, kProducerCreditType, film.FilmNr());
+    addCredits(writer, kWriterCreditType, film.FilmNr());
     m_lastNumber = film.FilmNr();
-    if (++m_imported == 1 && callbacks.changed)
-        callbacks.changed();
-    if (callbacks.movieSaved)
-        callbacks.movieSaved(film.FilmNr());
+    return film.FilmNr();
 }
 
 // One credit per comma-separated name, as AddCreditsFromText makes them; a person is found or

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kestrova {
 
@@ -138,7 +139,21 @@ public:
 
 private:
     struct Names; // people and media looked up once per run
-    void importLine(const QStringList& values, int progressValue, const Callbacks& callbacks);
+    // One line of the file split, with its place in the progress.
+    struct Line {
+        QStringList values;
+        int progress;
+    };
+    static constexpr size_t kBatchLines = 128;
+    void loadNames();
+    QStringList writtenColumns() const;
+    void importFile(CsvLineReader& reader, const Callbacks& callbacks);
+    void importBatch(const std::vector<Line>& lines, const Callbacks& callbacks);
+    void importLine(const Line& line, const Callbacks& callbacks, bool withProgress);
+    qint32 writeLine(const QStringList& values);
+    QString valueOf(const QStringList& values, CsvTarget target) const;
+    void tellProgress(const Line& line, const Callbacks& callbacks) const;
+    void tellSaved(qint32 filmNr, const Callbacks& callbacks);
     qint32 mediaID(const QString& name);
     qint32 mediaTypeID(const QString& name);
     void addCredits(const QString& names, qint32 type, qint32 filmNr);

@@ -8,6 +8,7 @@
 #include "store/KestrovaError.h"
 #include "store/Settings.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <optional>
@@ -35,6 +36,13 @@ QString piece(const QString& s, int i) {
     for (int k = 0; k < i; ++k)
         start += leftChars(s.mid(start), kPieceLength).size();
     return i == 3 ? s.mid(start) : leftChars(s.mid(start), kPieceLength);
+}
+
+// A value as a column's default stands in the table's definition: quoted text or a number.
+QString defaultLiteral(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString)
+        return u'\'' + v.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
+    return QString::number(v.toLongLong());
 }
 
 std::optional<qint32> movieNumber(const QString& text) {
@@ -228,6 +236,10 @@ QVariant Film::columnValue(const Column& c) const {
         c.member);
 }
 
+bool Film::holdsSameValue(const Column& c, const Film& other) const {
+    return std::visit([&](auto member) { return this->*member == other.*member; }, c.member);
+}
+
 // Loading
 
 bool Film::Finns(const QString& filmNr) {
@@ -351,6 +363,51 @@ bool Film::Save(const FilmChildren& children) {
     return true;
 }
 
+Film::NewRowInsert::NewRowInsert(Database& db, const QStringList& columns)
+    : m_fresh(std::make_shared<Film>(db)) {
+    // A column without a default, or with another than a new movie's value, is written.
+    QHash<QString, QString> defaults;
+    const QueryResult table =
+        db.query(QStringLiteral("SELECT name, dflt_value FROM pragma_table_info('Filmer')"));
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (!table.isNull(1, row))
+            defaults.insert(table.text(0, row).toLower(), table.text(1, row));
+    }
+    const std::vector<Column>& all = Film::columns();
+    QStringList names, marks;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QString name = QString::fromLatin1(all[i].name);
+        const auto stored = defaults.constFind(name.toLower());
+        if (!columns.contains(name, Qt::CaseInsensitive) && stored != defaults.constEnd() &&
+            *stored == defaultLiteral(m_fresh->columnValue(all[i]))) {
+            m_defaulted.push_back(i);
+            continue;
+        }
+        m_written.push_back(i);
+        names << name;
+        marks << QStringLiteral("?");
+    }
+    m_sql = QStringLiteral("INSERT INTO Filmer(%1) VALUES (%2)").arg(names.join(u','), marks.join(u','));
+}
+
+bool Film::SaveNew(const NewRowInsert& insert) {
+    const std::vector<Column>& all = columns();
+    const bool narrow = std::all_of(insert.m_defaulted.begin(), insert.m_defaulted.end(),
+                                    [&](size_t i) { return holdsSameValue(all[i], *insert.m_fresh); });
+    if (narrow) {
+        QVariantList values;
+        values.reserve(qsizetype(insert.m_written.size()));
+        for (const size_t i : insert.m_written)
+            values << columnValue(all[i]);
+        if (m_db->execute(insert.m_sql, values) != 1)
+            return false;
+    } else if (!insertRow()) {
+        return false;
+    }
+    SaveGenres();
+    return true;
+}
+
 bool Film::KonvSpara() {
     Transaction tx(*m_db);
     const bool ok = insertRow();
@@ -435,8 +492,14 @@ void Film::SparaCredits(const Credits& credits) {
 }
 
 void Film::SaveGenres() {
+    static const QString clear = QStringLiteral("DELETE * FROM MovieGenre WHERE mgMovieID=?");
+    // Without genres the one statement needs no savepoint around it.
+    if (m_GenreCollection.Count() == 0) {
+        m_db->execute(clear, {m_FilmNr});
+        return;
+    }
     Transaction tx(*m_db);
-    m_db->execute(QStringLiteral("DELETE * FROM MovieGenre WHERE mgMovieID=?"), {m_FilmNr});
+    m_db->execute(clear, {m_FilmNr});
     for (const Genre& g : m_GenreCollection)
         SaveMovieGenre(GetNextAvailableMovieGenreNumber(), m_FilmNr, g.ID);
     tx.commit();

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QVariantList>
+#include <memory>
+#include <vector>
 
 namespace kestrova {
 
@@ -208,6 +210,23 @@ public:
     // transaction. False, with nothing written, when an update finds no movie; a database error
     // raises KestrovaError and leaves the collection as it was.
     bool Save(const FilmChildren& children = {});
+    // An insert for many new movies that fill only a few fields (an import). Made once for a run:
+    // the columns named, and every column whose stored default is not the value a new movie holds,
+    // are written; the others take their defaults, so a row is the same as Save writes.
+    class NewRowInsert {
+    public:
+        NewRowInsert(Database& db, const QStringList& columns);
+
+    private:
+        friend class Film;
+        QString m_sql;
+        std::vector<size_t> m_written;   // into columns()
+        std::vector<size_t> m_defaulted; // left to the table's defaults
+        std::shared_ptr<const Film> m_fresh;
+    };
+    // Save of a new movie without child lists, in the caller's transaction: the row through insert
+    // (through the full insert when a defaulted field was changed after all) and its genres.
+    bool SaveNew(const NewRowInsert& insert);
     // The insert of the conversion.
     bool KonvSpara();
     // Deletes the movie with its cast, credit, subtitle, spoken-language and genre rows; returns the
@@ -269,6 +288,7 @@ private:
     struct Column;
     static const std::vector<Column>& columns();
     QVariant columnValue(const Column& c) const;
+    bool holdsSameValue(const Column& c, const Film& other) const;
     bool insertRow();
     bool updateRow();
     void writeCredits(const Credits& credits, bool ownNumbers);

@@ -3,6 +3,7 @@
 #include "store/KestrovaError.h"
 
 #include <QRegularExpression>
+#include <array>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <utility>
@@ -125,7 +126,9 @@ int authorize(void*, int action, const char*, const char*, const char*, const ch
 struct Database::Impl {
     sqlite3* db = nullptr;
     std::unordered_map<QString, sqlite3_stmt*> cache;
-    std::vector<std::pair<QString, sqlite3_stmt*>> recent; // keys share data with the caller's strings
+    // The last statements used, in turn (a ring): their keys share data with the caller's strings.
+    std::array<std::pair<QString, sqlite3_stmt*>, 24> recent{};
+    size_t recentNext = 0;
     int savepointDepth = 0;
 
     void check(int rc, const QString& context) const {
@@ -142,7 +145,7 @@ struct Database::Impl {
     }
 
     void clearCache() {
-        recent.clear();
+        recent.fill({});
         for (auto& [sql, stmt] : cache)
             sqlite3_finalize(stmt);
         cache.clear();
@@ -151,19 +154,19 @@ struct Database::Impl {
     void remember(const QString& sql, sqlite3_stmt* stmt) {
         // Room for every statement of a movie's save: a CSV import line runs about ten in turn, and
         // fewer places would push each one out before its next use.
-        if (recent.size() >= 24)
-            recent.erase(recent.begin());
-        recent.emplace_back(sql, stmt);
+        recent[recentNext] = {sql, stmt};
+        recentNext = (recentNext + 1) % recent.size();
     }
 
     sqlite3_stmt* prepare(const QString& sql) {
         if (!db)
             throw KestrovaError(ErrorNumber::NoConnection, QStringLiteral("The collection is not open."),
                                 kSource);
-        // Loops run the same few statements, usually from one shared string: checking whether the
-        // text is that very string spares hashing a long statement on every call.
+        // Loops run the same few statements, usually from one shared string or one literal: checking
+        // whether the text is those very characters spares hashing a long statement on every call.
+        // A remembered key holds its characters (or they are a literal's), so they cannot change.
         for (const auto& [text, stmt] : recent) {
-            if (text.isSharedWith(sql) && text.size() == sql.size()) {
+            if (stmt && text.constData() == sql.constData() && text.size() == sql.size()) {
                 sqlite3_reset(stmt);
                 return stmt;
             }

@@ -276,6 +276,47 @@ private slots:
                  rowsOf({{"one"}, {"two"}}));
     }
 
+    // A line that fails half-way, after its movie row was written, leaves nothing of itself; the
+    // movies before it are kept and told, those after it are not read.
+    void lineFailingHalfWayLeavesNothing() {
+        QList<QStringList> rows;
+        for (int i = 1; i <= 300; ++i)
+            rows << QStringList{QStringLiteral("Movie %1").arg(i), i == 150 ? "Bad writer" : "Good writer"};
+        const QString path = csv(rows, ";", "\n");
+        // Refuses the credit of one writer: the line's person and movie rows are written by then.
+        m_db->executeScript(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON Credits WHEN (SELECT crepName FROM CreditedPeople "
+            "WHERE crepID=new.creCrepID)='Bad writer' BEGIN SELECT RAISE(ABORT, 'refused writer'); END"));
+        ScriptedPrompter prompter;
+        PromptedAnswers answers;
+        CsvImport import(*m_db);
+        import.setFileName(path);
+        QVERIFY(import.AnalyzeFileOK(answers));
+        QVERIFY(import.setColumn(CsvTarget::FilmNamn, 1));
+        QVERIFY(import.setColumn(CsvTarget::Writer, 2));
+        QList<qint32> told;
+        CsvImport::Callbacks cb;
+        cb.movieSaved = [&](qint32 filmNr) { told << filmNr; };
+        QString message;
+        try {
+            import.run(cb);
+            QFAIL("the import did not fail");
+        } catch (const KestrovaError& e) {
+            message = e.description();
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("149 movies were imported and kept")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("refused writer")), qPrintable(message));
+        QCOMPARE(import.imported(), 149);
+        QCOMPARE(told.size(), 149);
+        QCOMPARE(told.last(), 149);
+        QCOMPARE(valuesOf(sql("SELECT count(*) AS movies, max(MovFilmNr) AS last, "
+                              "(SELECT count(*) FROM Credits) AS credits, "
+                              "(SELECT group_concat(crepName) FROM CreditedPeople) AS people FROM Filmer"),
+                          {"movies", "last", "credits", "people"}),
+                 rowsOf({{149, 149, 149, "Good writer"}}));
+    }
+
     void encodingsAndLineBreaks_data() {
         QTest::addColumn<QString>("encoding");
         QTest::newRow("UTF-8 with byte-order mark") << "utf-8-sig";

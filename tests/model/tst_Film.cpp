@@ -7,6 +7,7 @@
 #include "store/KestrovaError.h"
 #include "store/Settings.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 
@@ -419,6 +420,83 @@ private slots:
         bool lastNumber = false;
         QCOMPARE(f.CalculateNextAvailableMovieNr(&lastNumber), next);
         QCOMPARE(lastNumber, last);
+    }
+
+    // The narrower insert leaves columns to the table's defaults: the rows must still be the ones
+    // Save writes, whatever the fields set and whatever defaults the table has.
+    void newRowInsertWritesWhatSaveWrites_data() {
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<bool>("moreFields");
+        QTest::addColumn<bool>("otherDefaults");
+        const QStringList imported = {
+            QStringLiteral("MovFilmNamn"),   QStringLiteral("MovUPC"),        QStringLiteral("movregissor"),
+            QStringLiteral("MovProdAr"),     QStringLiteral("MovMedID"),      QStringLiteral("MovMetID"),
+            QStringLiteral("MovCret10"),     QStringLiteral("MovKommentar1"), QStringLiteral("MovKommentar2"),
+            QStringLiteral("MovKommentar3"), QStringLiteral("MovKommentar4")};
+        QTest::newRow("the fields named") << imported << false << false;
+        QTest::newRow("fields set beyond those named") << imported << true << false;
+        QTest::newRow("defaults unlike a new movie's") << imported << false << true;
+        QTest::newRow("only the title named") << QStringList{QStringLiteral("MovFilmNamn")} << false << true;
+    }
+    void newRowInsertWritesWhatSaveWrites() {
+        QFETCH(QStringList, written);
+        QFETCH(bool, moreFields);
+        QFETCH(bool, otherDefaults);
+        if (otherDefaults) {
+            // The same table with two defaults that a new movie does not hold.
+            QString create =
+                m.db->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='Filmer'")).toString();
+            create.replace(QRegularExpression(QStringLiteral("(\"MovTagline\"[^,]*DEFAULT )''")),
+                           QStringLiteral("\\1'none'"));
+            create.replace(QRegularExpression(QStringLiteral("(\"MovBetyg\"[^,]*DEFAULT )0")),
+                           QStringLiteral("\\1 3"));
+            m.db->executeScript(QStringLiteral("DROP TABLE Filmer"));
+            m.db->executeScript(create);
+            const QString defaults = QStringLiteral(
+                "SELECT group_concat(dflt_value, '|') FROM pragma_table_info('Filmer') WHERE name IN "
+                "('MovTagline','MovBetyg')");
+            QCOMPARE(m.db->scalar(defaults).toString(), QStringLiteral("3|'none'"));
+        }
+        const auto fill = [&](Film& f, qint32 filmNr) {
+            f.setNy(true);
+            f.setFilmNr(filmNr);
+            f.setFilmNamn(QStringLiteral("Title's"));
+            f.setRegissör(QStringLiteral("Director"));
+            f.setMediaID(2);
+            f.setKommentar(QString(260, u'k'));
+            if (moreFields) {
+                f.setTagline(QStringLiteral("Tagline"));
+                f.setSettFilmen(true);
+            }
+        };
+        for (const qint32 filmNr : {1, 2})
+            m.db->execute(QStringLiteral("INSERT INTO MovieGenre(mgID,mgMovieID,mgGenreID) VALUES (?,?,3)"),
+                          {filmNr, filmNr});
+        Film saved(*m.db);
+        fill(saved, 1);
+        QVERIFY(saved.Save());
+        const Film::NewRowInsert insert(*m.db, written);
+        Film narrow(*m.db);
+        fill(narrow, 2);
+        QVERIFY(narrow.SaveNew(insert));
+
+        // Every cell as an SQL literal, so 0 and '0' differ.
+        QStringList quoted;
+        for (const QString& c : m.db->columns(QStringLiteral("Filmer"))) {
+            if (c != u"MovFilmNr")
+                quoted << QStringLiteral("quote(\"%1\")").arg(c);
+        }
+        const QString sql = QStringLiteral("SELECT %1 FROM Filmer WHERE MovFilmNr=?").arg(quoted.join(u','));
+        const QueryResult a = m.db->query(sql, {1});
+        const QueryResult b = m.db->query(sql, {2});
+        QCOMPARE(b.rowCount(), 1);
+        for (int c = 0; c < quoted.size(); ++c)
+            QCOMPARE(b.text(c, 0), a.text(c, 0));
+        if (otherDefaults)
+            QCOMPARE(m.db->scalar(QStringLiteral("SELECT quote(MovTagline) FROM Filmer WHERE MovFilmNr=2"))
+                         .toString(),
+                     QStringLiteral("''"));
+        QCOMPARE(m.count(QStringLiteral("SELECT COUNT(*) FROM MovieGenre")), 0);
     }
 
     void countGoesBeyondSixteenBits() {

@@ -60,6 +60,19 @@ int rawStatus(int port, const QByteArray& request) {
     return words.size() > 1 ? words[1].toInt() : 0;
 }
 
+// The head of the answer to a GET written by hand, lower-cased.
+QByteArray rawHead(int port, const QByteArray& request) {
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!s.waitForConnected(5000))
+        return {};
+    s.write(request);
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && s.waitForReadyRead(10000))
+        answer += s.readAll();
+    return answer.left(answer.indexOf("\r\n\r\n")).toLower();
+}
+
 } // namespace
 
 class tst_Server : public QObject {
@@ -206,6 +219,31 @@ private slots:
                  QStringLiteral("012345678905"));
         QCOMPARE(int(movie.select_nodes("Genres/Genre").size()), 2);
         QCOMPARE(OnlineXml::text(movie.select_node("Genres/Genre/ID").node()), QStringLiteral("7"));
+    }
+
+    // Brotli at the library's setting costs more CPU per answer than the rest of the request.
+    void answersAreNeverBrotliCompressed_data() {
+        QTest::addColumn<QByteArray>("accepted");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("br only") << QByteArray("br") << QByteArray();
+        QTest::newRow("gzip, deflate, br") << QByteArray("gzip, deflate, br") << QByteArray("gzip");
+        QTest::newRow("br first") << QByteArray("br;q=1.0, gzip") << QByteArray("gzip");
+    }
+    void answersAreNeverBrotliCompressed() {
+        QFETCH(QByteArray, accepted);
+        QFETCH(QByteArray, encoding);
+        const QByteArray head = rawHead(
+            m_server->port(), "GET " + QByteArray(Protocol::Path::GetMovie) + "?sid=" + session() +
+                                  "&id=42 HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept-Encoding: " + accepted +
+                                  "\r\nConnection: close\r\n\r\n");
+        QVERIFY2(head.startsWith("http/1.1 200"), head.constData());
+        QVERIFY(head.contains("content-type: text/xml"));
+        QByteArray used;
+        for (const QByteArray& line : head.split('\n')) {
+            if (line.startsWith("content-encoding:"))
+                used = line.mid(17).trimmed();
+        }
+        QCOMPARE(used, encoding);
     }
 
     void browserPagesShowTheMovieData() {
@@ -394,6 +432,8 @@ private slots:
         const QByteArray check =
             get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42&ix=3").body;
         QVERIFY2(check.endsWith("##3"), check.constData());
+        // Without a place the first image answers, though place 0 is empty.
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42").body, check);
         const QByteArray imageId = check.left(check.indexOf("##"));
         const auto image =
             get(QByteArray(Protocol::Path::GetImage) + "?id=" + imageId, OnlineTransport::Kind::Bytes);
