@@ -178,6 +178,8 @@ class tst_OnlineThumbs : public QObject {
 
 private slots:
     void initTestCase() {
+        if (const QString why = ServerProcess::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         OnlineAccount::setKeyring(std::make_unique<MemoryKeyring>());
         OnlineTransport::defaults() = {5000, 5000};
         m_server = std::make_unique<ServerProcess>(m_env.scratch(QStringLiteral("data")));
