@@ -69,9 +69,13 @@ InstalledVersions::Program InstalledVersions::active() const {
 
 void InstalledVersions::removeLeftovers() const {
     const QDir dir(versionsFolder());
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (name.startsWith(QLatin1String(kPartialPrefix)))
+    // A version newer than the one in use was placed but never switched to.
+    const auto inUse = UpgradePackage::parseVersion(active().version);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const auto number = UpgradePackage::parseVersion(name);
+        if (name.startsWith(QLatin1String(kPartialPrefix)) || (number && inUse && *number > *inUse))
             QDir(dir.filePath(name)).removeRecursively();
+    }
     QFile::remove(dir.filePath(QLatin1String(kLinkTemp)));
 }
 

@@ -29,7 +29,8 @@ public:
     // *error set when the archive could not be unpacked or holds no valid program; nothing is then
     // changed. afterWrite (a test seam) runs after each step that writes.
     bool install(const QString& archivePath, QString* error);
-    // Removes what an interrupted install left: partial folders and a half-made link.
+    // Removes what an interrupted install left: partial folders, a version placed but never switched
+    // to and a half-made link.
     void removeLeftovers() const;
 
     static QString versionsFolder();

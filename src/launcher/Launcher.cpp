@@ -6,6 +6,7 @@
 #include "online/Protocol.h"
 #include "online/ServiceRequest.h"
 #include "store/Felrapport.h"
+#include "store/InstanceLock.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
 #include "store/Prompter.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <utility>
@@ -51,19 +51,23 @@ QString Launcher::singleInstanceMessage() {
     return QStringLiteral("You can only have one instance of Kestrova running at the same time.");
 }
 
+void Launcher::removeLeftovers() {
+    m_versions.removeLeftovers();
+    // The unpacked archive of an install that was stopped.
+    const QDir folder(upgradeFolder());
+    for (const QString& name : folder.entryList({QStringLiteral("*.ztmp")}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
+}
+
 void Launcher::status(const QString& text) {
     if (onStatus)
         onStatus(text);
 }
 
 bool Launcher::start() {
-    {
-        // What an interrupted install left, unless another launcher is installing right now.
-        QLockFile lock(Paths::inProgramFolder(QStringLiteral("kestrova.lock")));
-        lock.setStaleLockTime(0);
-        if (lock.tryLock(0))
-            m_versions.removeLeftovers();
-    }
+    // What an interrupted install left, unless a program or another launcher is using it now.
+    if (const auto lock = InstanceLock::tryAcquire())
+        removeLeftovers();
     if (!m_versions.installedExists() && !m_versions.active().upgraded) {
         Prompter::current().message(missingProgramMessage(), Prompter::Icon::Error);
         return false;
@@ -190,9 +194,8 @@ Launcher::Outcome Launcher::downloadAndInstall(const QString& name, const QUrl& 
 
 Launcher::Outcome Launcher::installPackage(const QString& packageFile, const QByteArray& package) {
     // A running program holds its instance lock; it keeps its version until it is started again.
-    QLockFile lock(Paths::inProgramFolder(QStringLiteral("kestrova.lock")));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
+    const auto lock = InstanceLock::tryAcquire();
+    if (!lock) {
         Prompter::current().message(singleInstanceMessage(), Prompter::Icon::Information);
         return Outcome::End;
     }

@@ -40,6 +40,7 @@ public:
 private:
     enum class Outcome { StartMain, End };
 
+    void removeLeftovers();
     bool checkWanted();
     Outcome checkForUpgrade();
     Outcome offerUpgrade(const QString& reply, const QUrl& base);

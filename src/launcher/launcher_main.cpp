@@ -31,9 +31,32 @@ public:
         m_arguments = arguments;
         return true;
     }
+#ifdef KESTROVA_TEST_LAUNCHER
+    // The build for tests that run the launcher as its own process: the questions are answered from
+    // $KESTROVA_TEST_ANSWERS ("yes,no", in order; No when none is left) and every text goes to
+    // standard error. The installed launcher is never built this way.
+    Answer ask(const QString& text, const QString&, Buttons buttons, Icon) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        if (buttons == Buttons::Ok)
+            return Answer::Ok;
+        const QString next = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+        return next == u"yes" ? Answer::Yes : Answer::No;
+    }
+    QStringList m_answers = qEnvironmentVariable("KESTROVA_TEST_ANSWERS").split(u',', Qt::SkipEmptyParts);
+#endif
     QString m_program;
     QStringList m_arguments;
 };
+
+// The release key that upgrades must be signed with (base64); the test build takes a key made for
+// the test from $KESTROVA_TEST_PUBLIC_KEY.
+QByteArray releaseKey() {
+#ifdef KESTROVA_TEST_LAUNCHER
+    return qgetenv("KESTROVA_TEST_PUBLIC_KEY");
+#else
+    return QByteArrayLiteral(KESTROVA_UPGRADE_PUBLIC_KEY);
+#endif
+}
 
 QString installedProgram() {
     const QDir here(QCoreApplication::applicationDirPath());
@@ -76,8 +99,7 @@ int main(int argc, char** argv) {
         Launcher::Options options;
         options.installedProgram = installedProgram();
         options.installedVersion = QStringLiteral(KESTROVA_FILE_VERSION);
-        options.publicKey = UpgradeSignature::decode(QByteArray(KESTROVA_UPGRADE_PUBLIC_KEY),
-                                                     UpgradeSignature::PublicKeySize);
+        options.publicKey = UpgradeSignature::decode(releaseKey(), UpgradeSignature::PublicKeySize);
         options.arguments = app.arguments().mid(1);
         if (passesStraightOn(options.arguments))
             return execute(options.installedProgram, options.arguments);

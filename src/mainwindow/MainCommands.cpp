@@ -127,7 +127,7 @@ const Row kMenuRows[] = {
     command("mnuZEMAbOnlineBackup", "mnuOnlineBackup", "Backup your KSV-file online", {}, &M::onlineBackup),
     command("mnuZEMAbOnlineBackup", "mnuOnlineRestore", "Restore your KSV-file from online backup", {}, &M::onlineRestore),
     menu("mnuZEMA", "mnuZEMAbTools", "ZEMAb Tools"),
-    command("mnuZEMAbTools", "mnuThumbnailGenerator", "Thumbnail generator"),
+    command("mnuZEMAbTools", "mnuThumbnailGenerator", "Thumbnail generator", {}, &M::thumbnailGenerator),
     menu("mnuZEMA", "mnuZEMAbStats", "ZEMAb Statistics"),
     command("mnuZEMAbStats", "mnuTop100_0", "Top 100 collected movies", {}, &M::top100Collected),
     command("mnuZEMAbStats", "mnuTop100_1", "Top 100 movie collectors", {}, &M::top100Collectors),

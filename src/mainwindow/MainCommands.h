@@ -45,6 +45,7 @@ public:
     void movieStoredOnline(qint32 filmNr, bool added);
     void sendMovieData();
     void onlineIdStored(qint32 filmNr, const QString& id);
+    void thumbnailGenerator();
     void uploadMovieList();
     void deleteMovieList();
     void viewMovieList();

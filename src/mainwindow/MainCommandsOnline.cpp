@@ -2,12 +2,14 @@
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/MainCommands.h"
 #include "mainwindow/MovieListModel.h"
+#include "mainwindow/detail/CoverPanel.h"
 #include "mainwindow/detail/FilmPage.h"
 #include "mainwindow/frmMain.h"
 #include "model/Credit.h"
 #include "model/Film.h"
 #include "online/ui/frmZEMAGetMovie.h"
 #include "online/ui/frmZEMASend.h"
+#include "online/ui/frmZEMAbThumbGenerator.h"
 #include "store/Prompter.h"
 
 #include <QAction>
@@ -84,9 +86,15 @@ void MainCommands::sendMovieData() {
     const qint32 filmNr = w.m_shownId;
     frmZEMASend::Host host;
     host.idStored = [this, filmNr](const QString& id) { onlineIdStored(filmNr, id); };
+    host.editThumbnail = [this] { w.m_pane->coverPanel().editThumbnail(); };
     frmZEMASend dlg(local, host, &w);
     dlg.start();
     dlg.exec();
+}
+
+void MainCommands::thumbnailGenerator() {
+    frmZEMAbThumbGenerator generator(&w);
+    generator.exec();
 }
 
 } // namespace kestrova

@@ -1,7 +1,10 @@
 #include "mainwindow/frmEditThumbnail.h"
 
 #include "mainwindow/Pictures.h"
+#include "model/MovieImport.h"
 #include "model/Thumbnails.h"
+#include "online/OnlineAccount.h"
+#include "online/ui/ThumbnailDownload.h"
 #include "store/Felrapport.h"
 #include "store/Paths.h"
 #include "store/Prompter.h"
@@ -26,8 +29,10 @@ frmEditThumbnail::frmEditThumbnail(const QString& zemabId, QWidget* parent) : QD
     auto* online = new QGroupBox(QStringLiteral("Download thumbnail from ZEMAb"));
     m_download = new QPushButton(QStringLiteral("Download thumbnail from ZEMAb"));
     m_download->setObjectName(QStringLiteral("cmdDownload"));
-    m_download->setEnabled(false);
     (new QVBoxLayout(online))->addWidget(m_download);
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setFrameShape(QFrame::StyledPanel);
     auto* local = new QGroupBox(QStringLiteral("Local thumbnail"));
     m_picture = new QLabel;
     m_picture->setObjectName(QStringLiteral("imgThumbnail"));
@@ -55,10 +60,13 @@ frmEditThumbnail::frmEditThumbnail(const QString& zemabId, QWidget* parent) : QD
     v->addWidget(online);
     v->addWidget(local);
     v->addWidget(exit, 0, Qt::AlignRight);
+    v->addWidget(m_status);
     connectReported(m_add, &QPushButton::clicked, this, QStringLiteral("frmEditThumbnail_cmdAddLocal_Click"),
                     &frmEditThumbnail::addLocal);
     connectReported(m_delete, &QPushButton::clicked, this,
                     QStringLiteral("frmEditThumbnail_cmdDeleteLocal_Click"), &frmEditThumbnail::deleteLocal);
+    connectReported(m_download, &QPushButton::clicked, this,
+                    QStringLiteral("frmEditThumbnail_cmdDownload_Click"), &frmEditThumbnail::download);
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
     refresh();
 }
@@ -71,6 +79,27 @@ void frmEditThumbnail::refresh() {
     m_add->setVisible(!shown);
     m_note->setVisible(!shown);
     m_delete->setVisible(shown);
+    m_download->setEnabled(!shown);
+}
+
+void frmEditThumbnail::download() {
+    Prompter& p = Prompter::current();
+    const QString user = OnlineAccount::userCode();
+    if (user.isEmpty())
+        return p.message(
+            QStringLiteral("Anonymous users are not allowed to download thumbnail images.\r\n"
+                           "Please use the ZEMAb User Manager to create a ZEMAb User - for free."));
+    m_status->setText(QStringLiteral("ZEMAb: Checking thumbnail for ZEMAb ID ") + m_id);
+    const ThumbnailDownload::Result r = ThumbnailDownload::fetchFirst(MovieImport::sevenDigits(m_id), user);
+    m_status->clear();
+    if (!r.stored) {
+        if (!r.message.isEmpty())
+            p.message(r.message);
+        return;
+    }
+    m_status->setText(QStringLiteral("ZEMAb: Download complete."));
+    emit thumbnailChanged();
+    refresh();
 }
 
 void frmEditThumbnail::addLocal() {

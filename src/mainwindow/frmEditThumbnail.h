@@ -23,6 +23,7 @@ private:
     void refresh();
     void addLocal();
     void deleteLocal();
+    void download();
 
     QString m_id;
     QLineEdit* m_idBox = nullptr;
@@ -31,6 +32,7 @@ private:
     QPushButton* m_add = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_download = nullptr;
+    QLabel* m_status = nullptr;
 };
 
 } // namespace kestrova

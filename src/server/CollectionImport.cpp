@@ -1,5 +1,7 @@
 #include "server/CollectionImport.h"
 
+#include "store/Database.h"
+
 #include <QHash>
 
 namespace kestrova {
@@ -62,7 +64,7 @@ CollectionLists readLists(Database& src) {
 // The movie row r of the collection's list as a service movie: the one of its online id, replaced
 // whole, or a new one. Its id.
 qint64 storeMovie(ServerStore& store, const QueryResult& m, int r, const QString& title) {
-    Database& db = store.db();
+    ServerDb& db = store.db();
     bool hasId = false;
     qint64 id = m.text(7, r).trimmed().toLongLong(&hasId);
     hasId = hasId && id > 0;
@@ -78,11 +80,20 @@ qint64 storeMovie(ServerStore& store, const QueryResult& m, int r, const QString
              {"movie_upcs", "movie_akas", "movie_credits", "movie_cast", "movie_genres", "title_index"})
             db.execute(QStringLiteral("DELETE FROM %1 WHERE movie_id = ?").arg(QLatin1String(table)), {id});
     } else {
-        db.execute(QStringLiteral("INSERT INTO movies(id, title_fold, title, year, runtime, tagline, "
-                                  "imdb, director, genre) "
-                                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   QVariantList{hasId ? QVariant(id) : QVariant(), ServerStore::fold(title)} + values);
-        id = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        // The collection's online id is kept; a movie without one gets the next free id.
+        const QString columns =
+            QStringLiteral("title_fold, title, year, runtime, tagline, imdb, director, genre");
+        const QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?");
+        const QVariantList row = QVariantList{ServerStore::fold(title)} + values;
+        id = hasId
+                 ? db.scalar(QStringLiteral("INSERT INTO movies(id, %1) VALUES(?, %2) RETURNING id")
+                                 .arg(columns, marks),
+                             QVariantList{id} + row)
+                       .toLongLong()
+                 : db.scalar(
+                         QStringLiteral("INSERT INTO movies(%1) VALUES(%2) RETURNING id").arg(columns, marks),
+                         row)
+                       .toLongLong();
     }
     return id;
 }
@@ -90,7 +101,7 @@ qint64 storeMovie(ServerStore& store, const QueryResult& m, int r, const QString
 // The movie's original title, UPC, credits, cast and genres.
 void storeMovieLists(ServerStore& store, qint64 id, const QueryResult& m, int r, const CollectionLists& lists,
                      QHash<QString, qint64>& people) {
-    Database& db = store.db();
+    ServerDb& db = store.db();
     const qint64 nr = m.number(0, r);
     const QString title = m.text(1, r).trimmed();
     const QString original = m.text(2, r).trimmed();
@@ -131,7 +142,7 @@ int importCollection(ServerStore& store, const QString& collectionFile) {
         "MovZEMAbID, MovRegissor, MovGenreText, MovUPC FROM Filmer ORDER BY MovFilmNr"));
 
     auto lock = store.lock();
-    Transaction t(store.db());
+    ServerTransaction t(store.db());
     QHash<QString, qint64> people;
     int count = 0;
     for (int r = 0; r < m.rowCount(); ++r) {
@@ -143,6 +154,7 @@ int importCollection(ServerStore& store, const QString& collectionFile) {
         storeMovieLists(store, id, m, r, lists, people);
         ++count;
     }
+    store.db().syncIds(QStringLiteral("movies"));
     t.commit();
     return count;
 }

@@ -1,12 +1,12 @@
 #include "server/MovieLists.h"
 
-#include "store/Database.h"
+#include "server/ServerDb.h"
 
 namespace kestrova {
 
 using Answers::doubled;
 
-void MovieLists::writeUpcs(Answers::Xml& x, Database& db, qint64 movie, const char* nameTag) {
+void MovieLists::writeUpcs(Answers::Xml& x, ServerDb& db, qint64 movie, const char* nameTag) {
     const QueryResult upcs =
         db.query(QStringLiteral("SELECT upc FROM movie_upcs WHERE movie_id = ? ORDER BY rowid"), {movie});
     x.open("UPC");
@@ -18,7 +18,7 @@ void MovieLists::writeUpcs(Answers::Xml& x, Database& db, qint64 movie, const ch
     x.close("UPC");
 }
 
-void MovieLists::writeGenres(Answers::Xml& x, Database& db, qint64 movie, const char* idTag,
+void MovieLists::writeGenres(Answers::Xml& x, ServerDb& db, qint64 movie, const char* idTag,
                              const char* nameTag) {
     const QueryResult genres = db.query(
         QStringLiteral("SELECT genre_id, name FROM movie_genres WHERE movie_id = ? ORDER BY genre_id"),
@@ -33,7 +33,7 @@ void MovieLists::writeGenres(Answers::Xml& x, Database& db, qint64 movie, const 
     x.close("Genres");
 }
 
-void MovieLists::writeCredits(Answers::Xml& x, Database& db, qint64 movie, const char* nameIdTag,
+void MovieLists::writeCredits(Answers::Xml& x, ServerDb& db, qint64 movie, const char* nameIdTag,
                               const char* nameTag) {
     const QueryResult credits = db.query(
         QStringLiteral("SELECT p.id, p.name, c.type_id, c.type_name, p.imdb FROM movie_credits c JOIN "
@@ -52,7 +52,7 @@ void MovieLists::writeCredits(Answers::Xml& x, Database& db, qint64 movie, const
     x.close("Credits");
 }
 
-void MovieLists::writeCast(Answers::Xml& x, Database& db, qint64 movie, const char* nameTag,
+void MovieLists::writeCast(Answers::Xml& x, ServerDb& db, qint64 movie, const char* nameTag,
                            const char* idTag) {
     const QueryResult cast = db.query(
         QStringLiteral("SELECT p.name, c.role, p.id, p.imdb FROM movie_cast c JOIN people p ON p.id = "

@@ -8,10 +8,10 @@
 #include "store/Windows1252.h"
 
 #include <QDateTime>
-#include <QDir>
+#include <algorithm>
 #include <iterator>
 #include <sodium.h>
-#include <sqlite3.h>
+#include <utility>
 
 namespace kestrova {
 
@@ -39,6 +39,11 @@ ALTER TABLE movies ADD COLUMN discarded INTEGER NOT NULL DEFAULT 0;
 CREATE TABLE movie_edits(movie_id INTEGER NOT NULL, user_id INTEGER NOT NULL, added INTEGER NOT NULL,
     time INTEGER NOT NULL);
 CREATE INDEX movie_edits_user ON movie_edits(user_id);
+)SQL",
+    // 2 -> 3: failed logins kept with the data, so that every server process counts them alike.
+    R"SQL(
+CREATE TABLE login_failures(address TEXT PRIMARY KEY, failures INTEGER NOT NULL, since INTEGER NOT NULL);
+CREATE INDEX login_failures_since ON login_failures(since);
 )SQL",
 };
 
@@ -72,22 +77,16 @@ bool verifyPassword(const QByteArray& hash, const QByteArray& password) {
     return crypto_pwhash_str_verify(hash.constData(), password.constData(), password.size()) == 0;
 }
 
-ServerStore::ServerStore(const QString& dataFolder) {
-    if (!QDir().mkpath(dataFolder))
-        throw KestrovaError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot create ") + dataFolder,
-                            QStringLiteral("ServerStore"));
-    // The server and its admin commands share the file: WAL, and a wait for the other's lock.
-    Database::Options options;
-    options.create = true;
-    options.exclusive = false;
-    options.wal = true;
-    options.busyWaitMs = 5000;
-    m_db.open(QDir(dataFolder).filePath(QStringLiteral("kestrova-server.db")), options);
-    if (!m_db.tableExists(QStringLiteral("meta")))
-        createSchema();
-    const int found = meta(QStringLiteral("schema")).toInt();
-    if (found >= 1 && found < kSchemaVersion)
-        migrate(found);
+namespace {
+// The connection a thread leased, and from which store.
+thread_local ServerStore* t_leaseStore = nullptr;
+thread_local ServerDb* t_leaseDb = nullptr;
+} // namespace
+
+ServerStore::ServerStore(const QString& location) : m_location(location) {
+    m_connections.push_back(ServerDb::open(location));
+    m_idle.push_back(m_connections.front().get());
+    prepareSchema();
     const int version = meta(QStringLiteral("schema")).toInt();
     if (version != kSchemaVersion)
         throw KestrovaError(ErrorNumber::Database,
@@ -97,26 +96,79 @@ ServerStore::ServerStore(const QString& dataFolder) {
                             QStringLiteral("ServerStore"));
 }
 
+ServerStore::Lease::Lease(ServerStore& store) : m_store(store) {
+    std::unique_lock g(store.m_mutex);
+    if (store.m_idle.empty() && store.m_connections.size() < store.m_poolSize) {
+        store.m_connections.push_back(ServerDb::open(store.m_location));
+        store.m_idle.push_back(store.m_connections.back().get());
+    }
+    store.m_released.wait(g, [&] { return !store.m_idle.empty(); });
+    m_db = store.m_idle.back();
+    store.m_idle.pop_back();
+    m_outerStore = std::exchange(t_leaseStore, &store);
+    m_outerDb = std::exchange(t_leaseDb, m_db);
+}
+
+ServerStore::Lease::~Lease() {
+    t_leaseStore = m_outerStore;
+    t_leaseDb = m_outerDb;
+    {
+        std::lock_guard g(m_store.m_mutex);
+        m_store.m_idle.push_back(m_db);
+    }
+    m_store.m_released.notify_one();
+}
+
+ServerDb& ServerStore::db() {
+    return t_leaseStore == this ? *t_leaseDb : *m_connections.front();
+}
+
+void ServerStore::setPoolSize(int connections) {
+    std::lock_guard g(m_mutex);
+    if (m_connections.front()->kind() == ServerDb::Kind::Postgres)
+        m_poolSize = size_t(std::max(1, connections));
+}
+
+void ServerStore::prepareSchema() {
+    ServerTransaction t(db());
+    // Processes starting together on one PostgreSQL database: one of them makes the tables.
+    if (db().kind() == ServerDb::Kind::Postgres)
+        db().query(QStringLiteral("SELECT pg_advisory_xact_lock(8274001)"));
+    if (!db().tableExists(QStringLiteral("meta")))
+        createSchema();
+    const int found = meta(QStringLiteral("schema")).toInt();
+    if (found >= 1 && found < kSchemaVersion)
+        migrate(found);
+    t.commit();
+}
+
 void ServerStore::createSchema() {
     const QByteArray guestHash = hashPassword(Protocol::kGuestPassword);
-    Transaction t(m_db);
-    m_db.executeScript(QString::fromLatin1(kFirstSchema));
-    setMeta(QStringLiteral("schema"), QStringLiteral("1"));
+    if (db().kind() == ServerDb::Kind::Postgres) {
+        db().executeScript(QString::fromLatin1(kPostgresSchema));
+        db().executeScript(QString::fromLatin1(kPostgresTitleIndex));
+        setMeta(QStringLiteral("schema"), QString::number(kSchemaVersion));
+    } else {
+        db().executeScript(QString::fromLatin1(kFirstSchema));
+        setMeta(QStringLiteral("schema"), QStringLiteral("1"));
+    }
     addUser(QString::fromLatin1(Protocol::kGuestLogin), guestHash, QStringLiteral("Guest"), QString(), true);
-    t.commit();
 }
 
 void ServerStore::migrate(int fromVersion) {
     static_assert(std::size(kMigrations) == kSchemaVersion - 1);
-    Transaction t(m_db);
+    // PostgreSQL data starts at version 3; steps after it will be listed for it apart.
+    if (db().kind() == ServerDb::Kind::Postgres)
+        throw KestrovaError(ErrorNumber::Database,
+                            QStringLiteral("Unknown server data version %1").arg(fromVersion),
+                            QStringLiteral("ServerStore"));
     for (int v = fromVersion; v < kSchemaVersion; ++v)
-        m_db.executeScript(QString::fromLatin1(kMigrations[v - 1]));
+        db().executeScript(QString::fromLatin1(kMigrations[v - 1]));
     setMeta(QStringLiteral("schema"), QString::number(kSchemaVersion));
-    t.commit();
 }
 
 std::optional<ServerStore::User> ServerStore::readUser(const QString& where, const QVariantList& params) {
-    const QueryResult r = m_db.query(
+    const QueryResult r = db().query(
         QStringLiteral("SELECT id, login, name, email, pwhash, uid, activated, supporter FROM users WHERE ") +
             where,
         params);
@@ -144,7 +196,7 @@ std::optional<ServerStore::User> ServerStore::userByCode(const QByteArray& uid) 
 
 QList<ServerStore::User> ServerStore::usersByEmail(const QString& email) {
     QList<User> users;
-    const QueryResult r = m_db.query(
+    const QueryResult r = db().query(
         QStringLiteral("SELECT login FROM users WHERE email = ? COLLATE NOCASE ORDER BY id"), {email});
     for (int i = 0; i < r.rowCount(); ++i) {
         if (auto u = userByLogin(r.text(0, i)))
@@ -155,40 +207,40 @@ QList<ServerStore::User> ServerStore::usersByEmail(const QString& email) {
 
 qint64 ServerStore::addUser(const QString& login, const QByteArray& passwordHash, const QString& name,
                             const QString& email, bool activated) {
-    Transaction t(m_db);
-    m_db.execute(QStringLiteral("INSERT INTO users(login, pwhash, name, email, activated, created) "
+    ServerTransaction t(db());
+    db().execute(QStringLiteral("INSERT INTO users(login, pwhash, name, email, activated, created) "
                                 "VALUES(?, ?, ?, ?, ?, ?)"),
                  {login, QString::fromLatin1(passwordHash), name, email, activated ? 1 : 0, now()});
     const qint64 id =
-        m_db.scalar(QStringLiteral("SELECT id FROM users WHERE login = ?"), {login}).toLongLong();
-    m_db.execute(QStringLiteral("UPDATE users SET uid = ? WHERE id = ?"),
+        db().scalar(QStringLiteral("SELECT id FROM users WHERE login = ?"), {login}).toLongLong();
+    db().execute(QStringLiteral("UPDATE users SET uid = ? WHERE id = ?"),
                  {QString::fromLatin1(Online::EncodeUserID(qint32(id))), id});
     t.commit();
     return id;
 }
 
 void ServerStore::updateRegistration(qint64 id, const QByteArray& passwordHash, const QString& name) {
-    m_db.execute(QStringLiteral("UPDATE users SET pwhash = ?, name = ? WHERE id = ?"),
+    db().execute(QStringLiteral("UPDATE users SET pwhash = ?, name = ? WHERE id = ?"),
                  {QString::fromLatin1(passwordHash), name, id});
 }
 
 bool ServerStore::setActivated(const QString& login, bool on) {
-    return m_db.execute(QStringLiteral("UPDATE users SET activated = ? WHERE login = ?"),
+    return db().execute(QStringLiteral("UPDATE users SET activated = ? WHERE login = ?"),
                         {on ? 1 : 0, login}) > 0;
 }
 
 bool ServerStore::setSupporter(const QString& login, bool on) {
-    return m_db.execute(QStringLiteral("UPDATE users SET supporter = ? WHERE login = ?"),
+    return db().execute(QStringLiteral("UPDATE users SET supporter = ? WHERE login = ?"),
                         {on ? 1 : 0, login}) > 0;
 }
 
 bool ServerStore::setPassword(const QString& login, const QByteArray& passwordHash) {
-    return m_db.execute(QStringLiteral("UPDATE users SET pwhash = ? WHERE login = ?"),
+    return db().execute(QStringLiteral("UPDATE users SET pwhash = ? WHERE login = ?"),
                         {QString::fromLatin1(passwordHash), login}) > 0;
 }
 
 bool ServerStore::setDiscarded(qint64 movieId, bool on) {
-    return m_db.execute(QStringLiteral("UPDATE movies SET discarded = ? WHERE id = ?"),
+    return db().execute(QStringLiteral("UPDATE movies SET discarded = ? WHERE id = ?"),
                         {on ? 1 : 0, movieId}) > 0;
 }
 
@@ -197,15 +249,15 @@ QByteArray ServerStore::openSession(qint64 userId, qint64 lifetimeSeconds) {
     randombytes_buf(raw, sizeof raw);
     const QByteArray sid = QByteArray(reinterpret_cast<const char*>(raw), sizeof raw).toHex();
     const qint64 t = now();
-    m_db.execute(QStringLiteral("DELETE FROM sessions WHERE expires <= ?"), {t});
-    m_db.execute(QStringLiteral("INSERT INTO sessions(sid_hash, user_id, expires) VALUES(?, ?, ?)"),
+    db().execute(QStringLiteral("DELETE FROM sessions WHERE expires <= ?"), {t});
+    db().execute(QStringLiteral("INSERT INTO sessions(sid_hash, user_id, expires) VALUES(?, ?, ?)"),
                  {sessionHash(sid), userId, t + lifetimeSeconds});
     return sid;
 }
 
 std::optional<qint64> ServerStore::sessionUser(const QByteArray& sid) {
     const QVariant v =
-        m_db.scalar(QStringLiteral("SELECT user_id FROM sessions WHERE sid_hash = ? AND expires > ?"),
+        db().scalar(QStringLiteral("SELECT user_id FROM sessions WHERE sid_hash = ? AND expires > ?"),
                     {sessionHash(sid), now()});
     if (v.isNull())
         return std::nullopt;
@@ -213,21 +265,21 @@ std::optional<qint64> ServerStore::sessionUser(const QByteArray& sid) {
 }
 
 int ServerStore::expireSessions() {
-    return m_db.execute(QStringLiteral("DELETE FROM sessions"));
+    return db().execute(QStringLiteral("DELETE FROM sessions"));
 }
 
 void ServerStore::indexTitle(qint64 movieId, const QString& text) {
-    m_db.execute(QStringLiteral("INSERT INTO title_index(text, movie_id) VALUES(?, ?)"),
+    db().execute(QStringLiteral("INSERT INTO title_index(text, movie_id) VALUES(?, ?)"),
                  {fold(text), movieId});
 }
 
 void ServerStore::reindexTitles(qint64 movieId) {
-    m_db.execute(QStringLiteral("DELETE FROM title_index WHERE movie_id = ?"), {movieId});
+    db().execute(QStringLiteral("DELETE FROM title_index WHERE movie_id = ?"), {movieId});
     const QString title =
-        m_db.scalar(QStringLiteral("SELECT title FROM movies WHERE id = ?"), {movieId}).toString();
+        db().scalar(QStringLiteral("SELECT title FROM movies WHERE id = ?"), {movieId}).toString();
     indexTitle(movieId, title);
     const QueryResult akas =
-        m_db.query(QStringLiteral("SELECT DISTINCT name FROM movie_akas WHERE movie_id = ? AND name <> ?"),
+        db().query(QStringLiteral("SELECT DISTINCT name FROM movie_akas WHERE movie_id = ? AND name <> ?"),
                    {movieId, title});
     for (int i = 0; i < akas.rowCount(); ++i)
         indexTitle(movieId, akas.text(0, i));
@@ -235,21 +287,65 @@ void ServerStore::reindexTitles(qint64 movieId) {
 
 qint64 ServerStore::personId(const QString& name, const QString& imdb) {
     const QVariant id =
-        m_db.scalar(QStringLiteral("SELECT id FROM people WHERE name = ? AND imdb = ?"), {name, imdb});
+        db().scalar(QStringLiteral("SELECT id FROM people WHERE name = ? AND imdb = ?"), {name, imdb});
     if (!id.isNull())
         return id.toLongLong();
-    m_db.execute(QStringLiteral("INSERT INTO people(name, name_fold, imdb) VALUES(?, ?, ?)"),
-                 {name, fold(name), imdb});
-    return m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    return db()
+        .scalar(QStringLiteral("INSERT INTO people(name, name_fold, imdb) VALUES(?, ?, ?) RETURNING id"),
+                {name, fold(name), imdb})
+        .toLongLong();
+}
+
+QueryResult ServerStore::moviesWithTitlePart(const QString& foldedPart, int limit) {
+    const QString tail = QStringLiteral(") ORDER BY m.title, m.id LIMIT ") + QString::number(limit);
+    if (db().kind() == ServerDb::Kind::Postgres) {
+        // A LIKE pattern of the literal text, answered by the trigram index.
+        QString pattern = foldedPart;
+        pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        return db().query(QStringLiteral("SELECT m.id FROM movies m WHERE m.id IN (SELECT movie_id FROM "
+                                         "title_index WHERE text LIKE ? ESCAPE '\\'") +
+                              tail,
+                          {QLatin1Char('%') + pattern + QLatin1Char('%')});
+    }
+    const QString phrase = QLatin1Char('"') +
+                           QString(foldedPart).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                           QLatin1Char('"');
+    return db().query(
+        QStringLiteral("SELECT m.id FROM movies m WHERE m.id IN (SELECT movie_id FROM title_index "
+                       "WHERE title_index MATCH ?") +
+            tail,
+        {phrase});
+}
+
+bool ServerStore::loginBlocked(const QString& address, qint64 windowSeconds, int limit) {
+    return db().scalar(QStringLiteral("SELECT failures FROM login_failures WHERE address = ? AND since >= ?"),
+                       {address, now() - windowSeconds})
+               .toLongLong() >= limit;
+}
+
+void ServerStore::noteFailedLogin(const QString& address, qint64 windowSeconds) {
+    const qint64 t = now(), start = t - windowSeconds;
+    ServerTransaction tr(db());
+    // A count older than the window starts again at one; old counts go, so a scan of many
+    // addresses leaves no lasting trace.
+    db().execute(QStringLiteral("DELETE FROM login_failures WHERE since < ?"), {start});
+    db().execute(QStringLiteral("INSERT INTO login_failures(address, failures, since) VALUES(?, 1, ?) "
+                                "ON CONFLICT(address) DO UPDATE SET failures = login_failures.failures + 1"),
+                 {address, t});
+    tr.commit();
 }
 
 QString ServerStore::meta(const QString& key, const QString& fallback) {
-    const QVariant v = m_db.scalar(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {key});
+    const QVariant v = db().scalar(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {key});
     return v.isNull() ? fallback : v.toString();
 }
 
 void ServerStore::setMeta(const QString& key, const QString& value) {
-    m_db.execute(QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)"), {key, value});
+    db().execute(QStringLiteral("INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET "
+                                "value = excluded.value"),
+                 {key, value});
 }
 
 } // namespace kestrova

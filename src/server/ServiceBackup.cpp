@@ -106,12 +106,13 @@ void ServiceHandlers::onUploadFile(const Request& req, Response& res) {
     }
     const QByteArray data = QByteArray::fromStdString(req.body).chopped(1);
     auto lock = m_store.lock();
-    Database& db = m_store.db();
-    Transaction t(db);
+    ServerDb& db = m_store.db();
+    ServerTransaction t(db);
     if (*part == 1)
         db.execute(QStringLiteral("DELETE FROM backup_parts WHERE user_id = ? AND pending = 1"), {user->id});
-    db.execute(QStringLiteral(
-                   "INSERT OR REPLACE INTO backup_parts(user_id, part, pending, data) VALUES(?, ?, 1, ?)"),
+    db.execute(QStringLiteral("INSERT INTO backup_parts(user_id, part, pending, data) VALUES(?, ?, 1, ?) ON "
+                              "CONFLICT(user_id, pending, "
+                              "part) DO UPDATE SET data = excluded.data"),
                {user->id, *part, data});
     if (*final != 0) {
         const QueryResult r = db.query(
@@ -127,8 +128,10 @@ void ServiceHandlers::onUploadFile(const Request& req, Response& res) {
         }
         db.execute(QStringLiteral("DELETE FROM backup_parts WHERE user_id = ? AND pending = 0"), {user->id});
         db.execute(QStringLiteral("UPDATE backup_parts SET pending = 0 WHERE user_id = ?"), {user->id});
-        db.execute(QStringLiteral("INSERT OR REPLACE INTO backups(user_id, parts, size) VALUES(?, ?, ?)"),
-                   {user->id, *part, *size});
+        db.execute(
+            QStringLiteral("INSERT INTO backups(user_id, parts, size) VALUES(?, ?, ?) ON CONFLICT(user_id) "
+                           "DO UPDATE SET parts = excluded.parts, size = excluded.size"),
+            {user->id, *part, *size});
     }
     t.commit();
     answerText(res, "1");

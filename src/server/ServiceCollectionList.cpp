@@ -93,7 +93,7 @@ void ServiceHandlers::installCollectionListEndpoints(httplib::Server& server) {
         }
         QList<Item> list = *items;
         auto lock = m_store.lock();
-        Database& db = m_store.db();
+        ServerDb& db = m_store.db();
         if (req.get_param_value("sort") != "1") {
             // Sorted by the service's titles (the user's own title for a movie the service lacks).
             QHash<qint64, QString> titles;
@@ -106,7 +106,7 @@ void ServiceHandlers::installCollectionListEndpoints(httplib::Server& server) {
                 return titles.value(a.movie).compare(titles.value(b.movie), Qt::CaseInsensitive) < 0;
             });
         }
-        Transaction t(db);
+        ServerTransaction t(db);
         db.execute(QStringLiteral("DELETE FROM user_lists WHERE user_id = ?"), {*user});
         int position = 0;
         for (const Item& i : list)

@@ -52,25 +52,43 @@ bool plausibleEmail(const QString& e) {
 ServiceHandlers::ServiceHandlers(ServerStore& store, Limits limits) : m_store(store), m_limits(limits) {}
 
 bool ServiceHandlers::loginBlocked(const std::string& address) {
-    std::lock_guard g(m_failMutex);
-    const auto it = m_failures.constFind(QByteArray::fromStdString(address));
-    if (it == m_failures.cend())
-        return false;
-    if (QDateTime::currentSecsSinceEpoch() - it->since > m_limits.failedLoginWindowSeconds)
-        return false;
-    return it->count >= m_limits.failedLoginsPerAddress;
+    auto lock = m_store.lock();
+    return m_store.loginBlocked(QString::fromStdString(address), m_limits.failedLoginWindowSeconds,
+                                m_limits.failedLoginsPerAddress);
 }
 
 void ServiceHandlers::noteFailedLogin(const std::string& address) {
-    std::lock_guard g(m_failMutex);
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    Failures& f = m_failures[QByteArray::fromStdString(address)];
-    if (now - f.since > m_limits.failedLoginWindowSeconds)
-        f = Failures{0, now};
-    ++f.count;
-    if (m_failures.size() > 100000) // bounded memory under a scan of many addresses
-        m_failures.clear();
+    auto lock = m_store.lock();
+    m_store.noteFailedLogin(QString::fromStdString(address), m_limits.failedLoginWindowSeconds);
 }
+
+namespace {
+
+// The HTTP library answers a client that accepts "br" with Brotli at its slowest setting, some
+// 10-20 ms of CPU for a movie record of a few kB; gzip at its default level costs a fraction of a
+// millisecond and saves nearly as much. The request is the library's own object (not a const one),
+// handed to this hook before it chooses the answer's encoding.
+void offerNoBrotli(const Request& req) {
+    auto& headers = const_cast<Request&>(req).headers;
+    const auto [first, last] = headers.equal_range("Accept-Encoding");
+    for (auto it = first; it != last; ++it) {
+        std::string kept;
+        std::size_t from = 0;
+        while (from <= it->second.size()) {
+            std::size_t comma = it->second.find(',', from);
+            if (comma == std::string::npos)
+                comma = it->second.size();
+            std::string coding = it->second.substr(from, comma - from);
+            coding.erase(0, coding.find_first_not_of(' '));
+            if (!coding.empty() && coding.rfind("br", 0) != 0)
+                kept += (kept.empty() ? "" : ", ") + coding;
+            from = comma + 1;
+        }
+        it->second = kept.empty() ? "identity" : kept;
+    }
+}
+
+} // namespace
 
 std::function<void(const Request&, Response&)> ServiceHandlers::handler(Endpoint endpoint) {
     return [this, endpoint](const Request& req, Response& res) { (this->*endpoint)(req, res); };
@@ -94,6 +112,7 @@ void ServiceHandlers::install(httplib::Server& server) {
     // Every query value is bounded; a longer one is refused before any handler sees it.
     server.set_pre_routing_handler([this](const Request& req, Response& res) {
         started = std::chrono::steady_clock::now();
+        offerNoBrotli(req);
         for (const auto& [k, v] : req.params) {
             if (k.size() > 64 || v.size() > size_t(m_limits.maxValueLength)) {
                 badRequest(res);

@@ -99,12 +99,6 @@ private:
 
     ServerStore& m_store;
     Limits m_limits;
-    std::mutex m_failMutex;
-    struct Failures {
-        int count = 0;
-        qint64 since = 0;
-    };
-    QHash<QByteArray, Failures> m_failures;
 };
 
 } // namespace kestrova

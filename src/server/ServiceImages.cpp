@@ -78,20 +78,27 @@ void ServiceHandlers::installImageEndpoints(httplib::Server& server) {
 
 void ServiceHandlers::onCheckThumb(const Request& req, Response& res) {
     const auto movie = number(req, "id");
-    const qint64 ix = req.has_param("ix") ? number(req, "ix").value_or(-1) : 0;
+    const bool anyPlace = !req.has_param("ix");
+    const qint64 ix = anyPlace ? 0 : number(req, "ix").value_or(-1);
     auto lock = m_store.lock();
     const auto user = m_store.userByCode(QByteArray::fromStdString(req.get_param_value("uid")));
     if (!user)
         return answerText(res, "INVALID");
     if (!user->activated)
         return answerText(res, "NOTACTIVATED");
-    const QVariant id =
-        movie ? m_store.db().scalar(
-                    QStringLiteral("SELECT id FROM images WHERE movie_id = ? AND position = ?"), {*movie, ix})
-              : QVariant();
-    if (id.isNull())
+    if (!movie)
         return answerText(res, "NOTFOUND");
-    answerText(res, QByteArray::number(id.toLongLong()) + "##" + QByteArray::number(ix));
+    // Without a place the movie's first image answers, wherever it stands.
+    const QueryResult r =
+        anyPlace ? m_store.db().query(
+                       QStringLiteral("SELECT id, position FROM images WHERE movie_id = ? ORDER BY position"),
+                       {*movie})
+                 : m_store.db().query(
+                       QStringLiteral("SELECT id, position FROM images WHERE movie_id = ? AND position = ?"),
+                       {*movie, ix});
+    if (r.isEmpty())
+        return answerText(res, "NOTFOUND");
+    answerText(res, QByteArray::number(r.number(0, 0)) + "##" + QByteArray::number(r.number(1, 0)));
 }
 
 void ServiceHandlers::onGetImage(const Request& req, Response& res) {
@@ -99,7 +106,7 @@ void ServiceHandlers::onGetImage(const Request& req, Response& res) {
     if (!id)
         return badRequest(res);
     auto lock = m_store.lock();
-    answerPicture(res, m_store.db().query(QStringLiteral("SELECT full FROM images WHERE id = ?"), {*id}));
+    answerPicture(res, m_store.db().query(QStringLiteral("SELECT \"full\" FROM images WHERE id = ?"), {*id}));
 }
 
 void ServiceHandlers::onAvailableThumbs(const Request& req, Response& res) {
@@ -121,7 +128,7 @@ void ServiceHandlers::onThumbForMovie(const Request& req, Response& res) {
     const auto type = number(req, "type");
     if (!movie || !ix || !type || *type < 0 || *type > 2)
         return badRequest(res);
-    const QString column = *type == 0 ? QStringLiteral("full") : QStringLiteral("mini%1").arg(*type);
+    const QString column = *type == 0 ? QStringLiteral("\"full\"") : QStringLiteral("mini%1").arg(*type);
     auto lock = m_store.lock();
     answerPicture(res,
                   m_store.db().query(QStringLiteral("SELECT ") + column +
@@ -158,12 +165,12 @@ void ServiceHandlers::onAddImage(const Request& req, Response& res) {
     if (!user)
         return forbidden(res);
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     if (!db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {*movie}).isValid())
         return badRequest(res);
-    Transaction t(db);
+    ServerTransaction t(db);
     db.execute(QStringLiteral("DELETE FROM images WHERE movie_id = ? AND position = ?"), {*movie, *ix});
-    db.execute(QStringLiteral("INSERT INTO images(movie_id, position, user_id, full) VALUES(?, ?, ?, ?)"),
+    db.execute(QStringLiteral("INSERT INTO images(movie_id, position, user_id, \"full\") VALUES(?, ?, ?, ?)"),
                {*movie, *ix, *user, QByteArray::fromStdString(req.body)});
     t.commit();
     answerText(res, "1");

@@ -166,7 +166,7 @@ std::optional<MovieData> parseMovieData(const Online::Fields& f) {
 
 // Writes the checked data (inside the caller's transaction); the movie's id.
 qint64 storeMovieData(ServerStore& store, const MovieData& d, qint64 user) {
-    Database& db = store.db();
+    ServerDb& db = store.db();
     QStringList directors, genreText;
     for (const Person& c : d.credits) {
         if (c.type == 1 && !directors.contains(c.name))
@@ -184,11 +184,10 @@ qint64 storeMovieData(ServerStore& store, const MovieData& d, qint64 user) {
                               genreText.join(QStringLiteral(", "))};
     qint64 id = d.id;
     if (id == 0) {
-        db.execute(
-            QStringLiteral("INSERT INTO movies(title_fold, title, year, runtime, tagline, imdb, director, "
-                           "genre) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
-            values);
-        id = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        id = db.scalar(QStringLiteral("INSERT INTO movies(title_fold, title, year, runtime, tagline, imdb, "
+                                      "director, genre) VALUES(?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                       values)
+                 .toLongLong();
     } else {
         db.execute(QStringLiteral("UPDATE movies SET title_fold = ?, title = ?, year = ?, runtime = ?, "
                                   "tagline = ?, imdb = ?, director = ?, genre = ? WHERE id = ?"),
@@ -289,7 +288,7 @@ void ServiceHandlers::onGetMovieForEdit(const Request& req, Response& res) {
     if (!liveSession(req, res))
         return;
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     QVariant found;
     if (req.has_param("id")) {
         const QByteArray id = QByteArray::fromStdString(req.get_param_value("id")).trimmed();
@@ -398,12 +397,12 @@ void ServiceHandlers::onSaveMovieData(const Request& req, Response& res) {
     if (!user)
         return forbidden(res);
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     if (data->id != 0 &&
         !db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ? AND discarded = 0"), {data->id})
              .isValid())
         return badRequest(res);
-    Transaction t(db);
+    ServerTransaction t(db);
     storeMovieData(m_store, *data, *user);
     t.commit();
     answerText(res, "1");
@@ -427,13 +426,13 @@ void ServiceHandlers::onSaveAka(const Request& req, Response& res) {
     if (!user)
         return forbidden(res);
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     if (!db.scalar(QStringLiteral("SELECT id FROM movies WHERE id = ?"), {*movie}).isValid() ||
         (isNew == "0" && !db.scalar(QStringLiteral("SELECT id FROM movie_akas WHERE id = ? AND movie_id = ?"),
                                     {*akaId, *movie})
                               .isValid()))
         return badRequest(res);
-    Transaction t(db);
+    ServerTransaction t(db);
     if (isNew == "1")
         db.execute(QStringLiteral("INSERT INTO movie_akas(movie_id, name, name_fold, country_id, user_id) "
                                   "VALUES(?, ?, ?, ?, ?)"),
@@ -459,14 +458,14 @@ void ServiceHandlers::onDeleteAka(const Request& req, Response& res) {
     if (!user)
         return forbidden(res);
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     const QVariant movie =
         db.scalar(QStringLiteral("SELECT movie_id FROM movie_akas WHERE id = ?"), {*akaId});
     if (movie.isNull()) {
         res.status = 404;
         return;
     }
-    Transaction t(db);
+    ServerTransaction t(db);
     db.execute(QStringLiteral("DELETE FROM movie_akas WHERE id = ?"), {*akaId});
     m_store.reindexTitles(movie.toLongLong());
     t.commit();

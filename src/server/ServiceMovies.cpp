@@ -21,14 +21,14 @@ QList<qint64> ids(const QueryResult& r) {
 }
 
 // One "Movie" element of a search answer.
-void searchHit(Database& db, qint64 id, Xml& x) {
+void searchHit(ServerDb& db, qint64 id, Xml& x) {
     const QueryResult m = db.query(
         QStringLiteral("SELECT title, year, imdb, director, genre, collections FROM movies WHERE id = ?"),
         {id});
     if (m.isEmpty())
         return;
     const QueryResult akas =
-        db.query(QStringLiteral("SELECT name FROM movie_akas WHERE movie_id = ? ORDER BY rowid"), {id});
+        db.query(QStringLiteral("SELECT name FROM movie_akas WHERE movie_id = ? ORDER BY id"), {id});
     const QueryResult upcs =
         db.query(QStringLiteral("SELECT upc FROM movie_upcs WHERE movie_id = ? ORDER BY rowid"), {id});
     const qint64 images =
@@ -56,7 +56,7 @@ void searchHit(Database& db, qint64 id, Xml& x) {
     x.close("Movie");
 }
 
-void searchAnswer(Database& db, const QList<qint64>& hits, const char* noneMarker, Response& res) {
+void searchAnswer(ServerDb& db, const QList<qint64>& hits, const char* noneMarker, Response& res) {
     if (hits.isEmpty())
         return markerMovie(res, noneMarker);
     Xml x;
@@ -100,7 +100,7 @@ void ServiceHandlers::onSearchMovie(const Request& req, Response& res) {
         return;
     const bool exact = param(req, "exact") == QLatin1String("1");
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     if (req.has_param("upc")) {
         const QString upc = param(req, "upc").trimmed();
         const auto hits = ids(
@@ -128,21 +128,14 @@ void ServiceHandlers::onSearchMovie(const Request& req, Response& res) {
     const QString value = ServerStore::fold(title);
     if (!exact && value.size() >= 3) {
         // The trigram index answers a part of three letters or more without reading every title.
-        const QString phrase = QLatin1Char('"') +
-                               QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                               QLatin1Char('"');
-        const auto hits = ids(db.query(
-            QStringLiteral("SELECT m.id FROM movies m WHERE m.id IN (SELECT movie_id FROM title_index WHERE "
-                           "title_index MATCH ?) ORDER BY m.title, m.id LIMIT ") +
-                limit,
-            {phrase}));
+        const auto hits = ids(m_store.moviesWithTitlePart(value, kSearchLimit));
         return searchAnswer(db, hits, Marker::TitleNotFound, res);
     }
     const auto hits = ids(db.query(
         QStringLiteral("SELECT id FROM (SELECT id, title FROM movies WHERE ") + inTitle +
             QStringLiteral(" UNION SELECT m.id, m.title FROM movie_akas a JOIN movies m ON m.id = a.movie_id "
                            "WHERE ") +
-            inAka + QStringLiteral(") ORDER BY title, id LIMIT ") + limit,
+            inAka + QStringLiteral(") AS hits ORDER BY title, id LIMIT ") + limit,
         {value, value}));
     searchAnswer(db, hits, Marker::TitleNotFound, res);
 }
@@ -159,7 +152,7 @@ void ServiceHandlers::onSearchName(const Request& req, Response& res) {
         exact ? QStringLiteral("p.name_fold = ?") : QStringLiteral("instr(p.name_fold, ?) > 0");
     const QString value = ServerStore::fold(name);
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     const auto hits = ids(db.query(
         QStringLiteral(
             "SELECT id FROM movies WHERE id IN (SELECT c.movie_id FROM movie_credits c JOIN people p "
@@ -180,7 +173,7 @@ void ServiceHandlers::onGetMovie(const Request& req, Response& res) {
         return markerMovie(res, Marker::TitleNotFound);
     const qint64 id = idText.toLongLong();
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     const QueryResult m =
         db.query(QStringLiteral("SELECT title, year, runtime, tagline, imdb FROM movies WHERE id = ?"), {id});
     if (m.isEmpty())

@@ -53,7 +53,7 @@ void ServiceHandlers::onMoviePage(const Request& req, Response& res) {
     bool ok = false;
     const qint64 id = param(req, "id").trimmed().toLongLong(&ok);
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     const QueryResult m = db.query(
         QStringLiteral("SELECT title, year, runtime, tagline, director, genre FROM movies WHERE id = ?"),
         {id});
@@ -88,7 +88,7 @@ void ServiceHandlers::onNamePage(const Request& req, Response& res) {
     bool ok = false;
     const qint64 id = param(req, "id").trimmed().toLongLong(&ok);
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     const QVariant name = db.scalar(QStringLiteral("SELECT name FROM people WHERE id = ?"), {id});
     if (!ok || name.isNull())
         return notFound(res);
@@ -116,7 +116,7 @@ void ServiceHandlers::onUserPage(const Request& req, Response& res) {
     const QString login = Windows1252::decode(
         QByteArray::fromPercentEncoding(QByteArray::fromStdString(req.target.substr(size_t(q) + 1))));
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     const auto user = m_store.userByLogin(login);
     if (!user)
         return notFound(res);
@@ -137,7 +137,7 @@ void ServiceHandlers::onUserPage(const Request& req, Response& res) {
 void ServiceHandlers::onStatsPage(const Request& req, Response& res) {
     const QString view = param(req, "viewall").trimmed();
     auto lock = m_store.lock();
-    Database& db = m_store.db();
+    ServerDb& db = m_store.db();
     if (view == QLatin1String("6")) {
         const QueryResult r = db.query(QStringLiteral(
             "SELECT id, title, collections FROM movies ORDER BY collections DESC, title LIMIT 100"));

@@ -6,6 +6,7 @@
 #include "server/ServerSetup.h"
 #include "server/ServerStore.h"
 #include "server/ServiceHandlers.h"
+#include "server/StorageMigration.h"
 #include "store/AtomicFile.h"
 #include "store/KestrovaError.h"
 #include "store/Windows1252.h"
@@ -30,7 +31,9 @@ using namespace kestrova;
 namespace {
 
 const char* kUsage =
-    "usage: kestrova-server COMMAND --data DIR [options]\n"
+    "usage: kestrova-server COMMAND --data DIR [--database STORAGE] [options]\n"
+    "  The data are kept in DIR, or in STORAGE: sqlite:FILE or postgresql://... (several servers may\n"
+    "  share one PostgreSQL database); upgrade packages are always kept in DIR.\n"
     "  serve [--listen HOST:PORT]       answer the online service (default 127.0.0.1:8274; port 0 picks "
     "one)\n"
     "        [--threads N] [--session-hours N]\n"
@@ -45,7 +48,8 @@ const char* kUsage =
     "  publish-upgrade NAME.zlib VERSION ADDRESS --key SECRET.key\n"
     "                                     sign the package, serve it and its .sig, and offer it\n"
     "                                     at ADDRESS to clients older than VERSION\n"
-    "  expire-sessions                 end every open session\n";
+    "  expire-sessions                 end every open session\n"
+    "  migrate --from sqlite:FILE --to postgresql://...   copy a server's data to an empty database\n";
 
 int fail(const QString& message) {
     std::fprintf(stderr, "kestrova-server: %s\n", qPrintable(message));
@@ -53,7 +57,7 @@ int fail(const QString& message) {
 }
 
 struct Args {
-    QString command, data, key, listen = QStringLiteral("127.0.0.1:8274");
+    QString command, data, database, from, to, key, listen = QStringLiteral("127.0.0.1:8274");
     QStringList positional;
     bool activated = false;
     int threads = 8;
@@ -69,13 +73,22 @@ std::optional<Args> parse(const QStringList& argv) {
                 return std::nullopt;
             return argv[++i];
         };
-        if (s == QLatin1String("--data") || s == QLatin1String("--listen") || s == QLatin1String("--key") ||
-            s == QLatin1String("--threads") || s == QLatin1String("--session-hours")) {
+        static const QStringList valued{QStringLiteral("--data"),    QStringLiteral("--database"),
+                                        QStringLiteral("--from"),    QStringLiteral("--to"),
+                                        QStringLiteral("--listen"),  QStringLiteral("--key"),
+                                        QStringLiteral("--threads"), QStringLiteral("--session-hours")};
+        if (valued.contains(s)) {
             const auto v = next();
             if (!v)
                 return std::nullopt;
             if (s == QLatin1String("--data"))
                 a.data = *v;
+            else if (s == QLatin1String("--database"))
+                a.database = *v;
+            else if (s == QLatin1String("--from"))
+                a.from = *v;
+            else if (s == QLatin1String("--to"))
+                a.to = *v;
             else if (s == QLatin1String("--key"))
                 a.key = *v;
             else if (s == QLatin1String("--listen"))
@@ -94,7 +107,10 @@ std::optional<Args> parse(const QStringList& argv) {
             a.positional << s;
         }
     }
-    if (a.command.isEmpty() || a.data.isEmpty())
+    if (a.command.isEmpty())
+        return std::nullopt;
+    if (a.command == QLatin1String("migrate") ? (a.from.isEmpty() || a.to.isEmpty())
+                                              : (a.data.isEmpty() && a.database.isEmpty()))
         return std::nullopt;
     return a;
 }
@@ -118,9 +134,12 @@ int serve(ServerStore& store, const Args& a) {
 
     httplib::Server server;
     // Upgrade packages placed with "add-package", served as plain files for the launcher's download.
-    const QString packages = QDir(a.data).filePath(QStringLiteral("packages"));
-    QDir().mkpath(packages);
-    server.set_mount_point("/packages", QFile::encodeName(packages).toStdString());
+    if (!a.data.isEmpty()) {
+        const QString packages = QDir(a.data).filePath(QStringLiteral("packages"));
+        QDir().mkpath(packages);
+        server.set_mount_point("/packages", QFile::encodeName(packages).toStdString());
+    }
+    store.setPoolSize(a.threads);
     ServiceHandlers::Limits limits;
     limits.sessionSeconds = qint64(a.sessionHours) * 3600;
     ServiceHandlers handlers(store, limits);
@@ -161,6 +180,8 @@ int setPassword(ServerStore& store, const QString& login) {
 
 // A copy of the file in the data folder's packages, replacing one of the same name whole.
 int addPackage(const QString& data, const QString& path) {
+    if (data.isEmpty())
+        return fail(QStringLiteral("packages are kept in the folder of --data DIR"));
     const QFileInfo file(path);
     if (!file.isFile())
         return fail(path + QStringLiteral(": no such file"));
@@ -212,10 +233,18 @@ int publishUpgrade(const QString& data, ServerStore& store, const QStringList& p
     return 0;
 }
 
+int migrateStorage(const QString& from, const QString& to) {
+    const qint64 rows = copyServerData(from, to);
+    std::printf("kestrova-server: %lld rows copied\n", rows);
+    return 0;
+}
+
 int run(const Args& a) {
     if (!initPasswordHashing())
         return fail(QStringLiteral("libsodium cannot start"));
-    ServerStore store(a.data);
+    if (a.command == QLatin1String("migrate") && a.positional.isEmpty())
+        return migrateStorage(a.from, a.to);
+    ServerStore store(a.database.isEmpty() ? a.data : a.database);
     const QStringList& p = a.positional;
     const auto need = [&](int n) { return p.size() == n; };
     if (a.command == QLatin1String("serve") && need(0))

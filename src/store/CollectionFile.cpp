@@ -4,6 +4,7 @@
 #include "store/AtomicFile.h"
 #include "store/CollectionSnapshot.h"
 #include "store/CollectionVersion.h"
+#include "store/InstanceLock.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
 #include "store/Settings.h"
@@ -130,9 +131,8 @@ QString CollectionFile::userFolder() const {
 }
 
 bool CollectionFile::acquireInstanceLock(CollectionQuestions& questions) {
-    auto lock = std::make_unique<QLockFile>(Paths::inProgramFolder(QStringLiteral("kestrova.lock")));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    auto lock = InstanceLock::tryAcquire();
+    if (!lock) {
         questions.tell(
             {QStringLiteral("Kestrova is already running, and only one Kestrova can use its working files "
                             "at a time.\nClose the other Kestrova window first."),

@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -292,6 +294,24 @@ private slots:
         QCOMPARE(pane().film().OmslagSökväg1(), QStringLiteral("heat.jpg"));
         // The back cover's stored form is kept as it was, since it was not found.
         QCOMPARE(pane().film().OmslagSökväg2(), QStringLiteral("back.jpg"));
+    }
+
+    // While another page of the pane is in front, showing a movie decodes no cover; the Movie page
+    // shows it when it comes to the front.
+    void coversWaitForTheMoviePage() {
+        const QString front =
+            writePicture(m_env->scratch(QStringLiteral("front.jpg")), picture(300, 450), "jpg");
+        auto* tabs = pane().findChild<QTabWidget*>(QStringLiteral("tabStd"));
+        QVERIFY(tabs);
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QCOMPARE(tabs->currentIndex(), 1);
+        showMovie(front, {});
+        auto* front0 = find<QLabel>(QStringLiteral("imgCover_0"));
+        QVERIFY(front0->property("path").toString().isEmpty());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        QCOMPARE(front0->property("path").toString(), front);
+        QVERIFY(front0->isVisible());
     }
 
     void coverThatCannotBeShown_data() {

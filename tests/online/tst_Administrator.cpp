@@ -307,7 +307,7 @@ private slots:
         Settings::save(QStringLiteral("ZEMAb"), QStringLiteral("ZEMAbAdminTab"), QStringLiteral("3"));
         auto dlg = dialog(kalle());
         QTabWidget* tabs = child<QTabWidget>(*dlg, "tabStd");
-        QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(tabs->currentIndex(), 2);
         QTreeWidget* list = child<QTreeWidget>(*dlg, "lvwAKA");
         QLineEdit* aka = child<QLineEdit>(*dlg, "txtAKA");
         QComboBox* country = child<QComboBox>(*dlg, "cboCountry");

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -353,6 +354,30 @@ private slots:
         QVERIFY(film.Finns(1));
         QCOMPARE(film.FilmLängd(), QStringLiteral("101"));
         QCOMPARE(m_stored.last(), std::make_pair(qint32(1), false));
+    }
+
+    // "View all images and select" opens the chooser; for a user who is no supporter it takes the first
+    // image by itself and says why.
+    void viewAllImagesOpensTheChooser() {
+        ScriptedPrompter prompter;
+        const QString thumb = Paths::inProgramFolder(QStringLiteral("Thumbs/0000042.png"));
+        QFile::remove(thumb);
+        auto dlg = dialog();
+        QTest::mouseClick(child<QRadioButton>(*dlg, "optImage_1"), Qt::LeftButton);
+        search(*dlg, "txtZEMAbID", QStringLiteral("42"));
+        clickHit(*dlg, 0);
+        prompter.answer(Prompter::Answer::Yes); // update, when the movie is there from an earlier test
+        QTest::mouseClick(child<QPushButton>(*dlg, "cmdAdd"), Qt::LeftButton);
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("ZEMAbSelectThumb"), QStringLiteral("0"));
+        QVERIFY2(prompter.shown(QStringLiteral(
+                     "Previewing all available images is a bandwidth demanding ZEMAb feature")),
+                 qPrintable(prompter.texts().join(u'|')));
+        QFile f(thumb);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(thumb));
+        QCOMPARE(QString::fromLatin1(f.readAll().toBase64()), m_png);
+        QVERIFY(QDir(Paths::inProgramFolder(QStringLiteral("Thumbs")))
+                    .entryList({QStringLiteral("thumb_temp*")}, QDir::Files)
+                    .isEmpty());
     }
 
     // F7 in the main window: the added movie's row is in the list and the count follows.

@@ -93,6 +93,8 @@ class tst_OnlineAccount : public QObject {
 
 private slots:
     void initTestCase() {
+        if (const QString why = ServerProcess::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         setKeyring(std::make_unique<MemoryKeyring>());
         m_server = std::make_unique<ServerProcess>(m_env.scratch(QStringLiteral("data")));
         QVERIFY2(m_server->start(), m_server->log().constData());

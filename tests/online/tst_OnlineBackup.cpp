@@ -141,6 +141,8 @@ class tst_OnlineBackup : public QObject {
 
 private slots:
     void initTestCase() {
+        if (const QString why = ServerProcess::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         OnlineAccount::setKeyring(std::make_unique<MemoryKeyring>());
         m_server = std::make_unique<ServerProcess>(m_env.scratch(QStringLiteral("data")));
         QVERIFY2(m_server->start(), m_server->log().constData());
@@ -154,6 +156,8 @@ private slots:
         QCOMPARE(m_file->newCollection(m_questions).status, OpenOutcome::Status::Opened);
     }
     void cleanupTestCase() {
+        if (!m_file)
+            return;
         m_file->closeAtExit();
         delete m_file;
     }

@@ -1,9 +1,67 @@
 #include "ServerProcess.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QUrl>
+#include <libpq-fe.h>
 
 namespace kestrova {
+
+namespace {
+
+QString postgresAddress() {
+    return qEnvironmentVariable("KESTROVA_TEST_POSTGRES");
+}
+
+// A database named after the folder, made on first use; the same folder finds it again.
+QString databaseFor(const QString& folder) {
+    const QByteArray name =
+        "kt_" + QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
+    QUrl url(postgresAddress());
+    PGconn* conn = PQconnectdb(postgresAddress().toUtf8().constData());
+    if (PQstatus(conn) == CONNECTION_OK) {
+        PGresult* exists =
+            PQexecParams(conn, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr,
+                         std::array<const char*, 1>{name.constData()}.data(), nullptr, nullptr, 0);
+        if (PQntuples(exists) == 0)
+            PQclear(PQexec(conn, ("CREATE DATABASE " + name).constData()));
+        PQclear(exists);
+    } else {
+        qWarning("Cannot reach the test PostgreSQL: %s", PQerrorMessage(conn));
+    }
+    PQfinish(conn);
+    url.setPath(u'/' + QString::fromLatin1(name));
+    return url.toString();
+}
+
+} // namespace
+
+ServerProcess::ServerProcess(const QString& dataFolder) : m_data(dataFolder) {
+    if (onPostgres() && unavailable().isEmpty())
+        m_database = databaseFor(dataFolder);
+}
+
+bool ServerProcess::onPostgres() {
+    return qEnvironmentVariable("KESTROVA_TEST_STORAGE") == QLatin1String("postgresql");
+}
+
+QString ServerProcess::unavailable() {
+    if (!onPostgres())
+        return QString();
+    if (postgresAddress().isEmpty())
+        return QStringLiteral(
+            "PostgreSQL half skipped: KESTROVA_TEST_POSTGRES is not set (scripts/test sets it "
+            "when Debian's postgresql package is installed)");
+    return QString();
+}
+
+QStringList ServerProcess::dataArguments() const {
+    QStringList args{QStringLiteral("--data"), m_data};
+    if (!m_database.isEmpty())
+        args << QStringLiteral("--database") << m_database;
+    return args;
+}
 
 QString ServerProcess::program() {
     return QStringLiteral(KESTROVA_SERVER_EXE);
@@ -11,9 +69,9 @@ QString ServerProcess::program() {
 
 bool ServerProcess::start(const QStringList& extra) {
     m_process.setProgram(program());
-    m_process.setArguments(QStringList{QStringLiteral("serve"), QStringLiteral("--listen"),
-                                       QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"), m_data} +
-                           extra);
+    m_process.setArguments(
+        QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} +
+        dataArguments() + extra);
     m_process.start();
     if (!m_process.waitForStarted())
         return false;
@@ -55,7 +113,7 @@ QByteArray ServerProcess::log() {
 
 int ServerProcess::admin(const QStringList& args, const QByteArray& input, QByteArray* output) const {
     QProcess p;
-    p.start(program(), QStringList{args.first(), QStringLiteral("--data"), m_data} + args.mid(1));
+    p.start(program(), QStringList{args.first()} + dataArguments() + args.mid(1));
     if (!p.waitForStarted())
         return -1;
     p.write(input);

@@ -4,7 +4,9 @@
 #include "online/OnlineTransport.h"
 #include "online/OnlineXml.h"
 #include "online/Protocol.h"
+#include "server/ServerDb.h"
 #include "server/ServerSchema.h"
+#include "server/ServerStore.h"
 #include "store/Database.h"
 #include "store/Windows1252.h"
 #include "support/TestEnvironment.h"
@@ -56,6 +58,19 @@ int rawStatus(int port, const QByteArray& request) {
         answer += s.readAll();
     const QList<QByteArray> words = answer.split(' ');
     return words.size() > 1 ? words[1].toInt() : 0;
+}
+
+// The head of the answer to a GET written by hand, lower-cased.
+QByteArray rawHead(int port, const QByteArray& request) {
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!s.waitForConnected(5000))
+        return {};
+    s.write(request);
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && s.waitForReadyRead(10000))
+        answer += s.readAll();
+    return answer.left(answer.indexOf("\r\n\r\n")).toLower();
 }
 
 } // namespace
@@ -122,6 +137,8 @@ class tst_Server : public QObject {
 
 private slots:
     void initTestCase() {
+        if (const QString why = ServerProcess::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         m_server = std::make_unique<ServerProcess>(m_env.scratch(QStringLiteral("data")));
         QVERIFY2(m_server->start(), m_server->log().constData());
     }
@@ -202,6 +219,31 @@ private slots:
                  QStringLiteral("012345678905"));
         QCOMPARE(int(movie.select_nodes("Genres/Genre").size()), 2);
         QCOMPARE(OnlineXml::text(movie.select_node("Genres/Genre/ID").node()), QStringLiteral("7"));
+    }
+
+    // Brotli at the library's setting costs more CPU per answer than the rest of the request.
+    void answersAreNeverBrotliCompressed_data() {
+        QTest::addColumn<QByteArray>("accepted");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("br only") << QByteArray("br") << QByteArray();
+        QTest::newRow("gzip, deflate, br") << QByteArray("gzip, deflate, br") << QByteArray("gzip");
+        QTest::newRow("br first") << QByteArray("br;q=1.0, gzip") << QByteArray("gzip");
+    }
+    void answersAreNeverBrotliCompressed() {
+        QFETCH(QByteArray, accepted);
+        QFETCH(QByteArray, encoding);
+        const QByteArray head = rawHead(
+            m_server->port(), "GET " + QByteArray(Protocol::Path::GetMovie) + "?sid=" + session() +
+                                  "&id=42 HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept-Encoding: " + accepted +
+                                  "\r\nConnection: close\r\n\r\n");
+        QVERIFY2(head.startsWith("http/1.1 200"), head.constData());
+        QVERIFY(head.contains("content-type: text/xml"));
+        QByteArray used;
+        for (const QByteArray& line : head.split('\n')) {
+            if (line.startsWith("content-encoding:"))
+                used = line.mid(17).trimmed();
+        }
+        QCOMPARE(used, encoding);
     }
 
     void browserPagesShowTheMovieData() {
@@ -320,14 +362,10 @@ private slots:
     void sessionIdsAreNotStored() {
         const QByteArray sid = session();
         QVERIFY(!sid.isEmpty());
-        Database db;
-        Database::Options o;
-        o.readOnly = true;
-        o.exclusive = false;
-        db.open(m_env.scratch(QStringLiteral("data")) + QStringLiteral("/kestrova-server.db"), o);
-        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM sessions")).toInt() > 0);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sessions WHERE sid_hash = ?"),
-                           {QString::fromLatin1(sid)})
+        const auto db = ServerDb::open(m_server->storage());
+        QVERIFY(db->scalar(QStringLiteral("SELECT count(*) FROM sessions")).toInt() > 0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sessions WHERE sid_hash = ?"),
+                            {QString::fromLatin1(sid)})
                      .toInt(),
                  0);
     }
@@ -394,6 +432,8 @@ private slots:
         const QByteArray check =
             get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42&ix=3").body;
         QVERIFY2(check.endsWith("##3"), check.constData());
+        // Without a place the first image answers, though place 0 is empty.
+        QCOMPARE(get(QByteArray(Protocol::Path::CheckThumb) + "?uid=" + owner.code + "&id=42").body, check);
         const QByteArray imageId = check.left(check.indexOf("##"));
         const auto image =
             get(QByteArray(Protocol::Path::GetImage) + "?id=" + imageId, OnlineTransport::Kind::Bytes);
@@ -485,6 +525,89 @@ private slots:
         QCOMPARE(upload(me, 1, 1, 10, "short"), 400);
         QCOMPARE(check(me), QByteArray("2-50001"));
         QCOMPARE(upload(me, 1, 1, 3, QByteArray(Protocol::kBackupPartBytes + 1, 'b')), 400);
+    }
+
+    // Two processes on one storage, as behind a load balancer: a session opened on one serves the
+    // other, and one killed in the middle of a backup upload loses no part it acknowledged.
+    void twoProcessesShareSessionsAndBackups() {
+        ServerProcess one(m_env.scratch(QStringLiteral("shared"))),
+            two(m_env.scratch(QStringLiteral("shared")));
+        QVERIFY2(one.start(), one.log().constData());
+        QVERIFY2(two.start(), two.log().constData());
+        QByteArray out;
+        QCOMPARE(one.admin({QStringLiteral("add-user"), QStringLiteral("twin"), QStringLiteral("T"),
+                            QStringLiteral("t@example.org"), QStringLiteral("--activated")},
+                           "pw\n", &out),
+                 0);
+        QCOMPARE(two.admin({QStringLiteral("set-supporter"), QStringLiteral("twin")}), 0);
+        const qsizetype at = out.indexOf("(code ");
+        const QByteArray code = out.mid(at + 6, out.indexOf(')', at) - at - 6);
+        const auto at1 = [&](const ServerProcess& s, const QByteArray& path, OnlineTransport::Kind kind) {
+            return OnlineTransport::get(QUrl::fromEncoded(s.baseAddress().toLatin1() + path), kind);
+        };
+        pugi::xml_document doc;
+        QString error;
+        QVERIFY(OnlineXml::parse(at1(one, QByteArray(Protocol::Path::Login) + "?ver=v2.7.7&login=twin&pw=pw",
+                                     OnlineTransport::Kind::Xml)
+                                     .body,
+                                 doc, &error));
+        const QByteArray me = "uid=" + code + "&sid=" + doc.select_node("//sid").node().text().get();
+        const auto search = at1(two, QByteArray(Protocol::Path::SearchMovie) + "?" + me + "&title=zzzq",
+                                OnlineTransport::Kind::Xml);
+        QVERIFY(search.ok);
+        QVERIFY2(!search.body.contains(Protocol::Marker::NoConnection), search.body.constData());
+
+        const auto upload = [&](const ServerProcess& s, int part, int final, const QByteArray& data,
+                                qint64 size) {
+            return OnlineTransport::post(
+                       QUrl::fromEncoded(s.baseAddress().toLatin1() + Protocol::Path::UploadFile + "?" + me +
+                                         "&type=KSB&part=" + QByteArray::number(part) + "&final=" +
+                                         QByteArray::number(final) + "&size=" + QByteArray::number(size)),
+                       data + "x", OnlineTransport::Kind::Text)
+                .status;
+        };
+        const auto stored = [&](const ServerProcess& s, int parts) {
+            QByteArray back;
+            for (int part = 1; part <= parts; ++part)
+                back += at1(s,
+                            QByteArray(Protocol::Path::GetFile) + "?" + me +
+                                "&type=KSB&part=" + QByteArray::number(part),
+                            OnlineTransport::Kind::Bytes)
+                            .body.sliced(1);
+            return back;
+        };
+        const QByteArray first = "the first backup";
+        QCOMPARE(upload(one, 1, 1, first, first.size()), 200);
+
+        const qint64 size = 2 * Protocol::kBackupPartBytes + 5;
+        QByteArray next(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < next.size(); ++i)
+            next[i] = char(i * 13 % 253);
+        const auto part = [&](int n) {
+            return next.mid((n - 1) * Protocol::kBackupPartBytes, Protocol::kBackupPartBytes);
+        };
+        QCOMPARE(upload(one, 1, 0, part(1), size), 200);
+        QCOMPARE(upload(two, 2, 0, part(2), size), 200);
+        // The last part reaches the first process only half, and the process dies.
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(one.port()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(QByteArray("POST ") + Protocol::Path::UploadFile + "?" + me +
+                     "&type=KSB&part=3&final=-1&size=" + QByteArray::number(size) +
+                     " HTTP/1.1\r\nHost: x\r\nContent-Length: 6\r\n\r\nabc");
+        QVERIFY(socket.waitForBytesWritten(5000));
+        one.stop();
+        QVERIFY(!one.isRunning());
+
+        QCOMPARE(
+            at1(two, QByteArray(Protocol::Path::CheckBackup) + "?" + me, OnlineTransport::Kind::Text).body,
+            "1-" + QByteArray::number(first.size()));
+        QCOMPARE(stored(two, 1), first);
+        QCOMPARE(upload(two, 3, -1, part(3), size), 200);
+        QCOMPARE(
+            at1(two, QByteArray(Protocol::Path::CheckBackup) + "?" + me, OnlineTransport::Kind::Text).body,
+            "3-" + QByteArray::number(size));
+        QCOMPARE(stored(two, 3), next);
     }
 
     void publishedMovieListIsShownAndDeleted() {
@@ -830,6 +953,19 @@ private slots:
             db.execute(QStringLiteral("INSERT INTO movie_upcs(movie_id, upc) VALUES(7, '999')"));
         }
         ServerProcess old(folder);
+        if (ServerProcess::onPostgres()) {
+            // The old household data go to PostgreSQL whole, and the server answers from there.
+            QByteArray out;
+            QCOMPARE(old.admin({QStringLiteral("migrate"), QStringLiteral("--from"),
+                                QStringLiteral("sqlite:") + file, QStringLiteral("--to"), old.storage()},
+                               {}, &out),
+                     0);
+            QVERIFY2(out.contains("rows copied"), out.constData());
+            QVERIFY(old.admin({QStringLiteral("migrate"), QStringLiteral("--from"),
+                               QStringLiteral("sqlite:") + file, QStringLiteral("--to"), old.storage()},
+                              {}, &out) != 0);
+            QVERIFY2(out.contains("not empty"), out.constData());
+        }
         QVERIFY2(old.start(), old.log().constData());
         const auto r =
             OnlineTransport::get(QUrl::fromEncoded(old.baseAddress().toLatin1() + Protocol::Path::GetAka +
@@ -843,17 +979,17 @@ private slots:
         QVERIFY(first(doc, "//Movie/AKA/AKAItem/AKAID").toInt() > 0);
         old.stop();
 
-        Database db;
-        Database::Options o;
-        o.readOnly = true;
-        o.exclusive = false;
-        db.open(file, o);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")).toString(),
-                 QStringLiteral("2"));
-        QCOMPARE(
-            db.scalar(QStringLiteral("SELECT count(*) FROM movie_upcs WHERE upc = '999' AND user_id IS NULL"))
-                .toInt(),
-            1);
+        const auto db = ServerDb::open(old.storage());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")).toString(),
+                 QString::number(ServerStore::kSchemaVersion));
+        QCOMPARE(db->scalar(QStringLiteral(
+                                "SELECT count(*) FROM movie_upcs WHERE upc = '999' AND user_id IS NULL"))
+                     .toInt(),
+                 1);
+        // Ids go on after the copied ones.
+        QVERIFY(
+            db->scalar(QStringLiteral("INSERT INTO movies(title, title_fold) VALUES('N', 'n') RETURNING id"))
+                .toLongLong() > 7);
     }
 
     void oldClientIsToldToUpgrade() {
@@ -863,6 +999,8 @@ private slots:
     }
 
     void cleanupTestCase() {
+        if (!m_server)
+            return;
         m_server->stop();
         QVERIFY(!m_server->isRunning());
     }

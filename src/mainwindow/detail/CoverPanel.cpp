@@ -162,15 +162,32 @@ void CoverPanel::showMovie(const Film& film) {
         clearPicture(i, false);
         m_buttons[2 * i + 1]->setText(m_paths[i].isEmpty() ? QStringLiteral("Add")
                                                            : HämtaText(Txt::Delete_168));
-        VisaOmslag(i);
     }
+    // Decoding a large cover is the slow part of showing a movie: while another page of the pane is
+    // in front, it waits until the Movie page is shown.
+    m_coversPending = true;
+    if (isVisibleTo(window()))
+        loadCovers();
     m_moviePath = film.MoviePath();
     refreshPlay();
     VisaThumbnail();
 }
 
+void CoverPanel::loadCovers() {
+    m_coversPending = false;
+    for (int i = 0; i < 2; ++i)
+        VisaOmslag(i);
+}
+
+void CoverPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_coversPending)
+        runReported(QStringLiteral("frmMain_VisaOmslag"), [this] { loadCovers(); });
+}
+
 void CoverPanel::clear() {
     m_corrected = false;
+    m_coversPending = false;
     m_paths = {};
     for (int i = 0; i < 2; ++i) {
         clearPicture(i, false);

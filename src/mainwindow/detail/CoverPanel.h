@@ -57,7 +57,11 @@ signals:
     void corrected();
     void playableChanged(bool playable);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void loadCovers();
     QWidget* buildThumbnailPage();
     QWidget* buildCoverPage();
     void connectButtons();
@@ -83,6 +87,8 @@ private:
     QString m_thumbnail;
     QString m_moviePath;
     bool m_corrected = false;
+    // The covers of the shown movie wait for the Movie page to be shown.
+    bool m_coversPending = false;
 };
 
 } // namespace kestrova

@@ -110,17 +110,20 @@ QString existing(const QString& onlineId) {
     return QString();
 }
 
-Result fetch(const QString& onlineId, int index, const QString& userCode) {
+namespace {
+
+// The picture in place `index`, or the movie's first one without a place.
+Result fetchAt(const QString& onlineId, std::optional<int> index, const QString& userCode) {
     Result out;
-    if (onlineId.size() != 7 || !MovieImport::isOnlineId(onlineId) || index < 0 ||
-        index >= Protocol::kThumbsPerMovie) {
+    if (onlineId.size() != 7 || !MovieImport::isOnlineId(onlineId) ||
+        (index && (*index < 0 || *index >= Protocol::kThumbsPerMovie))) {
         out.message = QStringLiteral("ZEMAb ID must be numeric");
         return out;
     }
     ServiceRequest check(Protocol::Path::CheckThumb);
-    check.raw("uid", userCode.toLatin1().toPercentEncoding())
-        .raw("id", onlineId.toLatin1())
-        .raw("ix", QByteArray::number(index));
+    check.raw("uid", userCode.toLatin1().toPercentEncoding()).raw("id", onlineId.toLatin1());
+    if (index)
+        check.raw("ix", QByteArray::number(*index));
     const auto answer = get(check, OnlineTransport::Kind::Text, 0.5, &out.message);
     if (!answer)
         return out;
@@ -147,6 +150,16 @@ Result fetch(const QString& onlineId, int index, const QString& userCode) {
     });
     out.stored = true;
     return out;
+}
+
+} // namespace
+
+Result fetch(const QString& onlineId, int index, const QString& userCode) {
+    return fetchAt(onlineId, index, userCode);
+}
+
+Result fetchFirst(const QString& onlineId, const QString& userCode) {
+    return fetchAt(onlineId, std::nullopt, userCode);
 }
 
 } // namespace ThumbnailDownload

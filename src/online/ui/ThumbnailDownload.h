@@ -26,6 +26,8 @@ QString existing(const QString& onlineId);
 // Asks which image the place `index` (0-11) holds and fetches it. `onlineId` must be seven digits and
 // `userCode` the stored user code.
 Result fetch(const QString& onlineId, int index, const QString& userCode);
+// The same for the movie's first picture, wherever it stands.
+Result fetchFirst(const QString& onlineId, const QString& userCode);
 
 } // namespace ThumbnailDownload
 

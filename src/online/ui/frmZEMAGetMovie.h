@@ -78,7 +78,7 @@ private:
     int CheckMovie(qint32* filmNr);
     bool AddMovieFromZEMAb(bool update, qint32 filmNr);
     std::optional<ImportedMovie> downloadedMovie(QTreeWidgetItem* hit);
-    void DownloadThumb(const QString& onlineId);
+    void DownloadThumb(const QString& onlineId, int images);
     void cmdManager_Click();
 
     Database& m_db;

@@ -5,6 +5,7 @@
 #include "model/MediaTyp.h"
 #include "online/OnlineAccount.h"
 #include "online/ui/ThumbnailDownload.h"
+#include "online/ui/frmZEMAbThumbPreview.h"
 #include "store/Prompter.h"
 #include "store/Settings.h"
 
@@ -128,12 +129,12 @@ bool frmZEMAGetMovie::AddMovieFromZEMAb(bool update, qint32 filmNr) {
     MovieSearch::LastOnline::movie = *movie;
     setStatus(QString());
     bool number = false;
-    if (hit->text(Images).toInt(&number) >= 1 && number)
-        DownloadThumb(film.ZEMAbID());
+    if (const int images = hit->text(Images).toInt(&number); images >= 1 && number)
+        DownloadThumb(film.ZEMAbID(), images);
     return true;
 }
 
-void frmZEMAGetMovie::DownloadThumb(const QString& onlineId) {
+void frmZEMAGetMovie::DownloadThumb(const QString& onlineId, int images) {
     QApplication::restoreOverrideCursor();
     const auto cursor = qScopeGuard([] { QApplication::setOverrideCursor(Qt::WaitCursor); });
     Prompter& p = Prompter::current();
@@ -146,8 +147,7 @@ void frmZEMAGetMovie::DownloadThumb(const QString& onlineId) {
         return p.message(
             QStringLiteral("Anonymous users are not allowed to download thumbnail images.\r\n"
                            "Please use the ZEMAb User Manager to create a ZEMAb User - for free."));
-    // The chooser of all images is not part of this dialog; only the indexed download fetches here.
-    if (!m_imageOptions[0]->isChecked())
+    if (m_imageOptions[2]->isChecked())
         return;
     if (!ThumbnailDownload::existing(onlineId).isEmpty() &&
         p.ask(QStringLiteral(
@@ -156,6 +156,11 @@ void frmZEMAGetMovie::DownloadThumb(const QString& onlineId) {
               Prompter::defaultTitle(), Prompter::Buttons::YesNo,
               Prompter::Icon::Question) != Prompter::Answer::Yes)
         return;
+    if (m_imageOptions[1]->isChecked()) {
+        frmZEMAbThumbPreview chooser(onlineId, images, m_host.thumbnailStored, this);
+        chooser.exec();
+        return;
+    }
     setStatus(QStringLiteral("ZEMAb: Checking thumbnail for ZEMAb ID ") + onlineId);
     const QString chosen = m_images->currentText();
     int index = 0;

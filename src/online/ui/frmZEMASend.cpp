@@ -4,6 +4,8 @@
 #include "online/OnlineAccount.h"
 #include "online/Protocol.h"
 #include "online/ServiceRequest.h"
+#include "online/ui/AdminThumbTab.h"
+#include "online/ui/OnlineThumbs.h"
 #include "online/ui/frmZEMAContributorSettings.h"
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
@@ -114,6 +116,12 @@ frmZEMASend::frmZEMASend(MovieSend::MovieData local, Host host, QWidget* parent)
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabStd"));
     m_tabs->addTab(buildDataTab(), QStringLiteral("Data"));
+    AdminThumbTab::Host thumbHost;
+    thumbHost.status = [this](const QString& text) { setStatus(1, text); };
+    thumbHost.editLocal = m_host.editThumbnail;
+    thumbHost.closeDialog = [this] { reject(); };
+    m_thumbTab = new AdminThumbTab(m_local.title, m_local.zemabId, thumbHost);
+    m_tabs->addTab(m_thumbTab, QStringLiteral("Thumbnail"));
     m_tabs->addTab(buildAkaTab(), QStringLiteral("Also Known As"));
     auto* exit = new QPushButton(QStringLiteral("Exit"));
     exit->setObjectName(QStringLiteral("cmdExit"));
@@ -280,7 +288,7 @@ void frmZEMASend::fillOnline() {
 void frmZEMASend::start() {
     const QString tab =
         Settings::read(QStringLiteral("ZEMAb"), QStringLiteral("ZEMAbAdminTab"), QStringLiteral("1"));
-    if (tab != QLatin1String("3") || m_local.zemabId.isEmpty()) {
+    if (tab == QLatin1String("1") || m_local.zemabId.isEmpty()) {
         // The record of the last download, when it is this movie.
         const auto& last = MovieSearch::LastOnline::movie;
         if (last) {
@@ -301,22 +309,31 @@ void frmZEMASend::start() {
         });
         return;
     }
-    m_tabs->setCurrentIndex(1);
+    m_tabs->setCurrentIndex(tab == QLatin1String("2") ? 1 : 2);
 }
 
 void frmZEMASend::tabChosen(int index) {
-    Settings::save(QStringLiteral("ZEMAb"), QStringLiteral("ZEMAbAdminTab"),
-                   index == 0 ? QStringLiteral("1") : QStringLiteral("3"));
+    Settings::save(QStringLiteral("ZEMAb"), QStringLiteral("ZEMAbAdminTab"), QString::number(index + 1));
     setStatus(1, QString());
     setStatus(2, QString());
     if (index == 0) {
         ZEMAbLookUp();
         return;
     }
+    if (index == 1) {
+        m_thumbTab->activate();
+        return;
+    }
     m_akaTitle->setText(m_local.title);
     m_akaDelete->setEnabled(false);
     m_akaSave->setEnabled(false);
     AKALookUp();
+}
+
+void frmZEMASend::done(int result) {
+    // The service's images fetched for the Thumbnail tab are only for looking at.
+    OnlineThumbs::removeTempFiles();
+    QDialog::done(result);
 }
 
 bool frmZEMASend::ensureSession() {

@@ -17,6 +17,8 @@ class QTreeWidgetItem;
 
 namespace kestrova {
 
+class AdminThumbTab;
+
 // "ZEMAb Administrator": the current movie beside the service's record of it with every deviation
 // marked, the upload of the collection's data as a new movie or a change, and the movie's
 // alternative titles ("Also Known As"). The service's record stays in memory.
@@ -26,6 +28,8 @@ public:
     struct Host {
         // The service gave the movie this ZEMAb ID (seven digits): store it with the movie.
         std::function<void(const QString& id)> idStored;
+        // Opens the thumbnail manager of the movie (modal) and shows its thumbnail again.
+        std::function<void()> editThumbnail;
     };
 
     // `local` holds the movie as the main window shows it.
@@ -41,6 +45,8 @@ public:
 
     // Shows the tab the setting names and, on "Data", looks the movie up a moment after showing.
     void start();
+
+    void done(int result) override;
 
 private:
     QWidget* buildDataTab();
@@ -81,6 +87,7 @@ private:
     QTreeWidget* m_akas;
     QComboBox* m_country;
     QPushButton *m_akaDelete, *m_akaSave;
+    AdminThumbTab* m_thumbTab;
 };
 
 } // namespace kestrova
