@@ -1231,6 +1231,9 @@ QStringList convertFile(const QString& source, const QString& target,
         Database db;
         Database::Options w;
         w.exclusive = false;
+        // The file is synced before it replaces the target, and a broken one never does: a journal
+        // on disk and syncs of its own would only repeat that.
+        w.scratch = true;
         db.open(temp, w);
         checkTemplate(db);
         titleExtensions = writeConverted(data, db, progress);
