@@ -759,7 +759,10 @@ public:
         categories = inRange(cls, VC::B, VC::F) && join("Kategorier", "k", "movKatID", "katID");
         if (categories) {
             categoryGenres(db);
-            from += QStringLiteral(" LEFT JOIN temp.upgrade_genre g ON g.name=k.katNamn COLLATE BINARY");
+            const QString genres =
+                QStringLiteral(" LEFT JOIN temp.upgrade_genre g ON g.name=k.katNamn COLLATE BINARY");
+            from += genres;
+            genreFrom += genres;
         }
         newCredits = inRange(cls, VC::E, VC::I);
         writer = writers ? QStringLiteral("coalesce(fo.fofNamn,'')") : QStringLiteral("''");
@@ -809,6 +812,9 @@ public:
     }
 
     QString from = QStringLiteral("old.Filmer f");
+    // Once the movies are written each join gives at most one row per movie, so later passes join
+    // only what they read: the writers, or the categories' genres.
+    QString writerFrom = QStringLiteral("old.Filmer f"), genreFrom = QStringLiteral("old.Filmer f");
     QString writer;
     bool writers = false, mediaNames = false, categories = false, newCredits = false;
 
@@ -816,8 +822,14 @@ private:
     bool join(const char* table, const char* alias, const char* link, const char* key) {
         if (!m_old.has(QString::fromLatin1(table)) || !has(link))
             return false;
-        from += QStringLiteral(" LEFT JOIN old.%1 %2 ON f.%3=%2.%4")
-                    .arg(QLatin1String(table), QLatin1String(alias), QLatin1String(link), QLatin1String(key));
+        const QString clause =
+            QStringLiteral(" LEFT JOIN old.%1 %2 ON f.%3=%2.%4")
+                .arg(QLatin1String(table), QLatin1String(alias), QLatin1String(link), QLatin1String(key));
+        from += clause;
+        if (std::string_view(alias) == "fo")
+            writerFrom += clause;
+        else if (std::string_view(alias) == "k")
+            genreFrom += clause;
         return true;
     }
     QString pieces(QStringList parts, int i) const {
@@ -878,7 +890,7 @@ void insertCategoryGenres(Database& db, const MovieSql& sql) {
     db.execute(QStringLiteral("INSERT INTO MovieGenre(mgID,mgMovieID,mgGenreID) SELECT ?+row_number() OVER "
                               "(ORDER BY f.movFilmNr),f.movFilmNr,g.genID FROM %1 WHERE g.genID IS NOT NULL "
                               "ORDER BY f.movFilmNr")
-                   .arg(sql.from),
+                   .arg(sql.genreFrom),
                {last});
 }
 
@@ -887,7 +899,7 @@ void creditsFromTexts(Database& db, const MovieSql& sql, CreditWriter& credits) 
     const QueryResult texts =
         db.query(QStringLiteral("SELECT f.movFilmNr,%1,%2,%3 FROM %4 ORDER BY f.movFilmNr")
                      .arg(undoubledSql(sql.writer), undoubledSql(sql.t("movRegissor")),
-                          undoubledSql(sql.t("movProducent")), sql.from));
+                          undoubledSql(sql.t("movProducent")), sql.writerFrom));
     for (int i = 0; i < texts.rowCount(); ++i) {
         const qint32 filmNr = qint32(texts.number(0, i));
         if (!sql.newCredits)
