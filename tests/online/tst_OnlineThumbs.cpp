@@ -310,13 +310,13 @@ private slots:
 
     // A supporter sees every image, moves with the arrow keys and takes one with a double click.
     void chooserForSupporter() {
-        ScriptedPrompter prompter;
         supporter(true);
-        QVERIFY(QFile::remove(localThumb()));
         const QList<QByteArray> pictures{jpeg(picture(170, 240, 10)), jpeg(picture(170, 240, 11)),
                                          jpeg(picture(170, 240, 12))};
-        // Places 1 and 2 filled as the administrator does it (place 0 holds a picture already).
-        for (int ix = 1; ix <= 2; ++ix) {
+        // Places 0 to 2 filled as the administrator does it.
+        for (int ix = 0; ix <= 2; ++ix) {
+            ScriptedPrompter setup;
+            setup.answer(Prompter::Answer::Yes); // replacing, when an earlier test filled the place
             writeFile(localThumb(), pictures[ix]);
             auto dlg = administrator();
             click(*dlg, "cmdCompare");
@@ -325,6 +325,7 @@ private slots:
             click(*dlg, "cmdUploadThumb");
             QCOMPARE(online(0, ix), pictures[ix]);
         }
+        ScriptedPrompter prompter;
         QCOMPARE(available(), QByteArray("0,1,2"));
         QVERIFY(QFile::remove(localThumb()));
 
