@@ -258,6 +258,39 @@ private slots:
         QVERIFY(tempFiles().isEmpty());
     }
 
+    // A session that ran out while the administrator was open: the upload logs in once, sends the
+    // same picture again, and it lands with its small versions.
+    void expiredSessionUploadLogsInOnceAndRepeats() {
+        ScriptedPrompter prompter;
+        const QByteArray sent = jpeg(picture(170, 240, 9));
+        writeFile(localThumb(), sent);
+        auto dlg = administrator();
+        click(*dlg, "cmdCompare");
+        auto* grid = child<ThumbGrid>(*dlg, "grdThumbs");
+        QTest::mouseClick(grid->cell(0), Qt::LeftButton);
+        if (grid->hasPicture(0))
+            prompter.answer(Prompter::Answer::Yes); // replacing what an earlier case sent
+        click(*dlg, "chkConfirmThumb");
+        const QByteArray add = "POST " + QByteArray(Protocol::Path::AddImage) + ' ';
+        const QByteArray mini = "POST " + QByteArray(Protocol::Path::AddImageMini) + ' ';
+        const QByteArray login = "GET " + QByteArray(Protocol::Path::Login) + ' ';
+        const qsizetype adds = m_server->log().count(add);
+        const qsizetype minis = m_server->log().count(mini);
+        const qsizetype logins = m_server->log().count(login);
+        QVERIFY(OnlineAccount::ZEMAbLogin(false).ok); // the session that then runs out
+        QCOMPARE(m_server->admin({QStringLiteral("expire-sessions")}), 0);
+        click(*dlg, "cmdUploadThumb");
+        QVERIFY2(!prompter.texts().contains(QStringLiteral("Error when uploading. Please try again.")),
+                 qPrintable(prompter.texts().join(u'|')));
+        QCOMPARE(online(0, 0), sent);
+        QCOMPARE(QImage::fromData(online(2, 0)).size(), QSize(42, 60));
+        // The server writes its log line as it answers: waited for, not timed.
+        QTRY_COMPARE(int(m_server->log().count(mini) - minis), 2);
+        QCOMPARE(int(m_server->log().count(add) - adds), 2);
+        QCOMPARE(int(m_server->log().count(login) - logins), 2); // the first session and one more
+        dlg->close();
+    }
+
     // "Edit local thumbnail" opens the manager and then shows the thumbnail as it now is.
     void editLocalRefreshesTheTab() {
         ScriptedPrompter prompter;
