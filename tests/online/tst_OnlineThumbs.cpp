@@ -1,6 +1,8 @@
 #include "ServerProcess.h"
 
+#include "mainwindow/MovieListView.h"
 #include "mainwindow/frmEditThumbnail.h"
+#include "mainwindow/frmMain.h"
 #include "model/Film.h"
 #include "model/MovieImport.h"
 #include "model/Thumbnails.h"
@@ -19,6 +21,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -33,6 +36,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 using namespace kestrova;
 
@@ -126,6 +130,7 @@ class tst_OnlineThumbs : public QObject {
 
     TestEnvironment m_env;
     std::unique_ptr<ServerProcess> m_server;
+    QString m_seed; // a collection holding movie 42
 
     template <typename T> static T* child(QWidget& w, const char* name) {
         T* c = w.findChild<T*>(QString::fromLatin1(name));
@@ -182,7 +187,7 @@ private slots:
         OnlineTransport::defaults() = {5000, 5000};
         m_server = std::make_unique<ServerProcess>(m_env.scratch(QStringLiteral("data")));
         QVERIFY2(m_server->start(), m_server->log().constData());
-        const QString seed = m_env.newCollection(QStringLiteral("seed.ksv"));
+        const QString seed = m_seed = m_env.newCollection(QStringLiteral("seed.ksv"));
         {
             Database db;
             Database::Options o;
@@ -305,6 +310,45 @@ private slots:
         QCOMPARE(child<QLineEdit>(*dlg, "txtLocalSize")->text(), QString::number(made.size()));
         QCOMPARE(child<QLineEdit>(*dlg, "txtThumbFile")->text(), QStringLiteral("Thumbs/0000042.jpg"));
         QVERIFY(child<QPushButton>(*dlg, "cmdCompare")->isEnabled());
+    }
+
+    // F8 in the main window with a movie shown: the administrator's "Edit local thumbnail" opens the
+    // thumbnail manager of that movie.
+    void mainWindowAdministratorOpensTheManager() {
+        ScriptedPrompter prompter;
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("ShowTipsAtStartup"), QStringLiteral("0"));
+        Settings::save(QStringLiteral("ZEMAb"), QStringLiteral("ZEMAbAdminTab"), QStringLiteral("2"));
+        frmMain w;
+        w.show();
+        w.startUp(m_seed);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* list = w.findChild<MovieListView*>();
+        QVERIFY(list && list->model()->rowCount() == 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
+        QString managerId;
+        bool managerClosed = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto* admin = qobject_cast<frmZEMASend*>(QApplication::activeModalWidget());
+            if (!admin)
+                return;
+            QTimer::singleShot(0, admin, [&] {
+                auto* manager = qobject_cast<frmEditThumbnail*>(QApplication::activeModalWidget());
+                if (!manager)
+                    return;
+                managerId = child<QLineEdit>(*manager, "txtZEMAbID")->text();
+                click(*manager, "cmdExit");
+                managerClosed = !manager->isVisible();
+            });
+            click(*admin, "cmdEditLocal");
+            admin->reject();
+        });
+        QTest::keyClick(&w, Qt::Key_F8);
+        QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join(u'|')));
+        QCOMPARE(managerId, QStringLiteral("0000042"));
+        QVERIFY(managerClosed);
+        QVERIFY(w.close());
     }
 
     // A local thumbnail the service would refuse never leaves the machine.
