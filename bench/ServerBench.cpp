@@ -81,8 +81,8 @@ std::string searchPath(const QByteArray& sid, QRandomGenerator& rng) {
 // genres and a UPC, as an upload leaves them.
 void seedFullMovie(ServerStore& store, qint64 id) {
     auto lock = store.lock();
-    Database& db = store.db();
-    Transaction t(db);
+    ServerDb& db = store.db();
+    ServerTransaction t(db);
     db.execute(QStringLiteral("UPDATE movies SET runtime = '101', tagline = 'It''s here', imdb = 'tt0123456' "
                               "WHERE id = ?"),
                {id});

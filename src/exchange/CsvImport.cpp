@@ -94,9 +94,9 @@ CsvFileShape CsvImport::analyzeFile(const QString& fileName, const QString& sepa
     CsvLineReader reader(fileName, encoding, separator);
     CsvFileShape shape;
     shape.encoding = reader.encoding();
-    QString line;
-    while (reader.next(line)) {
-        const int count = int(CountCSVValues(line, separator));
+    qsizetype values = 0;
+    while (reader.nextValueCount(values)) {
+        const int count = int(values);
         if (shape.lines++ == 0) {
             shape.fields = shape.lowestFields = shape.highestFields = count;
             continue;

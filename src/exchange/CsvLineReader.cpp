@@ -1,5 +1,6 @@
 #include "exchange/CsvLineReader.h"
 
+#include "exchange/SplitCSVLine.h"
 #include "store/KestrovaError.h"
 #include "store/Windows1252.h"
 
@@ -34,8 +35,19 @@ void openForReading(QFile& file) {
 class Utf8Check {
 public:
     bool feed(QByteArrayView bytes) {
-        for (const char ch : bytes) {
-            const auto b = static_cast<unsigned char>(ch);
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        while (p < end) {
+            // Plain ASCII eight bytes at a time.
+            if (m_need == 0 && end - p >= 8) {
+                quint64 word;
+                std::memcpy(&word, p, sizeof word);
+                if ((word & 0x8080808080808080ULL) == 0) {
+                    p += 8;
+                    continue;
+                }
+            }
+            const auto b = static_cast<unsigned char>(*p++);
             if (m_need > 0) {
                 if (b < m_low || b > m_high)
                     return false;
@@ -69,6 +81,8 @@ public:
         return true;
     }
     bool complete() const { return m_need == 0; }
+    // The whole of a text is well-formed.
+    bool feedAll(QByteArrayView bytes) { return feed(bytes) && complete(); }
 
 private:
     int m_need = 0;
@@ -136,7 +150,8 @@ CsvEncoding CsvLineReader::detect(const QString& path) {
 }
 
 CsvLineReader::CsvLineReader(const QString& path, CsvEncoding encoding, const QString& separator)
-    : m_file(path), m_encoding(encoding == CsvEncoding::Automatic ? detect(path) : encoding) {
+    : m_file(path), m_encoding(encoding == CsvEncoding::Automatic ? detect(path) : encoding),
+      m_separatorText(separator) {
     openForReading(m_file);
     m_separator = m_encoding == CsvEncoding::Utf8 ? separator.toUtf8() : Windows1252::encode(separator);
     fill();
@@ -196,18 +211,32 @@ qsizetype CsvLineReader::stepFieldStart(qsizetype& i, char c) {
 }
 
 qsizetype CsvLineReader::stepPlain(qsizetype& i, char c) {
-    if (c == '\r' || c == '\n')
-        return i;
-    const int s = separatorAt(i);
-    if (s < 0)
-        return -1;
-    if (s > 0) {
-        i += m_separator.size();
-        m_state = State::FieldStart;
-    } else {
-        ++i;
+    // Inside plain values only a line break or the separator's first byte can matter: the bytes in
+    // between are passed in one tight loop, and so is a separator followed by another plain value
+    // (past the record's first value only a quotation mark makes a value start differently).
+    const char* b = m_buffer.constData();
+    const qsizetype n = m_buffer.size();
+    const char first = m_separator.isEmpty() ? '\n' : m_separator.front();
+    for (;;) {
+        while (c != '\r' && c != '\n' && c != first) {
+            if (++i == n)
+                return kScanOn;
+            c = b[i];
+        }
+        if (c == '\r' || c == '\n')
+            return i;
+        const int s = separatorAt(i);
+        if (s < 0)
+            return -1;
+        i += s > 0 ? m_separator.size() : 1;
+        if (s > 0 && (i == n || b[i] == '"')) {
+            m_state = State::FieldStart;
+            return kScanOn;
+        }
+        if (i == n)
+            return kScanOn;
+        c = b[i];
     }
-    return kScanOn;
 }
 
 qsizetype CsvLineReader::stepQuoted(qsizetype& i, char c) {
@@ -299,7 +328,7 @@ QString CsvLineReader::decode(QByteArrayView raw) const {
     return m_encoding == CsvEncoding::Utf8 ? QString::fromUtf8(raw) : Windows1252::decode(raw);
 }
 
-bool CsvLineReader::next(QString& line) {
+bool CsvLineReader::nextRecord(QByteArrayView& record) {
     for (;;) {
         if (m_pos >= m_buffer.size() && !fill())
             return false;
@@ -312,8 +341,8 @@ bool CsvLineReader::next(QString& line) {
         const qsizetype to = trimmedEnd(b, from, end);
         if (multiLine) {
             // One pass: CR LF and CR become LF (replacing in the text would move its tail each time).
-            QByteArray record(to - from, Qt::Uninitialized);
-            char* d = record.data();
+            m_record.resize(to - from);
+            char* d = m_record.data();
             for (qsizetype k = from; k < to; ++k) {
                 if (b[k] == '\r') {
                     *d++ = '\n';
@@ -323,10 +352,10 @@ bool CsvLineReader::next(QString& line) {
                     *d++ = b[k];
                 }
             }
-            record.truncate(d - record.constData());
-            line = decode(record);
+            m_record.truncate(d - m_record.constData());
+            record = m_record;
         } else {
-            line = decode(QByteArrayView(b + from, to - from));
+            record = QByteArrayView(b + from, to - from);
         }
         // The break itself is passed over; the line feed of a CR LF pair comes next as an empty record.
         m_pos = std::min(end + 1, m_buffer.size());
@@ -334,9 +363,45 @@ bool CsvLineReader::next(QString& line) {
         m_firstBreak = -1;
         m_state = State::FieldStart;
         m_atRecordStart = true;
+        if (!record.isEmpty())
+            return true;
+    }
+}
+
+bool CsvLineReader::next(QString& line) {
+    QByteArrayView record;
+    while (nextRecord(record)) {
+        line = decode(record);
         if (!line.isEmpty())
             return true;
     }
+    return false;
+}
+
+// The count is taken from the bytes wherever they stand for the text one to one: quotation marks
+// and an ASCII separator are the same bytes in either character set, and no other character is
+// made of them. Only UTF-8 that is not well-formed (or starts with a byte-order mark) is decoded.
+bool CsvLineReader::nextValueCount(qsizetype& values) {
+    const QByteArrayView separator(m_separator);
+    bool asciiSeparator = true;
+    for (const char c : separator)
+        asciiSeparator = asciiSeparator && uchar(c) < 0x80 && c != '\r' && c != '\n';
+    QByteArrayView record;
+    while (nextRecord(record)) {
+        const bool bytesSuffice =
+            asciiSeparator && (m_encoding == CsvEncoding::Windows1252 ||
+                               (!record.startsWith(kBom) && Utf8Check().feedAll(record)));
+        if (bytesSuffice) {
+            values = CountCSVValues(record, separator);
+            return true;
+        }
+        const QString line = decode(record);
+        if (!line.isEmpty()) {
+            values = CountCSVValues(line, m_separatorText);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace kestrova

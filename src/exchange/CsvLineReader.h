@@ -32,6 +32,12 @@ public:
 
     // The next non-empty record; false at the end of the file.
     bool next(QString& line);
+    // The bytes of the next non-empty record in the file's character set (line breaks inside it as
+    // line feeds), valid until the next call; false at the end of the file.
+    bool nextRecord(QByteArrayView& record);
+    // The number of values of the next non-empty record, as CountCSVValues gives it for its text,
+    // without decoding the record where that is not needed; false at the end of the file.
+    bool nextValueCount(qsizetype& values);
     // The character set the file is read in (Automatic resolved).
     CsvEncoding encoding() const { return m_encoding; }
 
@@ -59,8 +65,10 @@ private:
 
     QFile m_file;
     CsvEncoding m_encoding;
+    QString m_separatorText;
     QByteArray m_separator; // in the file's encoding
     QByteArray m_buffer;
+    QByteArray m_record;         // a record over several lines, its breaks made line feeds
     qsizetype m_pos = 0;         // start of the current record
     qsizetype m_scan = 0;        // where the search for its end goes on
     qsizetype m_firstBreak = -1; // the first line break inside the current record

@@ -4,15 +4,22 @@ namespace kestrova {
 
 namespace {
 
-// One walk for both: Keep collects the values, otherwise they are only counted (the file analysis
-// counts every line's values, and a long line should not be copied for that).
-template <bool Keep> qsizetype walk(const QString& line, const QString& separator, QStringList& fields) {
+// One walk for all: Keep collects the values, otherwise they are only counted (the file analysis
+// counts every line's values, and a long line should not be copied for that). View is QStringView,
+// or QByteArrayView for the bytes of a record whose quotation marks and separators are the same
+// bytes as its text's characters.
+template <bool Keep, typename View> qsizetype walk(View line, View separator, QStringList& fields) {
     if (separator.isEmpty()) {
         if constexpr (Keep)
-            fields << line;
+            fields << line.toString();
         return 1;
     }
-    const QChar quote(u'"');
+    const auto quote = [] {
+        if constexpr (std::is_same_v<View, QStringView>)
+            return QChar(u'"');
+        else
+            return '"';
+    }();
     const qsizetype n = line.size();
     qsizetype count = 0;
     qsizetype pos = 0;
@@ -25,12 +32,12 @@ template <bool Keep> qsizetype walk(const QString& line, const QString& separato
                 if (q < 0)
                     return count; // never closed: this value and the rest of the line are dropped
                 if constexpr (Keep)
-                    value += QStringView(line).mid(from, q - from);
+                    value += line.sliced(from, q - from);
                 if (q + 1 < n && line[q + 1] == quote) {
                     if constexpr (Keep)
                         value += quote;
                     from = q + 2;
-                } else if (QStringView(line).mid(q + 1).startsWith(separator)) {
+                } else if (line.sliced(q + 1).startsWith(separator)) {
                     ++count;
                     if constexpr (Keep)
                         fields << value;
@@ -53,11 +60,11 @@ template <bool Keep> qsizetype walk(const QString& line, const QString& separato
         ++count;
         if (s < 0) {
             if constexpr (Keep)
-                fields << line.mid(pos);
+                fields << line.sliced(pos).toString();
             return count;
         }
         if constexpr (Keep)
-            fields << line.mid(pos, s - pos);
+            fields << line.sliced(pos, s - pos).toString();
         pos = s + separator.size();
     }
 }
@@ -66,11 +73,16 @@ template <bool Keep> qsizetype walk(const QString& line, const QString& separato
 
 QStringList SplitCSVLine(const QString& line, const QString& separator) {
     QStringList fields;
-    walk<true>(line, separator, fields);
+    walk<true>(QStringView(line), QStringView(separator), fields);
     return fields;
 }
 
 qsizetype CountCSVValues(const QString& line, const QString& separator) {
+    QStringList none;
+    return walk<false>(QStringView(line), QStringView(separator), none);
+}
+
+qsizetype CountCSVValues(QByteArrayView line, QByteArrayView separator) {
     QStringList none;
     return walk<false>(line, separator, none);
 }

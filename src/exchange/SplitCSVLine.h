@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -16,5 +17,8 @@ QStringList SplitCSVLine(const QString& line, const QString& separator);
 
 // How many values SplitCSVLine would give, without making them.
 qsizetype CountCSVValues(const QString& line, const QString& separator);
+// The same count on the bytes of a line, for text whose quotation marks and separators are one byte
+// each, the same as its characters (ASCII separators, any other character outside ASCII).
+qsizetype CountCSVValues(QByteArrayView line, QByteArrayView separator);
 
 } // namespace kestrova

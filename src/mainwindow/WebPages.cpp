@@ -31,6 +31,15 @@ QString WebPages::makerSite() {
 QString WebPages::helpPage() {
     return productSite() + QStringLiteral("/help");
 }
+QString WebPages::helpArticle(const char* topic) {
+    return helpPage() + u'/' + QLatin1String(topic);
+}
+QString WebPages::servicePage() {
+    return productSite() + QStringLiteral("/zemab");
+}
+QString WebPages::imdbHome() {
+    return QStringLiteral("https://www.imdb.com/");
+}
 QString WebPages::serviceSite() {
     return QStringLiteral("https://www.zemab.org");
 }

@@ -11,6 +11,11 @@ namespace WebPages {
 QString productSite();
 QString makerSite();
 QString helpPage();
+// The help article on one window ("downloader").
+QString helpArticle(const char* topic);
+// The service's page on the product site, and IMDb's home page.
+QString servicePage();
+QString imdbHome();
 QString serviceSite();
 QString imdbPerson(const QString& imdbID);
 QString servicePerson(const QString& zemabID);

@@ -74,7 +74,29 @@ struct PgServerDb::Result {
     ResultPtr r;
 };
 
+namespace {
+
+// True when the address carries a password, which anyone may read in the process list.
+bool hasPassword(const QByteArray& address) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(address.constData(), &error);
+    PQfreemem(error);
+    bool found = false;
+    for (PQconninfoOption* o = options; o && o->keyword; ++o)
+        found = found || (QByteArrayView(o->keyword) == "password" && o->val && *o->val);
+    PQconninfoFree(options);
+    return found;
+}
+
+} // namespace
+
 PgServerDb::PgServerDb(const QString& address) {
+    if (hasPassword(address.toUtf8()))
+        throw KestrovaError(
+            ErrorNumber::NoConnection,
+            QStringLiteral("The PostgreSQL address must not carry the password (the process "
+                           "list shows it): keep it in ~/.pgpass or the file PGPASSFILE names"),
+            kSource);
     m_conn = PQconnectdb(address.toUtf8().constData());
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();

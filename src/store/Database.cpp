@@ -217,9 +217,19 @@ struct Database::Impl {
             if (v.isNull()) {
                 rc = sqlite3_bind_null(stmt, idx);
             } else {
+                // The common kinds read in place: a conversion through the meta-type system costs
+                // more than the bind itself.
                 switch (v.typeId()) {
-                case QMetaType::Bool:
                 case QMetaType::Int:
+                    rc = sqlite3_bind_int(stmt, idx, *static_cast<const int*>(v.constData()));
+                    break;
+                case QMetaType::QString: {
+                    const QByteArray t = static_cast<const QString*>(v.constData())->toUtf8();
+                    rc = sqlite3_bind_text64(stmt, idx, t.constData(), sqlite3_uint64(t.size()),
+                                             SQLITE_TRANSIENT, SQLITE_UTF8);
+                    break;
+                }
+                case QMetaType::Bool:
                 case QMetaType::UInt:
                 case QMetaType::LongLong:
                 case QMetaType::ULongLong:

@@ -147,6 +147,50 @@ private slots:
         QCOMPARE(got, records);
     }
 
+    void valueCounts_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<CsvEncoding>("encoding");
+        QTest::addColumn<QString>("separator");
+        const QByteArray quoted = "a;\"b;c\";d\r\n  \"x\"\"y\";\"z\r\nw\";\r\n\r\n\"open;e\n";
+        QTest::newRow("quotes, ASCII") << quoted << CsvEncoding::Automatic << ";";
+        QTest::newRow("quotes, Windows-1252") << "\xE5" + quoted << CsvEncoding::Automatic << ";";
+        QTest::newRow("two-character separator")
+            << QByteArray("a||\"b||c\"||d\n\"e\"||") << CsvEncoding::Utf8 << "||";
+        QTest::newRow("separator outside ASCII, UTF-8")
+            << QByteArray("F\xC3\xA5glar\xC2\xA7\"x\xC2\xA7y\"\xC2\xA7z\n") << CsvEncoding::Automatic << "§";
+        QTest::newRow("separator outside ASCII, Windows-1252")
+            << QByteArray("F\xE5glar\xA7\"x\xA7y\"\xA7z\n\x80\xA7\x81") << CsvEncoding::Automatic << "§";
+        QTest::newRow("UTF-8 chosen for bytes that are not")
+            << QByteArray("\xE9;\"a;b\";c\n\xC3\";d\n") << CsvEncoding::Utf8 << ";";
+        QTest::newRow("a byte-order mark inside")
+            << QByteArray("a;b\n\xEF\xBB\xBF\"x;y\";z\n\xEF\xBB\xBF\n") << CsvEncoding::Utf8 << ";";
+        QTest::newRow("no separator") << QByteArray("\"a;b\nc\"\n") << CsvEncoding::Automatic << "";
+    }
+    // The analysis counts values from a record's bytes where it can: always as many as its text has.
+    void valueCounts() {
+        QFETCH(QByteArray, file);
+        QFETCH(CsvEncoding, encoding);
+        QFETCH(QString, separator);
+        TestEnvironment env;
+        const QString path = env.scratch(QStringLiteral("counted.csv"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        CsvLineReader reader(path, encoding, separator);
+        QList<qsizetype> fromText;
+        QString line;
+        while (reader.next(line))
+            fromText << CountCSVValues(line, separator);
+        CsvLineReader counter(path, encoding, separator);
+        QList<qsizetype> counted;
+        qsizetype values = 0;
+        while (counter.nextValueCount(values))
+            counted << values;
+        QVERIFY(!fromText.isEmpty());
+        QCOMPARE(counted, fromText);
+    }
+
     // Records much longer than one read, with the breaks and the closing quote on read boundaries.
     void longRecords() {
         TestEnvironment env;

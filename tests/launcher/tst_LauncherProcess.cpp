@@ -264,7 +264,6 @@ private slots:
     // launcher says that only one may run and starts nothing; once main has ended, it installs the
     // upgrade and starts it.
     void aRunningProgramStopsTheUpgradeUntilItEnds() {
-        offerSignedPackage();
         const QString collection = m_env->scratch(QStringLiteral("movies.ksv"));
         QCOMPARE(QProcess::execute(QStringLiteral(KESTROVA_CLI), {QStringLiteral("new"), collection}), 0);
         Settings::save(QStringLiteral("Settings"), QStringLiteral("ShowTipsAtStartup"), QStringLiteral("0"));
@@ -277,6 +276,12 @@ private slots:
         // Its working copy appears once it holds the lock and has opened the collection.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_home + QStringLiteral("/run.dat")), 60000);
 
+        // With nothing to install the launcher does not look for it: the program it starts refuses
+        // to be a second one itself.
+        const Run plain = launch(QStringLiteral("yes"));
+        QVERIFY2(plain.code == 0 && started() == u"installed movies.ksv", qPrintable(plain.err));
+
+        offerSignedPackage();
         const Run refused = launch(QStringLiteral("yes"));
         QVERIFY2(refused.code == 0, qPrintable(refused.err));
         QVERIFY2(refused.err.contains(

@@ -211,6 +211,21 @@ private slots:
                  m_env->scratchFolder());
     }
 
+    // "ZEMAb Tools" > "Thumbnail generator" opens the generator, modal.
+    void thumbnailGeneratorFromTheMenu() {
+        QString opened;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* generator = QApplication::activeModalWidget();
+            QVERIFY(generator);
+            opened = generator->windowTitle();
+            QTest::mouseClick(generator->findChild<QPushButton*>(QStringLiteral("cmdExit")), Qt::LeftButton);
+        });
+        QAction* entry = m_w->action(QStringLiteral("mnuThumbnailGenerator"));
+        QVERIFY(entry->isEnabled());
+        entry->trigger();
+        QCOMPARE(opened, QStringLiteral("ZEMAb Thumbnail Generator"));
+    }
+
     // A BMP would be stored where the pane never looks; an unreadable file is told as such.
     void thumbnailRefusals() {
         const QString bmp = writePicture(m_env->scratch(QStringLiteral("t.bmp")), picture(170, 240), "bmp");

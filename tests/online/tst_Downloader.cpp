@@ -10,6 +10,7 @@
 #include "online/Protocol.h"
 #include "online/ServiceRequest.h"
 #include "online/ui/frmZEMAGetMovie.h"
+#include "online/ui/frmZEMAbUploadCollection.h"
 #include "store/Database.h"
 #include "store/Paths.h"
 #include "store/Settings.h"
@@ -524,6 +525,38 @@ private slots:
             QVERIFY(child<QLabel>(*dlg, "lblZEMAbStatus")->text().startsWith(QLatin1String("ZEMAb Error: ")));
         }
         QCOMPARE(snapshot(), before);
+    }
+
+    // The two pictures and the help button open their pages in the browser.
+    void picturesAndHelpOpenTheirPages_data() {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("ZEMAb picture") << QByteArray("imgZEMAb") << "https://www.kestrova.org/zemab";
+        QTest::newRow("IMDb picture") << QByteArray("imgIMDb") << "https://www.imdb.com/";
+        QTest::newRow("help") << QByteArray("cmdHelp") << "https://www.kestrova.org/help/downloader";
+    }
+    void picturesAndHelpOpenTheirPages() {
+        QFETCH(QByteArray, control);
+        QFETCH(QString, address);
+        ScriptedPrompter prompter;
+        auto dlg = dialog();
+        QTest::mouseClick(child<QAbstractButton>(*dlg, control.constData()), Qt::LeftButton);
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.calls[0].kind, QStringLiteral("openUrl"));
+        QCOMPARE(prompter.calls[0].text, address);
+    }
+
+    // The movie-list upload dialog's help button opens its article.
+    void movieListUploadHelpOpensItsArticle() {
+        ScriptedPrompter prompter;
+        frmZEMAbUploadCollection dlg(*m_db, [] { return QList<qint32>(); });
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        shot(dlg, "upload-collection");
+        QTest::mouseClick(child<QPushButton>(dlg, "cmdHelp"), Qt::LeftButton);
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.calls[0].kind, QStringLiteral("openUrl"));
+        QCOMPARE(prompter.calls[0].text, QStringLiteral("https://www.kestrova.org/help/online-movie-list"));
     }
 };
 

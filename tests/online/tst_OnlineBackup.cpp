@@ -10,7 +10,10 @@
 #include "store/CollectionFile.h"
 #include "store/Database.h"
 #include "store/Settings.h"
+#include "store/Version.h"
 #include "support/TestEnvironment.h"
+#include "upgrade/OldCollectionGenerator.h"
+#include "upgrade/UpgradeCollection.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -94,6 +97,20 @@ private:
         m_requests.remove(s);
     }
     QHash<QTcpSocket*, QByteArray> m_requests;
+};
+
+// Answers the conversion question as told and remembers that it was asked.
+class ConversionQuestions : public UnattendedQuestions {
+public:
+    explicit ConversionQuestions(bool convert) : m_convert(convert) {}
+    bool convertOldFile(const QString& version, const QString&) override {
+        askedFor << version;
+        return m_convert;
+    }
+    QStringList askedFor;
+
+private:
+    bool m_convert;
 };
 
 } // namespace
@@ -262,6 +279,46 @@ private slots:
         QVERIFY(!refused.ok);
         QCOMPARE(refused.message, notSupporterMessage());
         QCOMPARE(restore(typed(QStringLiteral("nobody"))).message, invalidUserMessage());
+    }
+
+    // A backup of an older version comes back through the conversion question, as opening such a file
+    // does: converted into a new, unsaved collection when the user agrees; else the open collection stays.
+    void restoredOlderCollectionGoesThroughConversion_data() {
+        QTest::addColumn<bool>("convert");
+        QTest::newRow("converted") << true;
+        QTest::newRow("declined") << false;
+    }
+    void restoredOlderCollectionGoesThroughConversion() {
+        QFETCH(bool, convert);
+        const QString login = convert ? QStringLiteral("elder") : QStringLiteral("elderno");
+        addUser(login, true);
+        QVERIFY(OnlineAccount::VerifyAndSave(login, QStringLiteral("pw")).ok);
+        const QString old = m_env.scratch(QStringLiteral("old-%1.ksv").arg(login));
+        writeOldCollection(old, {QStringLiteral("v2.5.1"), false, 4});
+        QVERIFY(backup(old, {}).ok);
+        m_file->db().execute(
+            QStringLiteral("INSERT INTO Filmer (MovFilmNr, MovFilmNamn) VALUES (1, 'Mine')"));
+        m_file->setConverter(upgradeConverter());
+
+        const Outcome down = restore({});
+        QVERIFY2(down.ok, qPrintable(down.message));
+        QCOMPARE(bytes(down.restoredFile), bytes(old));
+        ConversionQuestions questions(convert);
+        const OpenOutcome opened = m_file->openRestored(down.restoredFile, questions);
+        QCOMPARE(questions.askedFor, QStringList{QStringLiteral("v2.5.1")});
+        QCOMPARE(opened.opened(), convert);
+        Database& db = m_file->db();
+        if (convert) {
+            QCOMPARE(db.scalar(QStringLiteral("SELECT SysVersion FROM System")).toString(),
+                     Version::current());
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Filmer")).toInt(), 4);
+            QCOMPARE(m_file->gstrDatabaseName, QStringLiteral("noname.ksv"));
+            QVERIFY(m_file->gblnDatabaseChanged);
+        } else {
+            QCOMPARE(db.scalar(QStringLiteral("SELECT MovFilmNamn FROM Filmer")).toString(),
+                     QStringLiteral("Mine"));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Filmer")).toInt(), 1);
+        }
     }
 
     // The Part's examples of list items.

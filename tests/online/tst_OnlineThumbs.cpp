@@ -183,6 +183,8 @@ class tst_OnlineThumbs : public QObject {
 
 private slots:
     void initTestCase() {
+        if (const QString why = ServerProcess::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         OnlineAccount::setKeyring(std::make_unique<MemoryKeyring>());
         OnlineTransport::defaults() = {5000, 5000};
         m_server = std::make_unique<ServerProcess>(m_env.scratch(QStringLiteral("data")));
@@ -385,13 +387,13 @@ private slots:
 
     // A supporter sees every image, moves with the arrow keys and takes one with a double click.
     void chooserForSupporter() {
-        ScriptedPrompter prompter;
         supporter(true);
-        QVERIFY(QFile::remove(localThumb()));
         const QList<QByteArray> pictures{jpeg(picture(170, 240, 10)), jpeg(picture(170, 240, 11)),
                                          jpeg(picture(170, 240, 12))};
-        // Places 1 and 2 filled as the administrator does it (place 0 holds a picture already).
-        for (int ix = 1; ix <= 2; ++ix) {
+        // Places 0 to 2 filled as the administrator does it.
+        for (int ix = 0; ix <= 2; ++ix) {
+            ScriptedPrompter setup;
+            setup.answer(Prompter::Answer::Yes); // replacing, when an earlier test filled the place
             writeFile(localThumb(), pictures[ix]);
             auto dlg = administrator();
             click(*dlg, "cmdCompare");
@@ -400,6 +402,7 @@ private slots:
             click(*dlg, "cmdUploadThumb");
             QCOMPARE(online(0, ix), pictures[ix]);
         }
+        ScriptedPrompter prompter;
         QCOMPARE(available(), QByteArray("0,1,2"));
         QVERIFY(QFile::remove(localThumb()));
 

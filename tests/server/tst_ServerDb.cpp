@@ -31,6 +31,16 @@ private slots:
                  QStringLiteral("SELECT '?', \"a?\" FROM t WHERE x = $1 AND y = $2 AND z = 'it''s ?'"));
     }
 
+    void addressWithPasswordIsRefusedUnshown() {
+        try {
+            ServerDb::open(QStringLiteral("postgresql://kestrova:s3cret@127.0.0.1:1/none"));
+            QFAIL("opened");
+        } catch (const KestrovaError& e) {
+            QVERIFY2(e.description().contains(QLatin1String(".pgpass")), qPrintable(e.description()));
+            QVERIFY(!e.description().contains(QLatin1String("s3cret")));
+        }
+    }
+
     void valuesComeBackAsStored() {
         auto lease = m_store->lock();
         ServerDb& db = m_store->db();

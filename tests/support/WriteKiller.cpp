@@ -1,6 +1,6 @@
 // A preloaded library (LD_PRELOAD) for crash tests: it counts what a process writes into one folder
-// and over its sockets, and kills the process with SIGKILL once that count reaches a given number,
-// as a power cut or the out-of-memory killer would. Nothing of the program under test changes.
+// and over its network connections, and kills the process with SIGKILL once that count reaches a given
+// number, as a power cut or the out-of-memory killer would. Nothing of the program under test changes.
 //   KESTROVA_KILL_FOLDER  the folder whose files count (absolute path)
 //   KESTROVA_KILL_AFTER   the count at which the process dies; unset, it never does
 //   KESTROVA_KILL_TRACE   a file that gets a line "COUNT KIND" after each counted event (KIND is
@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -45,8 +46,13 @@ bool counted(int fd) {
     struct stat st;
     if (fstat(fd, &st) != 0)
         return false;
-    if (S_ISSOCK(st.st_mode))
-        return true;
+    if (S_ISSOCK(st.st_mode)) {
+        // Network connections only: a local bus (D-Bus, accessibility) talks as it pleases.
+        sockaddr_storage address;
+        socklen_t size = sizeof address;
+        return getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+               (address.ss_family == AF_INET || address.ss_family == AF_INET6);
+    }
     if (!S_ISREG(st.st_mode))
         return false;
     char link[64], path[PATH_MAX];

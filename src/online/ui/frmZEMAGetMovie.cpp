@@ -1,5 +1,6 @@
 #include "online/ui/frmZEMAGetMovie.h"
 
+#include "mainwindow/Icons.h"
 #include "mainwindow/WebPages.h"
 #include "model/Film.h"
 #include "model/MediaTyp.h"
@@ -30,6 +31,7 @@
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -86,6 +88,7 @@ void frmZEMAGetMovie::buildControls() {
     auto* top = new QHBoxLayout;
     top->addLayout(buildSearchBoxes(), 1);
     top->addLayout(buildOptions());
+    top->addLayout(buildLinks());
     auto* root = new QVBoxLayout(this);
     root->addLayout(top);
     root->addLayout(buildLists(), 1);
@@ -169,6 +172,30 @@ QLayout* frmZEMAGetMovie::buildOptions() {
     return checks;
 }
 
+// The pictures that lead to the service's page and to IMDb's.
+QLayout* frmZEMAGetMovie::buildLinks() {
+    const auto link = [this](const char* name, const QString& caption, const QString& address) {
+        auto* b = new QToolButton;
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setIcon(Icons::linkIcon(true));
+        b->setIconSize(QSize(32, 32));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(address);
+        connectReported(b, &QToolButton::clicked, this,
+                        QStringLiteral("frmZEMAGetMovie_") + b->objectName() + QStringLiteral("_Click"),
+                        [address] { WebPages::open(address); });
+        return b;
+    };
+    auto* links = new QVBoxLayout;
+    links->addWidget(link("imgZEMAb", QStringLiteral("ZEMAb"), WebPages::servicePage()));
+    links->addWidget(link("imgIMDb", QStringLiteral("IMDb"), WebPages::imdbHome()));
+    links->addStretch();
+    return links;
+}
+
 QLayout* frmZEMAGetMovie::buildLists() {
     m_hits = new QTreeWidget;
     m_hits->setObjectName(QStringLiteral("lvwMovies"));
@@ -239,11 +266,17 @@ QLayout* frmZEMAGetMovie::buildButtons() {
     exit->setObjectName(QStringLiteral("cmdExit"));
     exit->setAutoDefault(false);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    auto* help = new QPushButton(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("cmdHelp"));
+    help->setAutoDefault(false);
+    connectReported(help, &QPushButton::clicked, this, QStringLiteral("frmZEMAGetMovie_cmdHelp_Click"),
+                    [] { WebPages::open(WebPages::helpArticle("downloader")); });
     auto* row = new QHBoxLayout;
     for (QPushButton* b : {m_search, m_clear, m_add})
         row->addWidget(b);
     row->addStretch();
     row->addWidget(manager);
+    row->addWidget(help);
     row->addWidget(exit);
     return row;
 }

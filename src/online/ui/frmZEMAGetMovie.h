@@ -49,6 +49,7 @@ private:
     QLayout* buildOptions();
     QLayout* buildLists();
     QLayout* buildButtons();
+    QLayout* buildLinks();
     QCheckBox* settingBox(const char* name, const QString& caption, const char* key, const char* fallback);
     QPushButton* button(const char* name, const QString& caption, void (frmZEMAGetMovie::*handler)());
     void readSettings();

@@ -1,5 +1,6 @@
 #include "online/ui/frmZEMAbUploadCollection.h"
 
+#include "mainwindow/WebPages.h"
 #include "online/OnlineAccount.h"
 #include "online/OnlineBackup.h"
 #include "online/Protocol.h"
@@ -107,6 +108,9 @@ void frmZEMAbUploadCollection::buildControls() {
     connectReported(button("cmdView", "&View collection"), &QPushButton::clicked, this,
                     QStringLiteral("frmZEMAbUploadCollection_cmdView_Click"), [] { ViewCollection(); });
     buttons->addStretch(1);
+    connectReported(button("cmdHelp", "&Help"), &QPushButton::clicked, this,
+                    QStringLiteral("frmZEMAbUploadCollection_cmdHelp_Click"),
+                    [] { WebPages::open(WebPages::helpArticle("online-movie-list")); });
     connect(button("cmdExit", "E&xit"), &QPushButton::clicked, this, &QDialog::accept);
     root->addLayout(buttons);
     connect(m_titled, &QRadioButton::toggled, this, [this](bool on) { onTitledChosen(on); });

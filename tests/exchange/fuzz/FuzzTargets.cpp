@@ -49,9 +49,14 @@ bool fuzzCsvReader(const std::uint8_t* data, std::size_t size) {
         qFatal("fuzzCsvReader: cannot write the scratch file");
 
     CsvLineReader reader(file.fileName(), encoding, separator);
+    CsvLineReader counter(file.fileName(), encoding, separator);
     QString record;
     qsizetype records = 0, characters = 0;
     while (reader.next(record)) {
+        // The analysis counts a record's values from its bytes where it can: as many as in its text.
+        qsizetype counted = -1;
+        if (!counter.nextValueCount(counted) || counted != CountCSVValues(record, separator))
+            return false;
         // Every record holds at most the file's bytes, one character or fewer each.
         characters += record.size();
         if (++records > content.size() || characters > content.size())
@@ -61,7 +66,8 @@ bool fuzzCsvReader(const std::uint8_t* data, std::size_t size) {
         if (!splitsWithinLine(record, separator))
             return false;
     }
-    return reader.encoding() != CsvEncoding::Automatic;
+    qsizetype more = 0;
+    return !counter.nextValueCount(more) && reader.encoding() != CsvEncoding::Automatic;
 }
 
 } // namespace kestrova
