@@ -161,6 +161,8 @@ void ServiceHandlers::onAddImage(const Request& req, Response& res) {
         req.body.size() > size_t(kThumbMaxBytes) || (size && *size != qint64(req.body.size())) ||
         (width && *width > kThumbMaxWidth) || (height && *height > kThumbMaxHeight) || !pictureType(req.body))
         return badRequest(res);
+    if (staleSession(req))
+        return answerText(res, Marker::NoConnection);
     const auto user = writer(req);
     if (!user)
         return forbidden(res);
@@ -182,6 +184,8 @@ void ServiceHandlers::onAddImageMini(const Request& req, Response& res) {
     if (!id || !type || (*type != 1 && *type != 2) || req.body.empty() ||
         req.body.size() > size_t(kThumbMaxBytes) || !pictureType(req.body))
         return badRequest(res);
+    if (staleSession(req))
+        return answerText(res, Marker::NoConnection);
     const auto user = writer(req);
     if (!user)
         return forbidden(res);

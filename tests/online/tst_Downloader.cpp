@@ -1,6 +1,7 @@
 #include "ServerProcess.h"
 
 #include "mainwindow/MovieListModel.h"
+#include "mainwindow/MovieListView.h"
 #include "mainwindow/frmMain.h"
 #include "model/Film.h"
 #include "model/MovieImport.h"
@@ -409,6 +410,44 @@ private slots:
         QCOMPARE(w.listModel().cell(0, ListColumn::MovieTitle), QStringLiteral("Second Film"));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("staStd_2"))->text(), QStringLiteral("1 / 1"));
         QVERIFY(w.windowTitle().endsWith(QLatin1String(" *")));
+        prompter.answer(Prompter::Answer::No); // do not save the collection
+        QVERIFY(w.close());
+    }
+
+    // F7 with "View all images and select": the add clears the pane, and the movie shown again shows
+    // the thumbnail the chooser stored.
+    void mainWindowShowsTheChosenThumbnail() {
+        ScriptedPrompter prompter;
+        const QString thumb = Paths::inProgramFolder(QStringLiteral("Thumbs/0000042.png"));
+        QFile::remove(thumb);
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("ZEMAbCloseAfterAdd"), QStringLiteral("1"));
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("ShowTipsAtStartup"), QStringLiteral("0"));
+        frmMain w;
+        w.show();
+        w.startUp();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTimer::singleShot(0, &w, [&] {
+            auto* dlg = qobject_cast<frmZEMAGetMovie*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            QTest::mouseClick(child<QRadioButton>(*dlg, "optImage_1"), Qt::LeftButton);
+            search(*dlg, "txtTitle", QStringLiteral("kalle")); // movie 42, which has a picture
+            clickHit(*dlg, 0);
+            QTest::mouseClick(child<QPushButton>(*dlg, "cmdAdd"), Qt::LeftButton);
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        QTest::keyClick(&w, Qt::Key_F7);
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("ZEMAbSelectThumb"), QStringLiteral("0"));
+        QVERIFY(QFile::exists(thumb));
+        auto* picture = w.findChild<QLabel*>(QStringLiteral("imgCover_2"));
+        QVERIFY(picture->pixmap().isNull());
+        auto* list = w.findChild<MovieListView*>();
+        QCOMPARE(list->model()->rowCount(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
+        QVERIFY(!picture->pixmap().isNull());
         prompter.answer(Prompter::Answer::No); // do not save the collection
         QVERIFY(w.close());
     }

@@ -1,6 +1,8 @@
 #include "ServerProcess.h"
 
+#include "mainwindow/MovieListView.h"
 #include "mainwindow/frmEditThumbnail.h"
+#include "mainwindow/frmMain.h"
 #include "model/Film.h"
 #include "model/MovieImport.h"
 #include "model/Thumbnails.h"
@@ -19,6 +21,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -33,6 +36,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 using namespace kestrova;
 
@@ -126,6 +130,7 @@ class tst_OnlineThumbs : public QObject {
 
     TestEnvironment m_env;
     std::unique_ptr<ServerProcess> m_server;
+    QString m_seed; // a collection holding movie 42
 
     template <typename T> static T* child(QWidget& w, const char* name) {
         T* c = w.findChild<T*>(QString::fromLatin1(name));
@@ -184,7 +189,7 @@ private slots:
         OnlineTransport::defaults() = {5000, 5000};
         m_server = std::make_unique<ServerProcess>(m_env.scratch(QStringLiteral("data")));
         QVERIFY2(m_server->start(), m_server->log().constData());
-        const QString seed = m_env.newCollection(QStringLiteral("seed.ksv"));
+        const QString seed = m_seed = m_env.newCollection(QStringLiteral("seed.ksv"));
         {
             Database db;
             Database::Options o;
@@ -260,6 +265,39 @@ private slots:
         QVERIFY(tempFiles().isEmpty());
     }
 
+    // A session that ran out while the administrator was open: the upload logs in once, sends the
+    // same picture again, and it lands with its small versions.
+    void expiredSessionUploadLogsInOnceAndRepeats() {
+        ScriptedPrompter prompter;
+        const QByteArray sent = jpeg(picture(170, 240, 9));
+        writeFile(localThumb(), sent);
+        auto dlg = administrator();
+        click(*dlg, "cmdCompare");
+        auto* grid = child<ThumbGrid>(*dlg, "grdThumbs");
+        QTest::mouseClick(grid->cell(0), Qt::LeftButton);
+        if (grid->hasPicture(0))
+            prompter.answer(Prompter::Answer::Yes); // replacing what an earlier case sent
+        click(*dlg, "chkConfirmThumb");
+        const QByteArray add = "POST " + QByteArray(Protocol::Path::AddImage) + ' ';
+        const QByteArray mini = "POST " + QByteArray(Protocol::Path::AddImageMini) + ' ';
+        const QByteArray login = "GET " + QByteArray(Protocol::Path::Login) + ' ';
+        const qsizetype adds = m_server->log().count(add);
+        const qsizetype minis = m_server->log().count(mini);
+        const qsizetype logins = m_server->log().count(login);
+        QVERIFY(OnlineAccount::ZEMAbLogin(false).ok); // the session that then runs out
+        QCOMPARE(m_server->admin({QStringLiteral("expire-sessions")}), 0);
+        click(*dlg, "cmdUploadThumb");
+        QVERIFY2(!prompter.texts().contains(QStringLiteral("Error when uploading. Please try again.")),
+                 qPrintable(prompter.texts().join(u'|')));
+        QCOMPARE(online(0, 0), sent);
+        QCOMPARE(QImage::fromData(online(2, 0)).size(), QSize(42, 60));
+        // The server writes its log line as it answers: waited for, not timed.
+        QTRY_COMPARE(int(m_server->log().count(mini) - minis), 2);
+        QCOMPARE(int(m_server->log().count(add) - adds), 2);
+        QCOMPARE(int(m_server->log().count(login) - logins), 2); // the first session and one more
+        dlg->close();
+    }
+
     // "Edit local thumbnail" opens the manager and then shows the thumbnail as it now is.
     void editLocalRefreshesTheTab() {
         ScriptedPrompter prompter;
@@ -274,6 +312,45 @@ private slots:
         QCOMPARE(child<QLineEdit>(*dlg, "txtLocalSize")->text(), QString::number(made.size()));
         QCOMPARE(child<QLineEdit>(*dlg, "txtThumbFile")->text(), QStringLiteral("Thumbs/0000042.jpg"));
         QVERIFY(child<QPushButton>(*dlg, "cmdCompare")->isEnabled());
+    }
+
+    // F8 in the main window with a movie shown: the administrator's "Edit local thumbnail" opens the
+    // thumbnail manager of that movie.
+    void mainWindowAdministratorOpensTheManager() {
+        ScriptedPrompter prompter;
+        Settings::save(QStringLiteral("Settings"), QStringLiteral("ShowTipsAtStartup"), QStringLiteral("0"));
+        Settings::save(QStringLiteral("ZEMAb"), QStringLiteral("ZEMAbAdminTab"), QStringLiteral("2"));
+        frmMain w;
+        w.show();
+        w.startUp(m_seed);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* list = w.findChild<MovieListView*>();
+        QVERIFY(list && list->model()->rowCount() == 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
+        QString managerId;
+        bool managerClosed = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto* admin = qobject_cast<frmZEMASend*>(QApplication::activeModalWidget());
+            if (!admin)
+                return;
+            QTimer::singleShot(0, admin, [&] {
+                auto* manager = qobject_cast<frmEditThumbnail*>(QApplication::activeModalWidget());
+                if (!manager)
+                    return;
+                managerId = child<QLineEdit>(*manager, "txtZEMAbID")->text();
+                click(*manager, "cmdExit");
+                managerClosed = !manager->isVisible();
+            });
+            click(*admin, "cmdEditLocal");
+            admin->reject();
+        });
+        QTest::keyClick(&w, Qt::Key_F8);
+        QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join(u'|')));
+        QCOMPARE(managerId, QStringLiteral("0000042"));
+        QVERIFY(managerClosed);
+        QVERIFY(w.close());
     }
 
     // A local thumbnail the service would refuse never leaves the machine.
