@@ -390,6 +390,15 @@ QString decodeEntities(const QString& text) {
 }
 
 void decodeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    // Most role texts are plain ASCII without a reference: they come back as they are.
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const int length = sqlite3_value_bytes(argv[0]);
+        if (std::all_of(bytes, bytes + length, [](char c) { return uchar(c) < 0x80 && c != '&'; })) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+    }
     resultText(ctx, decodeEntities(sqlText(argv[0])));
 }
 
@@ -439,31 +448,43 @@ private:
     Database& m_db;
 };
 
-// An insert prepared once for a loop over many rows, its values bound as they are.
-class Insert {
+// A statement prepared once for a loop over many rows, its values bound as they are.
+class Statement {
 public:
-    Insert(Database& db, const char* sql) : m_db(db) {
+    Statement(Database& db, const char* sql) : m_db(db) {
         if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_statement, nullptr) != SQLITE_OK)
             fail();
     }
-    ~Insert() { sqlite3_finalize(m_statement); }
-    Insert(const Insert&) = delete;
-    Insert& operator=(const Insert&) = delete;
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
 
-    Insert& bind(int i, qint64 value) {
+    Statement& bind(int i, qint64 value) {
         sqlite3_bind_int64(m_statement, i, value);
         return *this;
     }
-    Insert& bind(int i, const QString& text) {
-        const QByteArray utf8 = text.toUtf8();
+    Statement& bind(int i, const QByteArray& utf8) {
         sqlite3_bind_text(m_statement, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         return *this;
     }
+    Statement& bind(int i, const QString& text) { return bind(i, text.toUtf8()); }
     void run() {
         const int rc = sqlite3_step(m_statement);
         sqlite3_reset(m_statement);
         if (rc != SQLITE_DONE)
             fail();
+    }
+    // The next row of a query; false after the last.
+    bool step() {
+        const int rc = sqlite3_step(m_statement);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail();
+        return rc == SQLITE_ROW;
+    }
+    qint64 number(int column) const { return sqlite3_column_int64(m_statement, column); }
+    QByteArray bytes(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return QByteArray(text, sqlite3_column_bytes(m_statement, column));
     }
 
 private:
@@ -538,7 +559,7 @@ private:
     static quint64 key(qint32 filmNr, qint32 type, qint32 person) {
         return (quint64(quint32(filmNr)) << 32) ^ (quint64(quint32(type)) << 24) ^ quint64(quint32(person));
     }
-    Insert m_person, m_credit;
+    Statement m_person, m_credit;
     QHash<QString, qint32> m_people;
     QHash<QString, QList<qint32>> m_texts;
     QSet<quint64> m_credits;
@@ -604,15 +625,17 @@ void categoryGenres(Database& db) {
 // Each movie's cast as its text shows it: the names of its actors in the new file by name, in one
 // pass over the roles instead of a query per movie.
 void castTexts(Database& db) {
-    const QueryResult roles = db.query(QStringLiteral(
-        "SELECT r.AcrMovFilmNr, coalesce(a.ActNamn,'') FROM SkadespelareRad r LEFT JOIN Skadespelare a ON "
-        "r.AcrActID=a.ActID ORDER BY r.AcrMovFilmNr, a.ActNamn"));
-    Insert insert(db, "INSERT INTO temp.upgrade_cast(movie,names) VALUES (?,?)");
-    for (int i = 0; i < roles.rowCount();) {
-        const qint64 movie = roles.number(0, i);
-        QString names = roles.text(1, i);
-        for (++i; i < roles.rowCount() && roles.number(0, i) == movie; ++i)
-            names += QStringLiteral(", ") + roles.text(1, i);
+    // Stepped row by row as UTF-8: the names are only joined, never looked at.
+    Statement roles(db, "SELECT r.AcrMovFilmNr, coalesce(a.ActNamn,'') FROM SkadespelareRad r LEFT JOIN "
+                        "Skadespelare a ON r.AcrActID=a.ActID ORDER BY r.AcrMovFilmNr, a.ActNamn");
+    Statement insert(db, "INSERT INTO temp.upgrade_cast(movie,names) VALUES (?,?)");
+    QByteArray names;
+    bool more = roles.step();
+    while (more) {
+        const qint64 movie = roles.number(0);
+        names = roles.bytes(1);
+        while ((more = roles.step()) && roles.number(0) == movie)
+            names += ", " + roles.bytes(1);
         insert.bind(1, movie).bind(2, names).run();
     }
 }
@@ -736,7 +759,10 @@ public:
         categories = inRange(cls, VC::B, VC::F) && join("Kategorier", "k", "movKatID", "katID");
         if (categories) {
             categoryGenres(db);
-            from += QStringLiteral(" LEFT JOIN temp.upgrade_genre g ON g.name=k.katNamn COLLATE BINARY");
+            const QString genres =
+                QStringLiteral(" LEFT JOIN temp.upgrade_genre g ON g.name=k.katNamn COLLATE BINARY");
+            from += genres;
+            genreFrom += genres;
         }
         newCredits = inRange(cls, VC::E, VC::I);
         writer = writers ? QStringLiteral("coalesce(fo.fofNamn,'')") : QStringLiteral("''");
@@ -786,6 +812,9 @@ public:
     }
 
     QString from = QStringLiteral("old.Filmer f");
+    // Once the movies are written each join gives at most one row per movie, so later passes join
+    // only what they read: the writers, or the categories' genres.
+    QString writerFrom = QStringLiteral("old.Filmer f"), genreFrom = QStringLiteral("old.Filmer f");
     QString writer;
     bool writers = false, mediaNames = false, categories = false, newCredits = false;
 
@@ -793,8 +822,14 @@ private:
     bool join(const char* table, const char* alias, const char* link, const char* key) {
         if (!m_old.has(QString::fromLatin1(table)) || !has(link))
             return false;
-        from += QStringLiteral(" LEFT JOIN old.%1 %2 ON f.%3=%2.%4")
-                    .arg(QLatin1String(table), QLatin1String(alias), QLatin1String(link), QLatin1String(key));
+        const QString clause =
+            QStringLiteral(" LEFT JOIN old.%1 %2 ON f.%3=%2.%4")
+                .arg(QLatin1String(table), QLatin1String(alias), QLatin1String(link), QLatin1String(key));
+        from += clause;
+        if (std::string_view(alias) == "fo")
+            writerFrom += clause;
+        else if (std::string_view(alias) == "k")
+            genreFrom += clause;
         return true;
     }
     QString pieces(QStringList parts, int i) const {
@@ -855,7 +890,7 @@ void insertCategoryGenres(Database& db, const MovieSql& sql) {
     db.execute(QStringLiteral("INSERT INTO MovieGenre(mgID,mgMovieID,mgGenreID) SELECT ?+row_number() OVER "
                               "(ORDER BY f.movFilmNr),f.movFilmNr,g.genID FROM %1 WHERE g.genID IS NOT NULL "
                               "ORDER BY f.movFilmNr")
-                   .arg(sql.from),
+                   .arg(sql.genreFrom),
                {last});
 }
 
@@ -864,7 +899,7 @@ void creditsFromTexts(Database& db, const MovieSql& sql, CreditWriter& credits) 
     const QueryResult texts =
         db.query(QStringLiteral("SELECT f.movFilmNr,%1,%2,%3 FROM %4 ORDER BY f.movFilmNr")
                      .arg(undoubledSql(sql.writer), undoubledSql(sql.t("movRegissor")),
-                          undoubledSql(sql.t("movProducent")), sql.from));
+                          undoubledSql(sql.t("movProducent")), sql.writerFrom));
     for (int i = 0; i < texts.rowCount(); ++i) {
         const qint32 filmNr = qint32(texts.number(0, i));
         if (!sql.newCredits)
@@ -1208,6 +1243,9 @@ QStringList convertFile(const QString& source, const QString& target,
         Database db;
         Database::Options w;
         w.exclusive = false;
+        // The file is synced before it replaces the target, and a broken one never does: a journal
+        // on disk and syncs of its own would only repeat that.
+        w.scratch = true;
         db.open(temp, w);
         checkTemplate(db);
         titleExtensions = writeConverted(data, db, progress);
