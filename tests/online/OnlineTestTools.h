@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
@@ -21,8 +20,9 @@ inline void useService(const QString& address) {
     OnlineSession::SessionID.clear();
 }
 
-// With KESTROVA_SHOT_DIR set (a look under Xvfb), a picture of the window as it stands.
-inline void shot(QWidget& w, const char* name) {
+// With KESTROVA_SHOT_DIR set (a look under Xvfb), a picture of the window as it stands. A template,
+// so that tests without windows need not link the widget library.
+template <typename Widget> void shot(Widget& w, const char* name) {
     const QByteArray dir = qgetenv("KESTROVA_SHOT_DIR");
     if (!dir.isEmpty())
         w.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) +
