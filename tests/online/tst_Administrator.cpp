@@ -5,6 +5,7 @@
 #include "online/MovieSearch.h"
 #include "online/MovieSend.h"
 #include "online/OnlineAccount.h"
+#include "online/OnlineTestTools.h"
 #include "online/OnlineTransport.h"
 #include "online/Protocol.h"
 #include "online/ServiceRequest.h"
@@ -28,54 +29,6 @@
 using namespace kestrova;
 
 namespace {
-
-// Answers the login and the lookup, and takes the upload without ever answering it.
-class SilentUploadService : public QTcpServer {
-public:
-    SilentUploadService() {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    m_requests[s] += s->readAll();
-                    const QByteArray& r = m_requests[s];
-                    if (!r.contains("\r\n\r\n"))
-                        return;
-                    paths.append(r.split(' ').value(1).split('?').value(0));
-                    QByteArray body;
-                    if (r.startsWith("GET " + QByteArray(Protocol::Path::Login)))
-                        body = "<logins><login><sid>s1</sid></login></logins>";
-                    else if (r.startsWith("GET "))
-                        body = "<Movies><Movie><ID>##titlenotfound##</ID></Movie></Movies>";
-                    else
-                        return; // the upload waits for ever
-                    s->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost, 0);
-    }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
-    QList<QByteArray> paths;
-
-private:
-    QHash<QTcpSocket*, QByteArray> m_requests;
-};
-
-// With KESTROVA_SHOT_DIR set (a look under Xvfb), a picture of the window as it stands.
-void shot(QWidget& w, const char* name) {
-    const QByteArray dir = qgetenv("KESTROVA_SHOT_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) +
-                      QStringLiteral(".png"));
-}
-
-void useService(const QString& address) {
-    Settings::save(QString::fromLatin1(ServiceAddress::kSection), QString::fromLatin1(ServiceAddress::kKey),
-                   address);
-    OnlineSession::SessionID.clear();
-}
 
 MovieSend::MovieData kalle() {
     MovieSend::MovieData d;
@@ -277,7 +230,15 @@ private slots:
     }
 
     void refusedOrTimedOutUploadKeepsTheDialog() {
-        SilentUploadService service;
+        // Answers the login and the lookup, and takes the upload without ever answering it.
+        StandInService service;
+        service.respond = [](const QByteArray& r) -> std::optional<QByteArray> {
+            if (r.startsWith("GET " + QByteArray(Protocol::Path::Login)))
+                return QByteArray("<logins><login><sid>s1</sid></login></logins>");
+            if (r.startsWith("GET "))
+                return QByteArray("<Movies><Movie><ID>##titlenotfound##</ID></Movie></Movies>");
+            return std::nullopt;
+        };
         useService(service.address());
         ScriptedPrompter prompter;
         MovieSend::MovieData d = kalle();

@@ -6,6 +6,7 @@
 #include "model/Film.h"
 #include "model/MovieImport.h"
 #include "online/OnlineAccount.h"
+#include "online/OnlineTestTools.h"
 #include "online/OnlineTransport.h"
 #include "online/Protocol.h"
 #include "online/ServiceRequest.h"
@@ -35,41 +36,6 @@ using namespace kestrova;
 
 namespace {
 
-// A stand-in service on 127.0.0.1 that answers each path with a body the test sets: for answers no
-// well-behaved server gives.
-class StandInService : public QTcpServer {
-public:
-    StandInService() {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    QByteArray& request = m_pending[s];
-                    request += s->readAll();
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    const QByteArray target = request.split(' ').value(1);
-                    const QByteArray path = target.left(target.indexOf('?'));
-                    m_paths.append(path);
-                    const QByteArray body = answers.value(path, QByteArray());
-                    s->write(
-                        "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
-                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost, 0);
-        answers[Protocol::Path::Login] = "<?xml version=\"1.0\"?><logins><login><sid>standin</sid>"
-                                         "<supporter>0</supporter></login></logins>";
-    }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
-    QHash<QByteArray, QByteArray> answers;
-    QList<QByteArray> m_paths;
-
-private:
-    QHash<QTcpSocket*, QByteArray> m_pending;
-};
-
 QByteArray hitAnswer(const QByteArray& id, const QByteArray& title, const QByteArray& thumbs = "1") {
     return "<Movie><ID>" + id + "</ID><Name>" + title + "</Name><AKA></AKA><Thumb>" + thumbs +
            "</Thumb><Coll>1</Coll><Year>1999</Year><AntalUPC>0</AntalUPC><IMDb></IMDb><Director></Director>"
@@ -95,20 +61,6 @@ QByteArray pngBytes(const QColor& colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-// With KESTROVA_SHOT_DIR set (a look under Xvfb), a picture of the window as it stands.
-void shot(QWidget& w, const char* name) {
-    const QByteArray dir = qgetenv("KESTROVA_SHOT_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) +
-                      QStringLiteral(".png"));
-}
-
-void useService(const QString& address) {
-    Settings::save(QString::fromLatin1(ServiceAddress::kSection), QString::fromLatin1(ServiceAddress::kKey),
-                   address);
-    OnlineSession::SessionID.clear();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "online/Encoders.h"
 #include "online/OnlineAccount.h"
+#include "online/OnlineTestTools.h"
 #include "online/OnlineTransport.h"
 #include "online/OnlineXml.h"
 #include "online/Protocol.h"
@@ -49,11 +50,6 @@ private:
     QByteArray m_requests;
     QList<QTcpSocket*> m_held;
 };
-
-void useService(const QString& address) {
-    Settings::save(QString::fromLatin1(ServiceAddress::kSection), QString::fromLatin1(ServiceAddress::kKey),
-                   address);
-}
 
 // A title search with the current session: the first "ID" of the answer.
 QString searchFirstId() {

@@ -4,6 +4,7 @@
 #include "online/CollectionList.h"
 #include "online/OnlineAccount.h"
 #include "online/OnlineBackup.h"
+#include "online/OnlineTestTools.h"
 #include "online/OnlineTransport.h"
 #include "online/Protocol.h"
 #include "online/ServiceRequest.h"
@@ -31,11 +32,6 @@ namespace {
 QByteArray bytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void useService(const QString& address) {
-    Settings::save(QString::fromLatin1(ServiceAddress::kSection), QString::fromLatin1(ServiceAddress::kKey),
-                   address);
 }
 
 // A collection whose compressed form needs several parts: titles that do not compress.

@@ -8,6 +8,7 @@
 #include "model/Thumbnails.h"
 #include "online/MovieSend.h"
 #include "online/OnlineAccount.h"
+#include "online/OnlineTestTools.h"
 #include "online/OnlineTransport.h"
 #include "online/Protocol.h"
 #include "online/ServiceRequest.h"
@@ -42,38 +43,6 @@ using namespace kestrova;
 
 namespace {
 
-// A stand-in service on 127.0.0.1 that answers each path with a body the test sets and records the
-// paths asked for: for answers no well-behaved server gives.
-class StandInService : public QTcpServer {
-public:
-    StandInService() {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    QByteArray& request = m_pending[s];
-                    request += s->readAll();
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    const QByteArray target = request.split(' ').value(1);
-                    const QByteArray path = target.left(target.indexOf('?'));
-                    paths.append(path);
-                    const QByteArray body = answers.value(path);
-                    s->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost, 0);
-    }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
-    QHash<QByteArray, QByteArray> answers;
-    QList<QByteArray> paths;
-
-private:
-    QHash<QTcpSocket*, QByteArray> m_pending;
-};
-
 // A picture with some detail, so that its JPEG size depends on the quality.
 QImage picture(int w, int h, quint32 seed) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -103,20 +72,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// With KESTROVA_SHOT_DIR set (a look under Xvfb), a picture of the window as it stands.
-void shot(QWidget& w, const char* name) {
-    const QByteArray dir = qgetenv("KESTROVA_SHOT_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) +
-                      QStringLiteral(".png"));
-}
-
-void useService(const QString& address) {
-    Settings::save(QString::fromLatin1(ServiceAddress::kSection), QString::fromLatin1(ServiceAddress::kKey),
-                   address);
-    OnlineSession::SessionID.clear();
 }
 
 QStringList tempFiles() {

@@ -6,6 +6,7 @@
 #include "online/Protocol.h"
 #include "online/ServiceRequest.h"
 #include "online/ui/OnlineThumbs.h"
+#include "online/ui/ReportedButton.h"
 #include "online/ui/ThumbGrid.h"
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
@@ -120,13 +121,7 @@ QLineEdit* AdminThumbTab::box(const char* name) {
 
 QPushButton* AdminThumbTab::button(const char* name, const QString& caption,
                                    void (AdminThumbTab::*handler)()) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    connectReported(b, &QPushButton::clicked, this,
-                    QStringLiteral("frmZEMASend_") + b->objectName() + QStringLiteral("_Click"),
-                    [this, handler] { (this->*handler)(); });
-    return b;
+    return reportedButton(this, QStringLiteral("frmZEMASend"), name, caption, handler);
 }
 
 void AdminThumbTab::setStatus(const QString& text) {

@@ -7,6 +7,7 @@
 #include "online/OnlineAccount.h"
 #include "online/Protocol.h"
 #include "online/ServiceRequest.h"
+#include "online/ui/ReportedButton.h"
 #include "online/ui/ThumbnailDownload.h"
 #include "online/ui/frmZEMAContributorSettings.h"
 #include "store/Felrapport.h"
@@ -246,13 +247,7 @@ QLayout* frmZEMAGetMovie::buildLists() {
 
 QPushButton* frmZEMAGetMovie::button(const char* name, const QString& caption,
                                      void (frmZEMAGetMovie::*handler)()) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    connectReported(b, &QPushButton::clicked, this,
-                    QStringLiteral("frmZEMAGetMovie_") + b->objectName() + QStringLiteral("_Click"),
-                    [this, handler] { (this->*handler)(); });
-    return b;
+    return reportedButton(this, QStringLiteral("frmZEMAGetMovie"), name, caption, handler);
 }
 
 QLayout* frmZEMAGetMovie::buildButtons() {

@@ -6,6 +6,7 @@
 #include "online/ServiceRequest.h"
 #include "online/ui/AdminThumbTab.h"
 #include "online/ui/OnlineThumbs.h"
+#include "online/ui/ReportedButton.h"
 #include "online/ui/frmZEMAContributorSettings.h"
 #include "store/Felrapport.h"
 #include "store/Prompter.h"
@@ -153,13 +154,7 @@ QTreeWidget* frmZEMASend::list(const char* name, const QStringList& headers, con
 }
 
 QPushButton* frmZEMASend::button(const char* name, const QString& caption, void (frmZEMASend::*handler)()) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    connectReported(b, &QPushButton::clicked, this,
-                    QStringLiteral("frmZEMASend_") + b->objectName() + QStringLiteral("_Click"),
-                    [this, handler] { (this->*handler)(); });
-    return b;
+    return reportedButton(this, QStringLiteral("frmZEMASend"), name, caption, handler);
 }
 
 QWidget* frmZEMASend::buildDataTab() {

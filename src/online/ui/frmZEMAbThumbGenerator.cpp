@@ -1,6 +1,7 @@
 #include "online/ui/frmZEMAbThumbGenerator.h"
 
 #include "mainwindow/Pictures.h"
+#include "online/ui/ReportedButton.h"
 #include "store/AtomicFile.h"
 #include "store/Felrapport.h"
 #include "store/KestrovaError.h"
@@ -91,13 +92,7 @@ frmZEMAbThumbGenerator::frmZEMAbThumbGenerator(QWidget* parent) : QDialog(parent
 
 QPushButton* frmZEMAbThumbGenerator::button(const char* name, const QString& caption,
                                             void (frmZEMAbThumbGenerator::*handler)()) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    connectReported(b, &QPushButton::clicked, this,
-                    QStringLiteral("frmZEMAbThumbGenerator_") + b->objectName() + QStringLiteral("_Click"),
-                    [this, handler] { (this->*handler)(); });
-    return b;
+    return reportedButton(this, QStringLiteral("frmZEMAbThumbGenerator"), name, caption, handler);
 }
 
 void frmZEMAbThumbGenerator::setStatus(const QString& text) {
