@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +26,8 @@
 namespace kestrova {
 
 namespace {
+
+const QSize kThumbBox(Protocol::kThumbMaxWidth, Protocol::kThumbMaxHeight);
 
 QString userIdMissing() {
     return QStringLiteral("User ID can not be found. Please use the ZEMAb User Manager to add your login "
@@ -40,20 +41,6 @@ QLabel* picture(const char* name) {
     l->setAlignment(Qt::AlignCenter);
     l->setFrameShape(QFrame::Box);
     return l;
-}
-
-void showPicture(QLabel* label, const QString& file) {
-    QImage image;
-    if (!file.isEmpty()) {
-        QImageReader::setAllocationLimit(256);
-        image = QImageReader(file).read();
-    }
-    if (image.isNull())
-        label->clear();
-    else
-        label->setPixmap(
-            QPixmap::fromImage(image.scaled(QSize(Protocol::kThumbMaxWidth, Protocol::kThumbMaxHeight),
-                                            Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 } // namespace
@@ -149,7 +136,7 @@ void AdminThumbTab::showLocal() {
     m_fileBox->setText(m_local.isEmpty() ? QStringLiteral("Err")
                                          : QStringLiteral("Thumbs/") + info.fileName());
     m_localSize->setText(m_local.isEmpty() ? QStringLiteral("Err") : QString::number(info.size()));
-    showPicture(m_localPicture, m_local);
+    OnlineThumbs::show(m_localPicture, m_local, kThumbBox);
 }
 
 void AdminThumbTab::compare() {
@@ -252,7 +239,7 @@ void AdminThumbTab::chooseIndex(int index) {
     m_mode = u'U';
     m_confirm->setText(QStringLiteral("Confirm that you want to replace index # ") + nn +
                        QStringLiteral(" with your local thumbnail"));
-    showPicture(m_large, large);
+    OnlineThumbs::show(m_large, large, kThumbBox);
     m_onlineSize->setText(QString::number(QFileInfo(large).size()));
 }
 

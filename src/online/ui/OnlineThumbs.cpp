@@ -1,5 +1,6 @@
 #include "online/ui/OnlineThumbs.h"
 
+#include "mainwindow/Pictures.h"
 #include "model/ImageInfo.h"
 #include "model/Thumbnails.h"
 #include "online/OnlineAccount.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLabel>
 #include <algorithm>
 
 namespace kestrova {
@@ -300,6 +302,15 @@ Upload upload(const QString& movieId, int index, const QString& file, bool repla
     write(tempName(0, index, extension.isEmpty() ? QStringLiteral("jpg") : extension), bytes);
     out.ok = true;
     return out;
+}
+
+void show(QLabel* label, const QString& file, const QSize& box) {
+    const QImage image = file.isEmpty() ? QImage() : Pictures::load(file);
+    if (image.isNull())
+        label->clear();
+    else
+        label->setPixmap(
+            QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 } // namespace OnlineThumbs

@@ -6,6 +6,9 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
+class QSize;
+
 namespace kestrova {
 
 // The service's images of a movie: up to twelve places (0-11), each with the thumbnail itself (type 0)
@@ -48,6 +51,10 @@ struct Minis {
     QByteArray mini1, mini2;
 };
 Minis makeMinis(const QString& file);
+
+// Shows a fetched or local picture in a label, scaled to fit the box (up or down); clears the label
+// when there is none or it cannot be read.
+void show(QLabel* label, const QString& file, const QSize& box);
 
 struct Upload {
     bool ok = false;

@@ -10,30 +10,12 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrova {
-
-namespace {
-
-void showLarge(QLabel* label, const QString& file) {
-    QImage image;
-    if (!file.isEmpty()) {
-        QImageReader::setAllocationLimit(256);
-        image = QImageReader(file).read();
-    }
-    if (image.isNull())
-        label->clear();
-    else
-        label->setPixmap(
-            QPixmap::fromImage(image.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-}
-
-} // namespace
 
 frmZEMAbThumbPreview::frmZEMAbThumbPreview(const QString& zemabId, int totalAntal,
                                            std::function<void(const QString&)> thumbnailStored,
@@ -159,7 +141,7 @@ void frmZEMAbThumbPreview::cellChosen(int cell) {
         return;
     m_grid->select(cell);
     const QString large = OnlineThumbs::tempFile(0, cell);
-    showLarge(m_large, large);
+    OnlineThumbs::show(m_large, large, m_large->size());
     m_select->setEnabled(!large.isEmpty());
 }
 
