@@ -132,9 +132,8 @@ QString tempFile(int type, int index) {
 
 void removeTempFiles() {
     QDir dir(Thumbnails::folder());
-    for (const QString& name : dir.entryList(
-             {QStringLiteral("thumb_temp*"), QStringLiteral("*.mini1.jpg"), QStringLiteral("*.mini2.jpg")},
-             QDir::Files))
+    // Only the names this module writes: the small versions are made in memory, never as files.
+    for (const QString& name : dir.entryList({QStringLiteral("thumb_temp*")}, QDir::Files))
         dir.remove(name);
 }
 
