@@ -22,7 +22,8 @@ inline void configureServer(httplib::Server& server, ServiceHandlers& handlers, 
     // The same stall hits a request body that a client (Qt's among them) sends in writes smaller
     // than a segment: on loopback a segment is some 64 kB, so every 16 kB write of a 50 kB backup
     // part waited for our delayed ACK. Offering an Ethernet-sized segment makes each write span
-    // full segments, which are acknowledged at once; clients on a real network see no change.
+    // full segments, which are acknowledged at once; clients on a real network see no change. The
+    // body's small last segment still waits, unless the request is acknowledged at once (QuickAck.h).
     server.set_socket_options([](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);

@@ -1,6 +1,7 @@
 #include "server/ServiceHandlers.h"
 
 #include "server/Answers.h"
+#include "server/QuickAck.h"
 
 #include "online/Encoders.h"
 #include "online/Protocol.h"
@@ -112,6 +113,9 @@ void ServiceHandlers::install(httplib::Server& server) {
     // Every query value is bounded; a longer one is refused before any handler sees it.
     server.set_pre_routing_handler([this](const Request& req, Response& res) {
         started = std::chrono::steady_clock::now();
+        // A body still to come is read without waiting on delayed acknowledgements.
+        if (req.get_header_value<uint64_t>("Content-Length") > 0)
+            acknowledgeAtOnce(req);
         offerNoBrotli(req);
         for (const auto& [k, v] : req.params) {
             if (k.size() > 64 || v.size() > size_t(m_limits.maxValueLength)) {
