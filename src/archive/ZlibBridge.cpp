@@ -19,6 +19,16 @@ constexpr int TooLarge = 15;
     throw KestrovaError(DamagedData, QStringLiteral("The compressed data is damaged"), kSource);
 }
 
+// A declared length is refused before anything is inflated when it is beyond the cap.
+void refuseBeyondCap(quint32 length) {
+    if (length > zlib::MaxLength)
+        throw KestrovaError(TooLarge,
+                            QStringLiteral("The compressed data declares %1 bytes, more than %2")
+                                .arg(length)
+                                .arg(zlib::MaxLength),
+                            kSource);
+}
+
 struct InflateEnd {
     z_stream& stream;
     ~InflateEnd() { inflateEnd(&stream); }
@@ -60,11 +70,7 @@ QByteArray zlib::UnCompress(const QByteArray& Data, std::optional<quint32> Key) 
             length |= quint32(quint8(Data[i])) << (8 * i);
         stream = stream.sliced(PrefixSize);
     }
-    if (length > MaxLength)
-        throw KestrovaError(
-            TooLarge,
-            QStringLiteral("The compressed data declares %1 bytes, more than %2").arg(length).arg(MaxLength),
-            kSource);
+    refuseBeyondCap(length);
 
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
@@ -93,6 +99,76 @@ QByteArray zlib::UnCompress(const QByteArray& Data, std::optional<quint32> Key) 
         damaged();
     result.truncate(produced);
     return result;
+}
+
+struct zlib::Inflater::State {
+    Sink sink;
+    std::optional<quint32> length; // known once the prefix has arrived
+    QByteArray prefix;
+    z_stream z{};
+    bool ended = false;
+    qint64 produced = 0;
+    QByteArray out = QByteArray(1 << 18, Qt::Uninitialized);
+    ~State() { inflateEnd(&z); }
+};
+
+zlib::Inflater::Inflater(Sink sink, std::optional<quint32> Key) : m(std::make_unique<State>()) {
+    m->sink = std::move(sink);
+    if (inflateInit(&m->z) != Z_OK)
+        damaged();
+    if (Key) {
+        refuseBeyondCap(*Key);
+        m->length = *Key;
+    }
+}
+
+zlib::Inflater::~Inflater() = default;
+
+void zlib::Inflater::feed(QByteArrayView piece) {
+    if (!m->length) {
+        const qsizetype take = std::min<qsizetype>(PrefixSize - m->prefix.size(), piece.size());
+        m->prefix += piece.first(take);
+        piece = piece.sliced(take);
+        if (m->prefix.size() < PrefixSize)
+            return;
+        quint32 length = 0;
+        for (int i = 0; i < PrefixSize; ++i)
+            length |= quint32(quint8(m->prefix[i])) << (8 * i);
+        refuseBeyondCap(length);
+        m->length = length;
+    }
+    if (piece.isEmpty())
+        return;
+    // Nothing may follow the end of the stream.
+    if (m->ended)
+        damaged();
+    z_stream& z = m->z;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    z.avail_in = uInt(piece.size());
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(m->out.data());
+        z.avail_out = uInt(m->out.size());
+        const int status = inflate(&z, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            damaged();
+        const qsizetype n = m->out.size() - qsizetype(z.avail_out);
+        m->produced += n;
+        // A false length never makes us hand on more than it declared.
+        if (m->produced > qint64(*m->length))
+            damaged();
+        if (n > 0)
+            m->sink(QByteArrayView(m->out).first(n));
+        m->ended = status == Z_STREAM_END;
+        if (status == Z_BUF_ERROR)
+            break;
+    } while (!m->ended && (z.avail_in > 0 || z.avail_out == 0));
+    if (m->ended && z.avail_in != 0)
+        damaged();
+}
+
+void zlib::Inflater::finish() {
+    if (!m->length || !m->ended || m->produced != qint64(*m->length))
+        damaged();
 }
 
 } // namespace kestrova

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace kestrova {
@@ -24,6 +27,24 @@ public:
     // ends early, is followed by further bytes, or inflates to another length than declared, and
     // KestrovaError 15 when the declared length is above MaxLength.
     static QByteArray UnCompress(const QByteArray& Data, std::optional<quint32> Key = std::nullopt);
+
+    // The same inverse for data that arrives in pieces: what each piece inflates to goes to the sink
+    // at once. Throws as UnCompress does, from the piece that shows the fault or from finish().
+    class Inflater {
+    public:
+        using Sink = std::function<void(QByteArrayView)>;
+        explicit Inflater(Sink sink, std::optional<quint32> Key = std::nullopt);
+        ~Inflater();
+        Inflater(const Inflater&) = delete;
+        Inflater& operator=(const Inflater&) = delete;
+        void feed(QByteArrayView piece);
+        // The stream ended exactly where the data did, at the declared length.
+        void finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> m;
+    };
 };
 
 } // namespace kestrova

@@ -16,6 +16,10 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace kestrova {
 
@@ -173,11 +177,109 @@ Outcome upload(const QByteArray& data, const Verification& who, const Progress& 
     return done;
 }
 
-// Every part, each exactly the size the announced total gives it.
-std::optional<QByteArray> download(const Announced& announced, const Verification& who,
-                                   const Progress& progress) {
-    QByteArray joined;
-    joined.reserve(qsizetype(announced.size));
+// Inflates the downloaded parts into the restored file on a thread of its own while the next parts
+// download. The file must start as a collection does; a damaged stream stops it at the first fault.
+class PartInflater {
+public:
+    explicit PartInflater(QFile& out) : m_out(out) {}
+    ~PartInflater() { stop(); }
+    PartInflater(const PartInflater&) = delete;
+    PartInflater& operator=(const PartInflater&) = delete;
+
+    // False once the data proved unusable: the rest need not be downloaded.
+    bool add(QByteArray part) {
+        const std::lock_guard lock(m_mutex);
+        if (!m_problem.isEmpty())
+            return false;
+        m_parts.push_back(std::move(part));
+        m_ready.notify_one();
+        return true;
+    }
+
+    // Waits for every part; empty when the stream ended exactly at its declared length and the file
+    // holds all of it, else why not.
+    QString finish() {
+        stop();
+        if (m_problem.isEmpty()) {
+            try {
+                m_inflater.finish();
+            } catch (const KestrovaError& e) {
+                m_problem = damaged(e);
+            }
+        }
+        if (m_problem.isEmpty() && m_header.size() < kHeader.size())
+            m_problem = QStringLiteral("it is not a collection file");
+        return m_problem;
+    }
+
+private:
+    static inline const QByteArray kHeader = QByteArray("SQLite format 3\0", 16);
+
+    static QString damaged(const KestrovaError& e) {
+        return e.source() == u"zlib" ? QStringLiteral("the compressed data is damaged: ") + e.description()
+                                     : e.description();
+    }
+
+    void stop() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_ready.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void run() {
+        for (;;) {
+            QByteArray part;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [this] { return !m_parts.empty() || m_stopping; });
+                if (m_parts.empty())
+                    return;
+                part = std::move(m_parts.front());
+                m_parts.pop_front();
+            }
+            try {
+                m_inflater.feed(part);
+            } catch (const KestrovaError& e) {
+                const std::lock_guard lock(m_mutex);
+                m_problem = damaged(e);
+                m_parts.clear();
+                return;
+            }
+        }
+    }
+
+    void write(QByteArrayView bytes) {
+        if (m_header.size() < kHeader.size()) {
+            m_header += bytes.first(std::min(bytes.size(), kHeader.size() - m_header.size()));
+            if (!kHeader.startsWith(m_header))
+                throw KestrovaError(ErrorNumber::NotACollection,
+                                    QStringLiteral("it is not a collection file"),
+                                    QStringLiteral("OnlineBackup"));
+        }
+        if (m_out.write(bytes.data(), bytes.size()) != bytes.size())
+            throw KestrovaError(ErrorNumber::PathFileAccess, m_out.errorString(),
+                                QStringLiteral("OnlineBackup"));
+    }
+
+    QFile& m_out;
+    QByteArray m_header;
+    zlib::Inflater m_inflater{[this](QByteArrayView bytes) { write(bytes); }};
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<QByteArray> m_parts;
+    bool m_stopping = false;
+    QString m_problem;
+    std::thread m_thread{[this] { run(); }}; // last: it uses the members above
+};
+
+// Every part, each exactly the size the announced total gives it, handed to the inflater as it
+// arrives. False when a part did not come as announced.
+bool download(const Announced& announced, const Verification& who, const Progress& progress,
+              PartInflater& inflater) {
     for (int n = 1; n <= announced.parts; ++n) {
         const qint64 expected = n < announced.parts ? kPart : announced.size - kPart * (announced.parts - 1);
         Request r{Protocol::Path::GetFile, [&](ServiceRequest& q) {
@@ -185,14 +287,54 @@ std::optional<QByteArray> download(const Announced& announced, const Verificatio
                       q.raw("part", QByteArray::number(n));
                   }};
         r.kind = Kind::Bytes;
-        const OnlineTransport::Reply reply = send(who, r);
+        OnlineTransport::Reply reply = send(who, r);
         if (!reply.ok || reply.body.size() != expected + 1)
-            return std::nullopt;
-        joined += QByteArrayView(reply.body).sliced(1);
+            return false;
+        if (!inflater.add(std::move(reply.body).sliced(1)))
+            return true; // the inflater knows why the rest is not worth fetching
         say(progress, n, announced.parts + 1,
             QStringLiteral("%1 / %2").arg(n * 50).arg(kilobytes(announced.size)));
     }
-    return joined;
+    return true;
+}
+
+// Downloads and inflates the backup into target, then proves it a sound collection. Empty when it
+// is; else the download failed (*downloaded false) or why the backup is not a collection.
+QString unpack(const Announced& announced, const Verification& who, const Progress& progress,
+               const QString& target, bool* downloaded) {
+    try {
+        AtomicFile::writeWith(
+            target,
+            [&](const QString& temp) {
+                QFile out(temp);
+                if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                    throw KestrovaError(ErrorNumber::PathFileAccess, out.errorString(),
+                                        QStringLiteral("OnlineBackup"));
+                QString why;
+                {
+                    PartInflater inflater(out);
+                    *downloaded = download(announced, who, progress, inflater);
+                    why = inflater.finish();
+                }
+                if (!*downloaded) // leaves no file behind; the caller tells the user
+                    throw KestrovaError(ErrorNumber::Database, {}, QStringLiteral("OnlineBackup"));
+                if (!why.isEmpty())
+                    throw KestrovaError(ErrorNumber::NotACollection, why, QStringLiteral("OnlineBackup"));
+                if (!out.flush())
+                    throw KestrovaError(ErrorNumber::PathFileAccess, out.errorString(),
+                                        QStringLiteral("OnlineBackup"));
+                out.close();
+                const Maintenance::Report report = Maintenance::check(temp);
+                if (!report.sound)
+                    throw KestrovaError(ErrorNumber::NotACollection, report.problem,
+                                        QStringLiteral("OnlineBackup"));
+            },
+            // A working file: it is copied into the working copy next, and the service keeps the backup.
+            AtomicFile::Durability::Unsynced);
+    } catch (const KestrovaError& e) {
+        return e.description();
+    }
+    return {};
 }
 
 } // namespace
@@ -255,39 +397,6 @@ std::optional<Announced> parseCheck(const QByteArray& answer) {
     return a;
 }
 
-QString unpack(const QByteArray& compressed, qint64 announcedSize, const QString& target) {
-    if (compressed.size() != announcedSize)
-        return QStringLiteral("the parts do not add up to the announced size");
-    QByteArray file;
-    try {
-        file = zlib::UnCompress(compressed);
-    } catch (const KestrovaError& e) {
-        return QStringLiteral("the compressed data is damaged: ") + e.description();
-    }
-    if (!file.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-        return QStringLiteral("it is not a collection file");
-    try {
-        AtomicFile::writeWith(
-            target,
-            [&](const QString& temp) {
-                QFile out(temp);
-                if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(file) != file.size())
-                    throw KestrovaError(ErrorNumber::PathFileAccess, out.errorString(),
-                                        QStringLiteral("OnlineBackup"));
-                out.close();
-                const Maintenance::Report report = Maintenance::check(temp);
-                if (!report.sound)
-                    throw KestrovaError(ErrorNumber::NotACollection, report.problem,
-                                        QStringLiteral("OnlineBackup"));
-            },
-            // A working file: it is copied into the working copy next, and the service keeps the backup.
-            AtomicFile::Durability::Unsynced);
-    } catch (const KestrovaError& e) {
-        return e.description();
-    }
-    return {};
-}
-
 Outcome backup(const QString& collectionPath, const Verification& who, const Progress& progress) {
     const AutoBackup::Hold hold;
     if (auto refused = refuseUser(who))
@@ -331,10 +440,10 @@ Outcome restore(const Verification& who, const Progress& progress) {
     const auto announced = parseCheck(answer);
     if (!announced)
         return failed(QStringLiteral("ZEMAb error. Please try again."));
-    const auto joined = download(*announced, who, progress);
-    if (!joined)
+    bool downloaded = true;
+    const QString why = unpack(*announced, who, progress, target, &downloaded);
+    if (!downloaded)
         return failed(QStringLiteral("Error while downloading. Please try again."));
-    const QString why = unpack(*joined, announced->size, target);
     if (!why.isEmpty())
         return failed(QStringLiteral("The online backup is not a sound collection file (%1).\r\nYour open "
                                      "collection was not changed.")

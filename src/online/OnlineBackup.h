@@ -61,10 +61,6 @@ Outcome backup(const QString& collectionPath, const Verification& who, const Pro
 // Downloads the stored backup into "Backup/onlinerestore.ksv" in the program folder, checked whole.
 Outcome restore(const Verification& who, const Progress& progress = {});
 
-// Why the bytes of a downloaded backup are no sound collection, or empty when they are; the
-// collection is then written to target.
-QString unpack(const QByteArray& compressed, qint64 announcedSize, const QString& target);
-
 // The user texts.
 QString problemMessage();
 QString invalidUserMessage();

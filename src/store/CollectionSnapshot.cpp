@@ -3,17 +3,13 @@
 #include "store/AtomicFile.h"
 #include "store/Database.h"
 #include "store/KestrovaError.h"
+#include "store/PageCheck.h"
 #include "store/Schema.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <array>
-#include <atomic>
-#include <mutex>
 #include <sqlite3.h>
-#include <thread>
 
 namespace kestrova {
 
@@ -68,101 +64,6 @@ public:
 
 namespace {
 
-// "ok", or the first problem the engine finds in the pages of one table and its indexes (of the
-// whole file when table is empty).
-QString quickCheck(sqlite3* db, const QByteArray& table) {
-    const QByteArray sql = table.isEmpty()
-                               ? QByteArray("PRAGMA quick_check")
-                               : "PRAGMA quick_check(\"" + QByteArray(table).replace('"', "\"\"") + "\")";
-    sqlite3_stmt* stmt = nullptr;
-    QString answer;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    else
-        answer = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    return answer;
-}
-
-// The file's tables, the ones with most rows first (the last row id is a cheap measure), and the
-// schema table itself.
-QList<QByteArray> tablesBySize(sqlite3* db) {
-    QList<QPair<qint64, QByteArray>> sized;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type='table'", -1, &stmt, nullptr) ==
-        SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            sized.append({0, QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))});
-    }
-    sqlite3_finalize(stmt);
-    for (auto& [rows, name] : sized) {
-        const QByteArray sql = "SELECT max(rowid) FROM \"" + QByteArray(name).replace('"', "\"\"") + '"';
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            rows = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-    }
-    std::sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    QList<QByteArray> out{QByteArrayLiteral("sqlite_schema")};
-    for (const auto& entry : sized)
-        out.append(entry.second);
-    return out;
-}
-
-// Checks the pages of every table and index of a file on two threads of their own, one table at a
-// time from a shared list, while the caller copies the file (and then helps). Free pages are not looked at:
-// they hold no data.
-class PageCheck {
-public:
-    PageCheck(const QString& path, QList<QByteArray> tables) : m_path(path), m_tables(std::move(tables)) {
-        for (auto& t : m_threads)
-            t = std::thread([this] { work(); });
-    }
-    ~PageCheck() { result(); }
-
-    // Helps with what is left, then waits for the check; empty when every table is sound.
-    QString result() {
-        if (m_next < m_tables.size())
-            work();
-        for (auto& t : m_threads) {
-            if (t.joinable())
-                t.join();
-        }
-        return m_problem;
-    }
-
-private:
-    void work() {
-        Handle c;
-        if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &c.db,
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            report(QString::fromUtf8(sqlite3_errmsg(c.db)));
-            return;
-        }
-        sqlite3_busy_timeout(c.db, kBusyWaitMs);
-        for (int i = m_next++; i < m_tables.size(); i = m_next++) {
-            const QString answer = quickCheck(c.db, m_tables[i]);
-            if (answer != u"ok") {
-                report(answer);
-                return;
-            }
-        }
-    }
-    void report(const QString& problem) {
-        const std::lock_guard lock(m_mutex);
-        if (m_problem.isEmpty())
-            m_problem = problem;
-    }
-
-    const QString m_path;
-    const QList<QByteArray> m_tables;
-    std::atomic<int> m_next{0};
-    std::mutex m_mutex;
-    QString m_problem;
-    std::array<std::thread, 2> m_threads;
-};
-
 // The courtesy copy: written whole or not at all.
 void copyAlso(const QString& source, const QString& alsoTo) {
     if (alsoTo.isEmpty())
@@ -189,7 +90,7 @@ bool inWalMode(sqlite3* db) {
 CollectionSnapshot::Stamp copyFileBytes(sqlite3* src, const QString& source, const QString& target,
                                         const QString& alsoTo) {
     CollectionSnapshot::Stamp seen;
-    PageCheck checker(source, tablesBySize(src));
+    PageCheck checker(source, PageCheck::quickChecks(PageCheck::tablesBySize(src)));
     try {
         AtomicFile::writeWith(
             target,
@@ -241,7 +142,7 @@ CollectionSnapshot::Stamp copyThroughEngine(sqlite3* src, const QString& source,
             // The copy leaves the log mode behind.
             sqlite3_exec(dst.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
             seen = CollectionSnapshot::stamp(source);
-            const QString answer = quickCheck(src, {});
+            const QString answer = PageCheck::run(src, "PRAGMA quick_check");
             if (answer != u"ok")
                 throw KestrovaError(ErrorNumber::NotACollection,
                                     QStringLiteral("The file is damaged (%1).").arg(answer), kSource);

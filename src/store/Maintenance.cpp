@@ -6,6 +6,7 @@
 #include "store/Database.h"
 #include "store/KestrovaError.h"
 #include "store/OpenRegistry.h"
+#include "store/PageCheck.h"
 #include "store/Paths.h"
 #include "store/Version.h"
 
@@ -29,15 +30,12 @@ bool hasDatabaseHeader(const QString& path) {
 }
 
 // The first lines the engine's full check finds; "ok" when there are none. The check reads every
-// page, index lookups included: mapped pages spare it copying each one into the page cache, which
-// makes it some three times faster on a large collection.
-QString integrityProblems(Database& db) {
-    db.query(QStringLiteral("PRAGMA mmap_size=%1").arg(kCheckMapBytes));
-    const QueryResult r = db.query(QStringLiteral("PRAGMA integrity_check(5)"));
-    QStringList lines;
-    for (int i = 0; i < r.rowCount(); ++i)
-        lines << r.text(0, i);
-    return lines.join(u'\n');
+// page, index lookups included: it is split by table over two cores, and mapped pages spare it
+// copying each one into the page cache, which makes it some three times faster on a large collection.
+QString integrityProblems(Database& db, const QString& path) {
+    PageCheck check(path, PageCheck::integrityChecks(PageCheck::tablesBySize(db.handle())), kCheckMapBytes);
+    const QString problems = check.result();
+    return problems.isEmpty() ? QStringLiteral("ok") : problems;
 }
 
 // The rows of every table, to prove a compacted copy lost none.
@@ -50,8 +48,8 @@ QMap<QString, qint64> rowCounts(Database& db) {
     return counts;
 }
 
-void fillReport(Database& db, Maintenance::Report& report) {
-    const QString integrity = integrityProblems(db);
+void fillReport(Database& db, const QString& path, Maintenance::Report& report) {
+    const QString integrity = integrityProblems(db, path);
     if (integrity != u"ok") {
         report.problem = QStringLiteral("The file is damaged:\n") + integrity;
         return;
@@ -158,7 +156,7 @@ Maintenance::Report Maintenance::check(const QString& path) {
     try {
         Database db;
         db.open(path, readOnly());
-        fillReport(db, report);
+        fillReport(db, path, report);
     } catch (const KestrovaError& e) {
         report.sound = false;
         report.problem = e.number() == ErrorNumber::NotACollection

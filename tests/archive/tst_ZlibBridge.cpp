@@ -33,6 +33,16 @@ QByteArray prefixed(quint32 length, const QByteArray& stream) {
     return out + stream;
 }
 
+// The data fed to an Inflater in pieces of the given size; what it handed on.
+QByteArray inflatedInPieces(const QByteArray& data, qsizetype piece, std::optional<quint32> key = {}) {
+    QByteArray out;
+    zlib::Inflater inflater([&](QByteArrayView v) { out.append(v); }, key);
+    for (qsizetype at = 0; at < data.size(); at += piece)
+        inflater.feed(QByteArrayView(data).sliced(at, std::min(piece, data.size() - at)));
+    inflater.finish();
+    return out;
+}
+
 } // namespace
 
 class tst_ZlibBridge : public QObject {
@@ -80,6 +90,13 @@ private slots:
         const QByteArray bare = zlib::Compress(data, &key);
         QCOMPARE(qsizetype(key), size);
         QCOMPARE(zlib::UnCompress(bare, key), data);
+        // The same stream arriving in pieces, the length prefix split among them.
+        for (const qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(50000)}) {
+            if (piece > 1 || size <= 65537) {
+                QCOMPARE(inflatedInPieces(packed, piece), data);
+                QCOMPARE(inflatedInPieces(bare, piece, key), data);
+            }
+        }
     }
 
     // Our output read by Python's zlib, and Python's output read by us.
@@ -139,11 +156,18 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(int, key);
         QFETCH(int, number);
+        const std::optional<quint32> declared = key < 0 ? std::nullopt : std::optional<quint32>(quint32(key));
+        for (const qsizetype piece : {data.size(), qsizetype(7)}) {
+            try {
+                inflatedInPieces(data, piece, declared);
+                QFAIL(qPrintable(QStringLiteral("accepted in pieces of %1").arg(piece)));
+            } catch (const KestrovaError& e) {
+                QCOMPARE(e.number(), number);
+                QCOMPARE(e.source(), QStringLiteral("zlib"));
+            }
+        }
         try {
-            if (key < 0)
-                zlib::UnCompress(data);
-            else
-                zlib::UnCompress(data, quint32(key));
+            zlib::UnCompress(data, declared);
             QFAIL("accepted");
         } catch (const KestrovaError& e) {
             QCOMPARE(e.number(), number);

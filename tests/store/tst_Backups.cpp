@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -275,6 +276,12 @@ private slots:
         QTest::addColumn<QString>("says");
         QTest::newRow("damaged pages") << "pages"
                                        << "damaged";
+        // Sound pages, but an index that no longer matches its table: only the full check sees it.
+        QTest::newRow("index out of step") << "index"
+                                           << "missing from index";
+        // The free list claims a page a table uses: only the whole file's page count sees it.
+        QTest::newRow("free list") << "freelist"
+                                   << "damaged";
         QTest::newRow("not a database") << "text"
                                         << "not a Kestrova collection";
         QTest::newRow("no System row") << "system"
@@ -310,6 +317,21 @@ private slots:
             f.close();
         } else if (damage == u"missing") {
             QVERIFY(f.remove());
+        } else if (damage == u"freelist") {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(32);
+            f.write(QByteArray("\0\0\0\2\0\0\0\1", 8)); // trunk page 2, one free page
+            f.close();
+        } else if (damage == u"index") {
+            sqlite3* raw = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+            const int rc = sqlite3_exec(raw,
+                                        "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = "
+                                        "replace(sql, '\"MovBandNr\"', '\"MovFilmNr\"') WHERE name = "
+                                        "'ix_Filmer_MovBandNr'",
+                                        nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+            QCOMPARE(rc, SQLITE_OK);
         }
         const QByteArray before = bytes(path);
         const Maintenance::Report report = Maintenance::check(path);
