@@ -175,24 +175,35 @@ bool backupAndRestore(ServerStore& store, const QString& ksv) {
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray file = f.readAll();
+    // Each timed three times, in turns, and the medians compared: a moment's load on the machine
+    // then moves neither side alone.
+    constexpr int kTurns = 3;
+    std::vector<double> compressMs, inflateMs, backupMs, restoreMs;
+    QByteArray packed;
+    bool same = true;
+    OnlineBackup::Outcome up, down;
     QElapsedTimer timer;
-    timer.start();
-    const QByteArray packed = zlib::Compress(file);
-    const double compressMs = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
-    const bool same = zlib::UnCompress(packed) == file;
-    const double inflateMs = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
-    const OnlineBackup::Outcome up = OnlineBackup::backup(ksv, {});
-    const double backupMs = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
-    const OnlineBackup::Outcome down = OnlineBackup::restore({});
-    const double restoreMs = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%-34s %10.2f %10.2f %8.2f   (%.1f MB, %.1f MB compressed)\n", "online backup", backupMs,
-                compressMs, backupMs / std::max(1e-9, compressMs), double(file.size()) / 1e6,
-                double(packed.size()) / 1e6);
-    std::printf("%-34s %10.2f %10.2f %8.2f\n", "online restore (checked)", restoreMs, inflateMs,
-                restoreMs / std::max(1e-9, inflateMs));
+    for (int turn = 0; turn < kTurns; ++turn) {
+        timer.start();
+        packed = zlib::Compress(file);
+        compressMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        same = same && zlib::UnCompress(packed) == file;
+        inflateMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        up = OnlineBackup::backup(ksv, {});
+        backupMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        down = OnlineBackup::restore({});
+        restoreMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!up.ok || !down.ok)
+            break;
+    }
+    std::printf("%-34s %10.2f %10.2f %8.2f   (median of %d; %.1f MB, %.1f MB compressed)\n", "online backup",
+                median(backupMs), median(compressMs), median(backupMs) / std::max(1e-9, median(compressMs)),
+                kTurns, double(file.size()) / 1e6, double(packed.size()) / 1e6);
+    std::printf("%-34s %10.2f %10.2f %8.2f   (median of %d)\n", "online restore (checked)", median(restoreMs),
+                median(inflateMs), median(restoreMs) / std::max(1e-9, median(inflateMs)), kTurns);
     if (!up.ok || !down.ok || !same)
         std::fprintf(stderr, "backup or restore failed: %s%s\n", qPrintable(up.message),
                      qPrintable(down.message));
