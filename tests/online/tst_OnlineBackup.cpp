@@ -443,6 +443,13 @@ private slots:
             << QByteArray("0") << checkOf(packed) << good << "not a ZEMAb Supporter";
         QTest::newRow("P = 0") << QByteArray("1") << QByteArray("0-0") << good << "ZEMAb error";
         QTest::newRow("not a collection") << QByteArray("1") << checkOf(text) << split(text) << unsound;
+        // Found in the first of many parts, while the later ones are still arriving.
+        QByteArray noise(400000, Qt::Uninitialized);
+        QRandomGenerator random(3);
+        random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        const QByteArray noisy = zlib::Compress(noise);
+        QTest::newRow("not a collection, many parts")
+            << QByteArray("1") << checkOf(noisy) << split(noisy) << unsound;
         QTest::newRow("damaged collection")
             << QByteArray("1") << checkOf(damaged) << split(damaged) << unsound;
     }
