@@ -19,6 +19,14 @@ constexpr int TooLarge = 15;
     throw KestrovaError(DamagedData, QStringLiteral("The compressed data is damaged"), kSource);
 }
 
+// The little-endian length in front of a length-prefixed stream.
+quint32 prefixLength(QByteArrayView prefix) {
+    quint32 length = 0;
+    for (int i = 0; i < PrefixSize; ++i)
+        length |= quint32(quint8(prefix[i])) << (8 * i);
+    return length;
+}
+
 // A declared length is refused before anything is inflated when it is beyond the cap.
 void refuseBeyondCap(quint32 length) {
     if (length > zlib::MaxLength)
@@ -66,8 +74,7 @@ QByteArray zlib::UnCompress(const QByteArray& Data, std::optional<quint32> Key) 
     } else {
         if (Data.size() < PrefixSize)
             damaged();
-        for (int i = 0; i < PrefixSize; ++i)
-            length |= quint32(quint8(Data[i])) << (8 * i);
+        length = prefixLength(Data);
         stream = stream.sliced(PrefixSize);
     }
     refuseBeyondCap(length);
@@ -131,9 +138,7 @@ void zlib::Inflater::feed(QByteArrayView piece) {
         piece = piece.sliced(take);
         if (m->prefix.size() < PrefixSize)
             return;
-        quint32 length = 0;
-        for (int i = 0; i < PrefixSize; ++i)
-            length |= quint32(quint8(m->prefix[i])) << (8 * i);
+        const quint32 length = prefixLength(m->prefix);
         refuseBeyondCap(length);
         m->length = length;
     }
