@@ -2,6 +2,7 @@
 #include "mainwindow/WidgetPrompter.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSplash.h"
+#include "online/OnlineTransport.h"
 #include "store/Felrapport.h"
 #include "store/KestrovaError.h"
 #include "store/Paths.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         splash->show();
     });
     const int rc = app.exec();
+    OnlineTransport::release();
     splash.reset();
     prompter.setParent(nullptr);
     Prompter::install(nullptr);

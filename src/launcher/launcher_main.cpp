@@ -4,6 +4,7 @@
 #include "launcher/UpgradeSignature.h"
 #include "launcher/frmSplash0.h"
 #include "mainwindow/WidgetPrompter.h"
+#include "online/OnlineTransport.h"
 #include "store/Prompter.h"
 
 #include "KestrovaInfo.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
         QObject::connect(&splash, &frmSplash0::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         splash.show();
         app.exec();
+        OnlineTransport::release();
         Prompter::install(nullptr);
         if (!splash.started())
             return 0;

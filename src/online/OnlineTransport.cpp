@@ -13,10 +13,11 @@ namespace kestrova {
 
 namespace {
 
+thread_local QPointer<QNetworkAccessManager> m;
+
 QNetworkAccessManager& manager() {
     // One per thread (a manager lives in the thread that made it), gone with the application or
     // with its thread, before Qt Network is torn down.
-    static thread_local QPointer<QNetworkAccessManager> m;
     if (!m) {
         QThread* thread = QThread::currentThread();
         QCoreApplication* app = QCoreApplication::instance();
@@ -118,6 +119,11 @@ OnlineTransport::Reply OnlineTransport::post(const QUrl& url, const QByteArray& 
     QNetworkRequest r = request(url, timeouts);
     r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     return run(manager().post(r, body), kind, timeouts);
+}
+
+void OnlineTransport::release() {
+    delete m;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QString OnlineTransport::timedOutMessage() {

@@ -36,6 +36,9 @@ public:
     static Reply get(const QUrl& url, Kind kind, Timeouts timeouts = defaults());
     static Reply post(const QUrl& url, const QByteArray& body, Kind kind, Timeouts timeouts = defaults());
 
+    // Ends this thread's connections while the application is still there to deliver what they
+    // leave to delete; left to the application's own end, they can race its connection thread.
+    static void release();
     static QString timedOutMessage();
 };
 
