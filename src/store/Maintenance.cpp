@@ -29,11 +29,11 @@ bool hasDatabaseHeader(const QString& path) {
     return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-// The first lines the engine's full check finds; "ok" when there are none. The check reads every
-// page, index lookups included: it is split by table over two cores, and mapped pages spare it
-// copying each one into the page cache, which makes it some three times faster on a large collection.
+// The first lines the full check finds; "ok" when there are none. The check reads every page and
+// proves each index holds its table's rows: it is split over two cores, and mapped pages spare it
+// copying each one into the page cache.
 QString integrityProblems(Database& db, const QString& path) {
-    PageCheck check(path, PageCheck::integrityChecks(PageCheck::tablesBySize(db.handle())), kCheckMapBytes);
+    PageCheck check(path, PageCheck::integrityChecks(db.handle()), kCheckMapBytes);
     const QString problems = check.result();
     return problems.isEmpty() ? QStringLiteral("ok") : problems;
 }

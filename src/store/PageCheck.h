@@ -31,9 +31,9 @@ public:
     static QList<QByteArray> tablesBySize(sqlite3* db);
     // The pages of each table and its indexes and of the schema table: the engine's quick check.
     static QList<QByteArray> quickChecks(const QList<QByteArray>& tables);
-    // The engine's full check, split: each table against its indexes, the largest first, and the
-    // page accounting of the whole file (free list, pages used twice or never).
-    static QList<QByteArray> integrityChecks(const QList<QByteArray>& tables);
+    // What the engine's full check proves, split: the whole file's quick check, then each index
+    // against its table, the largest tables first.
+    static QList<QByteArray> integrityChecks(sqlite3* db);
     // Runs one check statement on a connection: "ok", or up to five lines of what it found.
     static QString run(sqlite3* db, const QByteArray& statement);
 
@@ -44,6 +44,7 @@ private:
     const QString m_path;
     const QList<QByteArray> m_statements;
     const qint64 m_mapBytes;
+    quint64 m_key; // of the row sums that compare an index with its table
     std::atomic<int> m_next{0};
     std::mutex m_mutex;
     QString m_problem;

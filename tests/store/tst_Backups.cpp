@@ -271,14 +271,49 @@ private slots:
         QVERIFY(m_file->openFile(path, *m_questions).opened());
     }
 
+    // Rows of every kind of value under every kind of index: a sound file is never called damaged.
+    void soundIndexesOfEveryKindPass() {
+        const QString path = m_env->newCollection(QStringLiteral("kinds.ksv"));
+        {
+            Database db;
+            db.open(path);
+            addMovies(db, 1, 50);
+            for (const char* sql :
+                 {"CREATE TABLE \"Odd \"\"name\" (id INTEGER PRIMARY KEY, r REAL, t TEXT COLLATE NOCASE, "
+                  "b BLOB, n NUMERIC, \"x'y\")",
+                  "CREATE INDEX \"i 'r'\" ON \"Odd \"\"name\"(r DESC, t)",
+                  "CREATE INDEX i_t ON \"Odd \"\"name\"(t COLLATE BINARY, b, n)",
+                  "CREATE INDEX i_q ON \"Odd \"\"name\"(\"x'y\")",
+                  "CREATE TABLE Keyed (a TEXT, b INTEGER, c, UNIQUE (a, b))",
+                  "CREATE INDEX k_expr ON Keyed(lower(a))", "CREATE INDEX k_part ON Keyed(c) WHERE c > 2"})
+                db.execute(QString::fromLatin1(sql));
+            Transaction t(db);
+            for (int i = 0; i < 400; ++i) {
+                const QVariant r = i % 3 == 0 ? QVariant(i) : i % 3 == 1 ? QVariant(i + 0.25) : QVariant();
+                const QVariant n = i % 2 ? QVariant(QString::number(i)) : QVariant(i * 1.5);
+                db.execute(QStringLiteral(
+                               "INSERT INTO \"Odd \"\"name\" (r, t, b, n, \"x'y\") VALUES (?, ?, ?, ?, ?)"),
+                           {r, QStringLiteral("Äb %1").arg(i % 7), QByteArray(i % 5, char(i)), n, i % 4});
+                db.execute(QStringLiteral("INSERT INTO Keyed VALUES (?, ?, ?)"),
+                           {QStringLiteral("k%1").arg(i % 9), i, i % 5});
+            }
+            t.commit();
+        }
+        const Maintenance::Report report = Maintenance::check(path);
+        QVERIFY2(report.sound, qPrintable(report.problem));
+    }
+
     void unsoundFilesAreReportedAndLeftAlone_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("says");
         QTest::newRow("damaged pages") << "pages"
                                        << "damaged";
-        // Sound pages, but an index that no longer matches its table: only the full check sees it.
+        // Sound pages, but an index that no longer matches its table: only the full check sees it,
+        // through the engine's own lookups where the index names the row id column, else by row sums.
         QTest::newRow("index out of step") << "index"
                                            << "missing from index";
+        QTest::newRow("index of another column") << "index column"
+                                                 << "index ix_Filmer_MovBandNr does not match table Filmer";
         // The free list claims a page a table uses: only the whole file's page count sees it.
         QTest::newRow("free list") << "freelist"
                                    << "damaged";
@@ -322,14 +357,15 @@ private slots:
             f.seek(32);
             f.write(QByteArray("\0\0\0\2\0\0\0\1", 8)); // trunk page 2, one free page
             f.close();
-        } else if (damage == u"index") {
+        } else if (damage.startsWith(u"index")) {
+            // The index's entries stay those of MovBandNr while the schema names another column.
+            const QByteArray sql = "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = "
+                                   "replace(sql, '\"MovBandNr\"', '\"" +
+                                   QByteArray(damage == u"index" ? "MovFilmNr" : "MovFilmNamn") +
+                                   "\"') WHERE name = 'ix_Filmer_MovBandNr'";
             sqlite3* raw = nullptr;
             QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-            const int rc = sqlite3_exec(raw,
-                                        "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = "
-                                        "replace(sql, '\"MovBandNr\"', '\"MovFilmNr\"') WHERE name = "
-                                        "'ix_Filmer_MovBandNr'",
-                                        nullptr, nullptr, nullptr);
+            const int rc = sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr);
             sqlite3_close(raw);
             QCOMPARE(rc, SQLITE_OK);
         }
