@@ -29,15 +29,6 @@ bool hasDatabaseHeader(const QString& path) {
     return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-// The first lines the full check finds; "ok" when there are none. The check reads every page and
-// proves each index holds its table's rows: it is split over two cores, and mapped pages spare it
-// copying each one into the page cache.
-QString integrityProblems(Database& db, const QString& path) {
-    PageCheck check(path, PageCheck::integrityChecks(db.handle()), kCheckMapBytes);
-    const QString problems = check.result();
-    return problems.isEmpty() ? QStringLiteral("ok") : problems;
-}
-
 // The rows of every table, to prove a compacted copy lost none.
 QMap<QString, qint64> rowCounts(Database& db) {
     QMap<QString, qint64> counts;
@@ -49,9 +40,12 @@ QMap<QString, qint64> rowCounts(Database& db) {
 }
 
 void fillReport(Database& db, const QString& path, Maintenance::Report& report) {
-    const QString integrity = integrityProblems(db, path);
-    if (integrity != u"ok") {
-        report.problem = QStringLiteral("The file is damaged:\n") + integrity;
+    // Every page, and each index against its table's rows, split over two cores; mapped pages spare
+    // the check copying each one into the page cache.
+    const QString problems =
+        PageCheck(path, PageCheck::integrityChecks(db.handle()), kCheckMapBytes).result();
+    if (!problems.isEmpty()) {
+        report.problem = QStringLiteral("The file is damaged:\n") + problems;
         return;
     }
     if (!db.tableExists(QStringLiteral("System")) || !HämtaVersionsNr(db, report.version)) {

@@ -84,33 +84,22 @@ QList<QByteArray> column(sqlite3* db, const QByteArray& sql, const QByteArray& n
 // is what the engine's full check proves, without its lookup of every row in every index, which on a
 // large table costs several times as much. Empty for anything else: the engine's own check then.
 std::optional<QList<QByteArray>> indexMatches(sqlite3* db, const QByteArray& table) {
-    const bool special =
-        !column(db,
-                "SELECT 1 FROM pragma_table_list WHERE schema='main' AND name=?1 AND (wr OR type<>'table')",
-                table)
-             .isEmpty() ||
-        !column(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name='rowid' COLLATE NOCASE", table)
-             .isEmpty() ||
-        !column(db, "SELECT 1 FROM pragma_index_list(?1) WHERE \"unique\" OR partial", table).isEmpty();
-    if (special)
+    // A key on the row id column would be read from the row id an index entry ends with, not the key.
+    static const QByteArray needsEngine =
+        "SELECT 1 FROM pragma_table_list WHERE schema='main' AND name=?1 AND (wr OR type<>'table') "
+        "UNION ALL SELECT 1 FROM pragma_table_info(?1) WHERE name='rowid' COLLATE NOCASE "
+        "UNION ALL SELECT 1 FROM pragma_index_list(?1) AS l, pragma_index_xinfo(l.name) AS x "
+        "WHERE x.key AND (l.\"unique\" OR l.partial OR x.cid<0 OR x.name COLLATE NOCASE IN (SELECT name "
+        "FROM pragma_table_info(?1) WHERE pk AND upper(type)='INTEGER' AND "
+        "(SELECT count(*) FROM pragma_table_info(?1) WHERE pk)=1))";
+    if (!column(db, needsEngine, table).isEmpty())
         return std::nullopt;
-    // A row id column is read from the row id an index entry ends with, not from its key.
-    const QList<QByteArray> rowIdColumn =
-        column(db,
-               "SELECT lower(name) FROM pragma_table_info(?1) WHERE pk AND upper(type)='INTEGER' AND "
-               "(SELECT count(*) FROM pragma_table_info(?1) WHERE pk)=1",
-               table);
     QList<QByteArray> out;
     for (const QByteArray& index : column(db, "SELECT name FROM pragma_index_list(?1)", table)) {
-        if (!column(db, "SELECT 1 FROM pragma_index_xinfo(?1) WHERE key AND cid<0", index).isEmpty())
-            return std::nullopt;
         QByteArray values;
         for (const QByteArray& name :
-             column(db, "SELECT name FROM pragma_index_xinfo(?1) WHERE key ORDER BY seqno", index)) {
-            if (rowIdColumn.contains(name.toLower()))
-                return std::nullopt;
+             column(db, "SELECT name FROM pragma_index_xinfo(?1) WHERE key ORDER BY seqno", index))
             values += quoted(name) + ',';
-        }
         values += "rowid";
         const QByteArray rows =
             "(SELECT count(*) || ' ' || kestrova_rowsum(" + values + ") FROM " + quoted(table);

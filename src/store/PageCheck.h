@@ -12,7 +12,7 @@ struct sqlite3;
 
 namespace kestrova {
 
-// The engine's checks of a database file on two threads of their own: each check is one statement
+// Checks of a database file on two threads of their own: each check is one statement
 // from a shared list, taken in order (the costly ones first), while the caller goes on with other
 // work; result() then helps with what is left where a core is free.
 class PageCheck {
